@@ -1,0 +1,93 @@
+// The dBase table engine: field layouts, values and the table operations that
+// work on whole files (create, restructure, pack, indexes, exclusive use).
+// SQL over the tables lives in sql.h.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace dbase {
+
+namespace fs = std::filesystem;
+
+// Every failure of the engine: damaged files, values that do not fit, busy tables.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One field of a table, in the file's physical order.
+// type: 'C' character, 'N' numeric, 'F' float (read like N), 'D' date, 'L' logical;
+// files of other writers may carry further letters, which are read but not written.
+struct FieldDef {
+    std::string name;
+    char type = 'C';
+    int width = 0;
+    int decimals = 0;
+
+    bool operator==(const FieldDef&) const = default;
+};
+
+// Shorthands for the layouts of the office's tables.
+inline FieldDef Char(std::string name, int width) { return {std::move(name), 'C', width, 0}; }
+inline FieldDef Decimal(std::string name, int digits, int decimals = 0) {
+    return {std::move(name), 'N', digits, decimals};
+}
+inline FieldDef Date(std::string name) { return {std::move(name), 'D', 8, 0}; }
+inline FieldDef Logical(std::string name) { return {std::move(name), 'L', 1, 0}; }
+
+// A value as SQL sees it: NULL, integer, real or UTF-8 text.
+using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+
+// Creates an empty dBase III table (code page 1250 mark). Refuses an existing file.
+void createTable(const fs::path& file, const std::vector<FieldDef>& fields);
+
+// The field list of a table, in physical order (hidden system fields left out).
+std::vector<FieldDef> readFields(const fs::path& file);
+
+// The descriptor of one field (name compared without regard to case); throws when absent.
+FieldDef readFieldDesc(const fs::path& file, const std::string& field);
+
+// Gives one field a new descriptor; the non-empty parts of `desc` (a name that is
+// not empty, a type other than '\0', a width or decimals above -1) replace the old
+// ones. Every other field and every record are kept; a value that no longer fits
+// makes the whole change fail and leaves the table as it was.
+void alterFieldDesc(const fs::path& file, const std::string& field, FieldDef desc);
+
+// Appends a field at the end of the record (blank in every existing record).
+void addField(const fs::path& file, const FieldDef& field);
+
+// Removes a field, keeping every record.
+void dropField(const fs::path& file, const std::string& field);
+
+// Removes the records marked deleted. Does nothing when the file does not exist.
+void packTable(const fs::path& file);
+
+// Clears the production-index flag (header byte 28) and deletes the .mdx file of
+// the same name. A file that cannot be opened is left alone.
+void dropProductionIndex(const fs::path& file);
+
+// Marks `field` of the table as indexed for equality lookups (in this process)
+// and builds the index now, after dropProductionIndex.
+void buildIndex(const fs::path& file, const std::string& field);
+
+// Holds a table for this process alone until destroyed. Throws an Error naming
+// the table when another process (or another open handle) is using it.
+class ExclusiveTable {
+public:
+    explicit ExclusiveTable(const fs::path& file);
+    ~ExclusiveTable();
+    ExclusiveTable(const ExclusiveTable&) = delete;
+    ExclusiveTable& operator=(const ExclusiveTable&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace dbase

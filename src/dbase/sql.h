@@ -1,0 +1,97 @@
+// SQL over the dBase tables of a data folder, through an SQLite virtual-table
+// module. Values always travel as bound parameters (?1, ?2, ...).
+#pragma once
+
+#include "dbase.h"
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dbase {
+
+class Database;
+
+// One prepared statement. Rows are read with next(); columns with value().
+class Statement {
+public:
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    ~Statement();
+
+    Statement& bind(int index, const Value& value);  // index from 1
+    Statement& bindAll(const std::vector<Value>& values);
+
+    // Runs the statement up to its next row; false when there are no more rows
+    // (or the statement writes and has finished).
+    bool next();
+
+    int columnCount() const;
+    std::string columnName(int column) const;
+    Value value(int column) const;
+    Value value(std::string_view columnName) const;
+
+    // Rewinds the statement so it can run again with new bindings.
+    void reset();
+
+private:
+    friend class Database;
+    Statement(Database* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    Database* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The whole result of a query.
+struct Rows {
+    std::vector<std::string> columns;
+    std::vector<std::vector<Value>> rows;
+};
+
+class Database {
+public:
+    // Presents every .dbf file of `dataDir` as a table named by its file's stem.
+    explicit Database(fs::path dataDir);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const fs::path& dataDir() const { return dataDir_; }
+
+    // Presents another table file (a work table in the temporary folder) under `name`.
+    void attach(const std::string& name, const fs::path& file);
+    void detach(const std::string& name);
+
+    // Looks at the data folder again: new files become tables, removed ones go.
+    void refresh();
+
+    Statement prepare(std::string_view sql);
+
+    // Runs a statement without result rows; returns the number of rows it changed.
+    std::int64_t exec(std::string_view sql, const std::vector<Value>& params = {});
+
+    // Runs a query and returns all its rows.
+    Rows select(std::string_view sql, const std::vector<Value>& params = {});
+
+    // The first column of the first row, or NULL when there is no row.
+    Value scalar(std::string_view sql, const std::vector<Value>& params = {});
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    friend class Statement;
+    void attachTable(const std::string& name, const fs::path& file);
+    void dropTable(const std::string& name);
+    bool refreshAfterError(const std::string& message);
+
+    fs::path dataDir_;
+    sqlite3* db_ = nullptr;
+    std::map<std::string, fs::path> tables_;  // name (upper case) -> file
+};
+
+}  // namespace dbase
