@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ private:
     Statement(Database* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
     Database* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    bool started_ = false;
 };
 
 // The whole result of a query.
@@ -91,7 +93,10 @@ private:
 
     fs::path dataDir_;
     sqlite3* db_ = nullptr;
-    std::map<std::string, fs::path> tables_;  // name (upper case) -> file
+    std::map<std::string, std::pair<std::string, fs::path>> tables_;  // NAME -> (name, file)
+    std::set<std::string> attached_;                                   // NAMEs given by attach()
+    std::map<std::string, fs::path> broken_;                           // damaged files of the folder
+    std::unique_ptr<std::vector<fs::path>> pending_;                   // files by module key
 };
 
 }  // namespace dbase

@@ -1,0 +1,729 @@
+#include "dbase/dbf_file.h"
+
+#include "dbase/cp1250.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+namespace dbase {
+namespace {
+
+constexpr off_t kLockOffset = off_t(1) << 40;  // far past any record: locks no data byte
+constexpr int kLockWaitMs = 30000;
+
+uint32_t le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+void put32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = char((v >> (8 * i)) & 0xFF);
+}
+void put16(char* p, uint32_t v) {
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+}
+
+bool knownVersion(unsigned char v) {
+    switch (v) {
+    case 0x03: case 0x04: case 0x83: case 0x8B: case 0x30: case 0x31: return true;
+    default: return false;
+    }
+}
+
+bool validName(std::string_view n) {
+    if (n.empty() || n.size() > 10) return false;
+    for (char c : n)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return !std::isdigit(static_cast<unsigned char>(n[0]));
+}
+
+[[noreturn]] void damaged(const fs::path& file, const std::string& why) {
+    throw Error("Fisierul " + fileLabel(file) + " este deteriorat: " + why + ".");
+}
+
+bool preadAll(int fd, char* buf, size_t n, off_t off) {
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, buf, n, off);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        buf += r;
+        n -= size_t(r);
+        off += r;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const char* buf, size_t n, off_t off) {
+    while (n > 0) {
+        const ssize_t r = ::pwrite(fd, buf, n, off);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        buf += r;
+        n -= size_t(r);
+        off += r;
+    }
+    return true;
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string describeChar(char32_t cp) {
+    std::string s;
+    if (cp >= 0x20 && cp != 0xFFFD) {
+        s = "'";
+        appendUtf8(s, cp);
+        s += "' ";
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "(U+%04X)", unsigned(cp));
+    return s + buf;
+}
+
+bool isTextType(char t) { return t == 'C' || t == 'M' || t == 'G' || t == 'N' || t == 'F' || t == 'D' || t == 'L'; }
+
+}  // namespace
+
+std::string fileLabel(const fs::path& file) { return "\"" + file.filename().string() + "\""; }
+
+[[noreturn]] void systemError(const fs::path& file, const char* what) {
+    throw Error(std::string("Nu pot ") + what + " fisierul " + file.string() + ": " + std::strerror(errno) + ".");
+}
+
+int Layout::find(std::string_view name) const {
+    const std::string u = upper(name);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (!fields[i].hidden && upper(fields[i].name) == u) return int(i);
+    return -1;
+}
+
+std::vector<FieldDef> Layout::visibleDefs() const {
+    std::vector<FieldDef> r;
+    for (const auto& f : fields)
+        if (!f.hidden) r.push_back({f.name, f.type, f.width, f.decimals});
+    return r;
+}
+
+Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize) {
+    if (fileSize < 32) damaged(file, "antetul lipseste sau este incomplet");
+    unsigned char head[32];
+    if (!preadAll(fd, reinterpret_cast<char*>(head), 32, 0)) systemError(file, "citi");
+    Layout L;
+    L.version = head[0];
+    if (!knownVersion(L.version)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "tip de fisier necunoscut (0x%02X)", head[0]);
+        damaged(file, buf);
+    }
+    L.foxpro = L.version == 0x30 || L.version == 0x31;
+    L.count = le32(head + 4);
+    L.headerLength = le16(head + 8);
+    L.recordLength = le16(head + 10);
+    const uint32_t backlink = L.foxpro ? 263 : 0;
+    if (L.headerLength < 32 + 1 || L.headerLength > fileSize)
+        damaged(file, "lungimea antetului nu se potriveste cu fisierul");
+    L.header.resize(L.headerLength);
+    if (!preadAll(fd, L.header.data(), L.headerLength, 0)) systemError(file, "citi");
+
+    uint32_t pos = 32;
+    uint32_t offset = 1;
+    bool terminated = false;
+    while (pos < L.headerLength) {
+        if (static_cast<unsigned char>(L.header[pos]) == 0x0D) {
+            terminated = true;
+            break;
+        }
+        if (pos + 32 > L.headerLength) damaged(file, "descrierile campurilor depasesc antetul");
+        const auto* d = reinterpret_cast<const unsigned char*>(L.header.data() + pos);
+        Field f;
+        size_t n = 0;
+        while (n < 11 && d[n] != 0) ++n;
+        f.name.assign(reinterpret_cast<const char*>(d), n);
+        f.type = char(std::toupper(d[11]));
+        f.width = d[16];
+        f.decimals = d[17];
+        f.hidden = L.foxpro && (d[18] & 0x01) != 0;
+        if (f.type == 'C' && !L.foxpro && f.decimals > 0 && L.version != 0x03 && false) {
+            // not used: some writers store wide text widths in the decimals byte
+        }
+        if (!f.hidden && !validName(f.name)) damaged(file, "nume de camp nevalid");
+        if (f.width <= 0) damaged(file, "campul " + f.name + " are lungimea 0");
+        switch (f.type) {
+        case 'N': case 'F':
+            if (f.width > 20 || f.decimals >= f.width) damaged(file, "campul " + f.name + " are o lungime nevalida");
+            break;
+        case 'D':
+            if (f.width != 8) damaged(file, "campul " + f.name + " are o lungime nevalida");
+            break;
+        case 'L':
+            if (f.width != 1) damaged(file, "campul " + f.name + " are o lungime nevalida");
+            break;
+        default:
+            break;
+        }
+        if (L.foxpro) {
+            f.offset = le32(d + 12);
+            if (f.offset == 0) f.offset = offset;
+        } else {
+            f.offset = offset;
+        }
+        offset += uint32_t(f.width);
+        if (f.offset + uint32_t(f.width) > L.recordLength)
+            damaged(file, "lungimile campurilor nu se potrivesc cu lungimea inregistrarii");
+        for (const auto& g : L.fields)
+            if (!f.hidden && !g.hidden && upper(g.name) == upper(f.name)) damaged(file, "campul " + f.name + " apare de doua ori");
+        L.fields.push_back(std::move(f));
+        pos += 32;
+    }
+    if (!terminated) damaged(file, "lipseste terminatorul descrierilor de campuri");
+    if (L.fields.empty()) damaged(file, "tabela nu are campuri");
+    if (pos + 1 + backlink > L.headerLength && L.foxpro) damaged(file, "zona de dupa descrieri lipseste");
+    if (!L.foxpro && offset != L.recordLength)
+        damaged(file, "lungimile campurilor nu se potrivesc cu lungimea inregistrarii");
+    if (L.foxpro && offset > L.recordLength)
+        damaged(file, "lungimile campurilor nu se potrivesc cu lungimea inregistrarii");
+    const uint64_t need = uint64_t(L.headerLength) + uint64_t(L.count) * L.recordLength;
+    if (need > fileSize) damaged(file, "numarul de inregistrari depaseste marimea fisierului");
+    return L;
+}
+
+std::vector<Field> planFields(const fs::path& file, const std::vector<FieldDef>& defs) {
+    if (defs.empty()) throw Error("Tabela " + fileLabel(file) + " trebuie sa aiba cel putin un camp.");
+    if (defs.size() > 255) throw Error("Tabela " + fileLabel(file) + " are prea multe campuri.");
+    std::vector<Field> out;
+    uint32_t offset = 1;
+    for (const auto& d : defs) {
+        const std::string what = "Campul " + d.name + " al tabelei " + fileLabel(file);
+        if (!validName(d.name)) throw Error(what + ": nume nevalid (cel mult 10 litere, cifre sau _).");
+        for (const auto& f : out)
+            if (upper(f.name) == upper(d.name)) throw Error(what + " apare de doua ori.");
+        Field f{upper(d.name), char(std::toupper(static_cast<unsigned char>(d.type))), d.width, d.decimals, offset, false};
+        switch (f.type) {
+        case 'C':
+            if (f.width < 1 || f.width > 254 || f.decimals != 0) throw Error(what + ": lungime nevalida.");
+            break;
+        case 'N': case 'F':
+            if (f.width < 1 || f.width > 20 || f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
+                throw Error(what + ": lungime nevalida.");
+            break;
+        case 'D':
+            if (f.width != 8 || f.decimals != 0) throw Error(what + ": lungime nevalida.");
+            break;
+        case 'L':
+            if (f.width != 1 || f.decimals != 0) throw Error(what + ": lungime nevalida.");
+            break;
+        default:
+            throw Error(what + ": tipul '" + std::string(1, f.type) + "' nu poate fi creat.");
+        }
+        offset += uint32_t(f.width);
+        out.push_back(std::move(f));
+    }
+    if (offset > 65535) throw Error("Inregistrarile tabelei " + fileLabel(file) + " sunt prea lungi.");
+    return out;
+}
+
+void stampDate(std::string& header) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    header[1] = char(tm.tm_year);  // years since 1900, as dBase keeps them
+    header[2] = char(tm.tm_mon + 1);
+    header[3] = char(tm.tm_mday);
+}
+
+std::string buildHeader(const std::vector<Field>& fields, uint32_t count, const Layout* like) {
+    const bool foxpro = like && like->foxpro;
+    uint32_t recordLength = 1;
+    for (const auto& f : fields) recordLength = std::max(recordLength, f.offset + uint32_t(f.width));
+    const uint32_t headerLength = 32 + 32 * uint32_t(fields.size()) + 1 + (foxpro ? 263 : 0);
+    std::string h(headerLength, '\0');
+    if (like) {
+        h.replace(0, 32, like->header.substr(0, 32));
+    } else {
+        h[0] = char(0x03);
+        h[29] = char(0xC8);  // language driver: Windows code page 1250
+    }
+    h[28] = 0;  // no production index
+    stampDate(h);
+    put32(&h[4], count);
+    put16(&h[8], headerLength);
+    put16(&h[10], recordLength);
+    size_t pos = 32;
+    for (const auto& f : fields) {
+        char* d = &h[pos];
+        std::memcpy(d, f.name.data(), std::min<size_t>(f.name.size(), 10));
+        d[11] = f.type;
+        if (foxpro) put32(d + 12, f.offset);
+        d[16] = char(f.width);
+        d[17] = char(f.decimals);
+        if (foxpro && f.hidden) d[18] = 0x01;
+        pos += 32;
+    }
+    h[pos] = char(0x0D);
+    if (foxpro) {
+        const size_t oldBacklink = like->header.size() >= 263 ? like->header.size() - 263 : 0;
+        h.replace(pos + 1, 263, like->header.substr(oldBacklink, 263));
+    }
+    return h;
+}
+
+// ---------------------------------------------------------------- values
+
+Decoded decodeField(const Field& f, const char* rec, bool foxpro, std::string& scratch) {
+    const char* p = rec + f.offset;
+    Decoded d;
+    switch (f.type) {
+    case 'C': case 'M': case 'G': case 'B':
+        if (f.type == 'B' && foxpro) {
+            if (f.width == 8) {
+                std::memcpy(&d.r, p, 8);
+                d.kind = Kind::Real;
+            }
+            return d;
+        } else {
+            int n = f.width;
+            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+            bool ascii = true;
+            for (int i = 0; i < n; ++i)
+                if (static_cast<unsigned char>(p[i]) >= 0x80) { ascii = false; break; }
+            if (ascii) {
+                d.text = std::string_view(p, size_t(n));
+            } else {
+                scratch = fromCp1250(std::string_view(p, size_t(n)));
+                d.text = scratch;
+            }
+            d.kind = Kind::Text;
+            return d;
+        }
+    case 'N': case 'F': {
+        int b = 0, e = f.width;
+        while (b < e && p[b] == ' ') ++b;
+        while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0')) --e;
+        if (b == e) return d;
+        bool neg = false;
+        int i = b;
+        if (p[i] == '-' || p[i] == '+') {
+            neg = p[i] == '-';
+            ++i;
+        }
+        int64_t v = 0;
+        int digits = 0;
+        for (; i < e && p[i] >= '0' && p[i] <= '9'; ++i, ++digits) v = v * 10 + (p[i] - '0');
+        if (i == e && digits > 0 && digits <= 18) {
+            d.kind = Kind::Integer;
+            d.i = neg ? -v : v;
+            if (f.decimals > 0) {
+                d.kind = Kind::Real;
+                d.r = double(d.i);
+            }
+            return d;
+        }
+        char buf[32];
+        const int n = e - b;
+        std::memcpy(buf, p + b, size_t(n));
+        buf[n] = 0;
+        char* end = nullptr;
+        const double r = std::strtod(buf, &end);
+        if (end != buf + n) return d;  // not a number (a writer's overflow stars): no value
+        d.kind = Kind::Real;
+        d.r = r;
+        return d;
+    }
+    case 'D': {
+        bool blank = true;
+        for (int i = 0; i < 8; ++i)
+            if (p[i] != ' ' && p[i] != '0' && p[i] != '\0') blank = false;
+        if (blank) return d;
+        for (int i = 0; i < 8; ++i)
+            if (p[i] < '0' || p[i] > '9') return d;
+        scratch.assign(10, '-');
+        std::memcpy(&scratch[0], p, 4);
+        std::memcpy(&scratch[5], p + 4, 2);
+        std::memcpy(&scratch[8], p + 6, 2);
+        d.kind = Kind::Text;
+        d.text = scratch;
+        return d;
+    }
+    case 'L':
+        switch (p[0]) {
+        case 'T': case 't': case 'Y': case 'y': d.kind = Kind::Integer; d.i = 1; break;
+        case 'F': case 'f': case 'N': case 'n': d.kind = Kind::Integer; d.i = 0; break;
+        default: break;
+        }
+        return d;
+    case 'I':
+        if (f.width == 4) {
+            d.kind = Kind::Integer;
+            d.i = int32_t(le32(reinterpret_cast<const unsigned char*>(p)));
+        }
+        return d;
+    case 'Y':
+        if (f.width == 8) {
+            int64_t v;
+            std::memcpy(&v, p, 8);
+            d.kind = Kind::Real;
+            d.r = double(v) / 10000.0;
+        }
+        return d;
+    default:
+        return d;  // other kinds (date-times, system fields) have no value in SQL
+    }
+}
+
+namespace {
+
+[[noreturn]] void refuse(const Field& f, const std::string& table, const std::string& why) {
+    throw Error("Campul " + f.name + " al tabelei " + table + ": " + why + ".");
+}
+
+std::string valueText(const Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (const auto* r = std::get_if<double>(&v)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", *r);
+        return buf;
+    }
+    return {};
+}
+
+bool daysValid(int y, int m, int d) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+}  // namespace
+
+void encodeField(const Field& f, const Value& v, char* rec, const std::string& table) {
+    char* p = rec + f.offset;
+    switch (f.type) {
+    case 'C': {
+        std::string bytes;
+        char32_t bad = 0;
+        if (!toCp1250(valueText(v), bytes, bad))
+            refuse(f, table, "caracterul " + describeChar(bad) + " nu exista in pagina de cod 1250");
+        if (bytes.size() > size_t(f.width))
+            refuse(f, table, "textul are " + std::to_string(bytes.size()) + " caractere, incap " + std::to_string(f.width));
+        std::memset(p, ' ', size_t(f.width));
+        std::memcpy(p, bytes.data(), bytes.size());
+        return;
+    }
+    case 'N': case 'F': {
+        std::memset(p, ' ', size_t(f.width));
+        if (isNull(v)) return;
+        char buf[64];
+        int n = 0;
+        auto formatReal = [&](double r) {
+            if (!std::isfinite(r)) refuse(f, table, "valoarea nu este un numar");
+            n = std::snprintf(buf, sizeof buf, "%.*f", f.decimals, r);
+            if (n >= int(sizeof buf)) n = f.width + 1;
+        };
+        if (const auto* i = std::get_if<int64_t>(&v)) {
+            if (f.decimals == 0)
+                n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(*i));
+            else
+                n = std::snprintf(buf, sizeof buf, "%lld.%0*d", static_cast<long long>(*i), f.decimals, 0);
+        } else if (const auto* r = std::get_if<double>(&v)) {
+            formatReal(*r);
+        } else {
+            std::string s = std::get<std::string>(v);
+            const auto b = s.find_first_not_of(' ');
+            if (b == std::string::npos) return;  // blank text: no value
+            s = s.substr(b, s.find_last_not_of(' ') - b + 1);
+            bool integral = !s.empty();
+            for (size_t k = 0; k < s.size(); ++k)
+                if (!(std::isdigit(static_cast<unsigned char>(s[k])) || (k == 0 && (s[k] == '-' || s[k] == '+'))))
+                    integral = false;
+            if (integral && s.size() <= 19 && f.decimals == 0) {
+                n = std::snprintf(buf, sizeof buf, "%lld", std::strtoll(s.c_str(), nullptr, 10));
+            } else {
+                char* end = nullptr;
+                const double r = std::strtod(s.c_str(), &end);
+                if (end != s.c_str() + s.size()) refuse(f, table, "valoarea \"" + s + "\" nu este un numar");
+                formatReal(r);
+            }
+        }
+        if (n > f.width)
+            refuse(f, table, "numarul " + std::string(buf, size_t(std::max(0, std::min<int>(n, 40)))) + " nu incape in " +
+                                 std::to_string(f.width) + " pozitii");
+        std::memcpy(p + (f.width - n), buf, size_t(n));
+        return;
+    }
+    case 'D': {
+        std::memset(p, ' ', 8);
+        if (isNull(v)) return;
+        const std::string s = valueText(v);
+        if (s.empty()) return;
+        int y = 0, m = 0, d = 0;
+        char tail = 0;
+        if (!std::holds_alternative<std::string>(v) || s.size() != 10 ||
+            std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || s[4] != '-' || s[7] != '-' ||
+            !daysValid(y, m, d))
+            refuse(f, table, "\"" + s + "\" nu este o data de forma AAAA-LL-ZZ");
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+        std::memcpy(p, buf, 8);
+        return;
+    }
+    case 'L': {
+        p[0] = ' ';
+        if (isNull(v)) return;
+        if (const auto* i = std::get_if<int64_t>(&v)) {
+            p[0] = *i ? 'T' : 'F';
+            return;
+        }
+        if (const auto* r = std::get_if<double>(&v)) {
+            p[0] = *r != 0 ? 'T' : 'F';
+            return;
+        }
+        const std::string s = upper(std::get<std::string>(v));
+        if (s == "T" || s == "Y" || s == "1" || s == "DA" || s == "TRUE") p[0] = 'T';
+        else if (s == "F" || s == "N" || s == "0" || s == "NU" || s == "FALSE") p[0] = 'F';
+        else if (!s.empty()) refuse(f, table, "\"" + s + "\" nu este o valoare logica");
+        return;
+    }
+    default:
+        if (isNull(v)) return;
+        refuse(f, table, std::string("campurile de tipul '") + f.type + "' nu pot fi scrise");
+    }
+}
+
+void blankRecord(const Layout& L, char* rec) {
+    std::memset(rec, ' ', L.recordLength);
+    for (const auto& f : L.fields)
+        if (!isTextType(f.type) || (f.type == 'B' && L.foxpro)) std::memset(rec + f.offset, 0, size_t(f.width));
+}
+
+// ---------------------------------------------------------------- locks
+
+bool tryLock(int fd, short type) {
+    struct flock fl{};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockOffset;
+    fl.l_len = 1;
+    while (true) {
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+        if (errno == EINTR) continue;
+        return false;
+    }
+}
+
+void unlock(int fd) { tryLock(fd, F_UNLCK); }
+
+// ---------------------------------------------------------------- DbfFile
+
+DbfFile::DbfFile(fs::path path) : path_(std::move(path)), label_(fileLabel(path_)) { open(); }
+
+DbfFile::~DbfFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void DbfFile::open() {
+    int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    writable_ = fd >= 0;
+    if (fd < 0) fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) systemError(path_, "deschide");
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        systemError(path_, "citi");
+    }
+    try {
+        // Read the layout under a shared lock so a writer's half-done header is never seen.
+        if (!tryLock(fd, F_RDLCK)) {
+            for (int waited = 0; !tryLock(fd, F_RDLCK); waited += 5) {
+                if (waited > kLockWaitMs) throw Error("Tabela " + label_ + " este folosita de alt utilizator.");
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (::fstat(fd, &st) != 0) systemError(path_, "citi");
+        layout_ = parseLayout(path_, fd, uint64_t(st.st_size));
+        unlock(fd);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+void DbfFile::waitLock(short type) {
+    if (tryLock(fd_, type)) return;
+    const auto start = std::chrono::steady_clock::now();
+    int pause = 1;
+    while (!tryLock(fd_, type)) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kLockWaitMs))
+            throw Error("Tabela " + label_ + " este folosita de alt utilizator; incercati din nou.");
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        pause = std::min(pause * 2, 50);
+    }
+}
+
+// Called with a lock held: follows a file replaced by another process and re-reads the header.
+bool DbfFile::reload() {
+    struct stat byPath{}, byFd{};
+    if (::stat(path_.c_str(), &byPath) != 0) systemError(path_, "gasi");
+    if (::fstat(fd_, &byFd) != 0) systemError(path_, "citi");
+    if (byPath.st_ino != byFd.st_ino || byPath.st_dev != byFd.st_dev) return true;  // replaced
+    const Layout fresh = parseLayout(path_, fd_, uint64_t(byFd.st_size));
+    const bool changed = fresh.fields.size() != layout_.fields.size() ||
+                         fresh.recordLength != layout_.recordLength || fresh.headerLength != layout_.headerLength ||
+                         fresh.header.compare(32, std::string::npos, layout_.header, 32, std::string::npos) != 0;
+    layout_ = fresh;
+    return changed;
+}
+
+bool DbfFile::lockShared() {
+    if (exclusive_ || shared_ > 0) {
+        ++shared_;
+        return false;
+    }
+    const auto before = layout_.visibleDefs();
+    for (int attempt = 0;; ++attempt) {
+        waitLock(F_RDLCK);
+        bool replaced = false;
+        try {
+            replaced = reload();
+        } catch (...) {
+            unlock(fd_);
+            throw;
+        }
+        if (!replaced) break;
+        unlock(fd_);
+        open();  // the file was replaced by a rewrite: follow it
+        if (attempt > 100) throw Error("Tabela " + label_ + " se schimba continuu.");
+    }
+    ++shared_;
+    return layout_.visibleDefs() != before;
+}
+
+bool DbfFile::lockExclusive() {
+    if (exclusive_) return false;
+    if (!writable_) throw Error("Tabela " + label_ + " nu poate fi scrisa (fisier doar pentru citire).");
+    const auto before = layout_.visibleDefs();
+    // A shared lock of our own is upgraded in place.
+    for (int attempt = 0;; ++attempt) {
+        waitLock(F_WRLCK);
+        bool replaced = false;
+        try {
+            replaced = reload();
+        } catch (...) {
+            if (shared_ > 0) tryLock(fd_, F_RDLCK); else unlock(fd_);
+            throw;
+        }
+        if (!replaced) break;
+        if (shared_ > 0) throw Error("Tabela " + label_ + " a fost refacuta de alt utilizator; reluati operatia.");
+        unlock(fd_);
+        open();
+        if (attempt > 100) throw Error("Tabela " + label_ + " se schimba continuu.");
+    }
+    exclusive_ = true;
+    dirty_ = appended_ = false;
+    return layout_.visibleDefs() != before;
+}
+
+void DbfFile::unlockShared() {
+    if (shared_ == 0) return;
+    if (--shared_ == 0 && !exclusive_) unlock(fd_);
+}
+
+void DbfFile::unlockExclusive() {
+    if (!exclusive_) return;
+    try {
+        finishWrites();
+    } catch (...) {
+        exclusive_ = false;
+        if (shared_ > 0) tryLock(fd_, F_RDLCK); else unlock(fd_);
+        throw;
+    }
+    exclusive_ = false;
+    if (shared_ > 0)
+        tryLock(fd_, F_RDLCK);  // back to the shared lock still in use
+    else
+        unlock(fd_);
+}
+
+DbfFile::Signature DbfFile::signature() const {
+    struct stat st{};
+    ::fstat(fd_, &st);
+    return {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            layout_.count};
+}
+
+void DbfFile::read(uint32_t first, uint32_t n, char* buf) const {
+    const off_t off = off_t(layout_.headerLength) + off_t(first) * layout_.recordLength;
+    if (!preadAll(fd_, buf, size_t(n) * layout_.recordLength, off))
+        throw Error("Fisierul " + label_ + " s-a scurtat in timpul citirii.");
+}
+
+void DbfFile::write(uint32_t recno0, const char* rec) {
+    const off_t off = off_t(layout_.headerLength) + off_t(recno0) * layout_.recordLength;
+    if (!pwriteAll(fd_, rec, layout_.recordLength, off)) systemError(path_, "scrie");
+    dirty_ = true;
+}
+
+uint32_t DbfFile::append(const char* rec) {
+    const uint32_t n = layout_.count;
+    write(n, rec);
+    layout_.count = n + 1;
+    appended_ = true;
+    return n;
+}
+
+void DbfFile::finishWrites() {
+    if (!dirty_) return;
+    if (appended_) {
+        const char eof = 0x1A;
+        const off_t end = off_t(layout_.headerLength) + off_t(layout_.count) * layout_.recordLength;
+        if (!pwriteAll(fd_, &eof, 1, end)) systemError(path_, "scrie");
+    }
+    // The count goes in last: records past it are not part of the table until then.
+    std::string head = layout_.header.substr(0, 8);
+    stampDate(head);
+    put32(&head[4], layout_.count);
+    if (!pwriteAll(fd_, head.data(), 8, 0)) systemError(path_, "scrie");
+    layout_.header.replace(0, 8, head);
+    dirty_ = appended_ = false;
+}
+
+void replaceFile(const fs::path& file, const std::string& header, const std::function<void(int)>& writeRecords) {
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const fs::path tmp = dir / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".new");
+    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) systemError(tmp, "crea");
+    try {
+        if (!pwriteAll(fd, header.data(), header.size(), 0)) systemError(tmp, "scrie");
+        if (::lseek(fd, off_t(header.size()), SEEK_SET) < 0) systemError(tmp, "scrie");
+        writeRecords(fd);
+        if (::fsync(fd) != 0) systemError(tmp, "scrie");
+        struct stat st{};
+        if (::stat(file.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+        ::close(fd);
+        if (::rename(tmp.c_str(), file.c_str()) != 0) systemError(file, "inlocui");
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
+    }
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+}  // namespace dbase

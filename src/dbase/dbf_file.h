@@ -1,0 +1,143 @@
+// One dBase table file: its header, its records and its lock. Internal to the engine.
+#pragma once
+
+#include "dbase/dbase.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+#include <functional>
+
+namespace dbase {
+
+struct Field {
+    std::string name;
+    char type = 'C';
+    int width = 0;
+    int decimals = 0;
+    uint32_t offset = 0;   // from the start of the record (the deletion flag is byte 0)
+    bool hidden = false;   // Visual FoxPro system field (_NullFlags)
+};
+
+// Everything the header says.
+struct Layout {
+    unsigned char version = 0x03;
+    bool foxpro = false;          // Visual FoxPro: 263-byte backlink area after the descriptors
+    uint32_t count = 0;
+    uint32_t headerLength = 0;
+    uint32_t recordLength = 0;
+    std::vector<Field> fields;    // every field, hidden ones included
+    std::string header;           // the raw header bytes, kept for rewrites
+
+    int find(std::string_view name) const;  // index in `fields` (case-insensitive) or -1
+    std::vector<FieldDef> visibleDefs() const;
+};
+
+// Reads and checks a header; every fault names the file.
+Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize);
+
+// Builds the header of a new dBase III table (or of a rewrite of `like`, keeping
+// its kind, code-page mark and backlink area).
+std::string buildHeader(const std::vector<Field>& fields, uint32_t count, const Layout* like);
+
+// Assigns offsets and checks names, types and widths of a new field list.
+std::vector<Field> planFields(const fs::path& file, const std::vector<FieldDef>& defs);
+
+std::string fileLabel(const fs::path& file);  // the name used in messages
+
+// Writes today's date into bytes 1..3 of a header.
+void stampDate(std::string& header);
+
+// Value conversions of one field of a record.
+enum class Kind { Null, Integer, Real, Text };
+
+struct Decoded {
+    Kind kind = Kind::Null;
+    std::int64_t i = 0;
+    double r = 0;
+    std::string_view text;  // for Text: UTF-8, valid until the next decode on the same scratch
+};
+
+// Decodes the field at `rec + field.offset`. `scratch` holds decoded text.
+Decoded decodeField(const Field& field, const char* rec, bool foxpro, std::string& scratch);
+
+// Encodes a value into the field's bytes; throws an Error naming the field when
+// the value does not fit or cannot be written. `table` names the table in messages.
+void encodeField(const Field& field, const Value& value, char* rec, const std::string& table);
+
+// Fills a new record: blanks for text-like fields, zero bytes for binary ones.
+void blankRecord(const Layout& layout, char* rec);
+
+// An open table file with an inter-process lock (shared to read, exclusive to write).
+// Locks are counted, so nested users in one process share one lock.
+class DbfFile {
+public:
+    explicit DbfFile(fs::path path);
+    ~DbfFile();
+    DbfFile(const DbfFile&) = delete;
+    DbfFile& operator=(const DbfFile&) = delete;
+
+    const fs::path& path() const { return path_; }
+    const std::string& label() const { return label_; }
+    const Layout& layout() const { return layout_; }
+
+    // Locking. Each lock call re-reads the header (the record count may have grown)
+    // and reopens the file when it was replaced; it returns true when the field
+    // layout differs from the one seen before.
+    bool lockShared();
+    bool lockExclusive();
+    void unlockShared();
+    void unlockExclusive();
+    bool exclusive() const { return exclusive_; }
+
+    // Identity of the file's content: changes whenever any process writes it.
+    struct Signature {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        int64_t mtimeNs = 0;
+        uint32_t count = 0;
+        bool operator==(const Signature&) const = default;
+    };
+    Signature signature() const;
+
+    // Reads records [first, first + n) into buf (n * recordLength bytes).
+    void read(uint32_t first, uint32_t n, char* buf) const;
+
+    // Writing, only while holding the exclusive lock.
+    void write(uint32_t recno0, const char* rec);   // 0-based record number
+    uint32_t append(const char* rec);                // returns the 0-based number
+    void finishWrites();                             // header count, date, end-of-file mark
+
+private:
+    void open();
+    bool reload();
+    void waitLock(short type);
+
+    fs::path path_;
+    std::string label_;
+    int fd_ = -1;
+    bool writable_ = false;
+    Layout layout_;
+    int shared_ = 0;
+    bool exclusive_ = false;
+    bool dirty_ = false;
+    bool appended_ = false;
+};
+
+// Writes the whole content of a table file through a new file that replaces the old
+// one in one rename. `fill(out)` writes the records after the header.
+void replaceFile(const fs::path& file, const std::string& header,
+                 const std::function<void(int fd)>& writeRecords);
+
+// Byte-range lock helpers on an open descriptor (open file description locks).
+bool tryLock(int fd, short type);
+void unlock(int fd);
+
+// Raises an Error for a failed system call on `file`.
+[[noreturn]] void systemError(const fs::path& file, const char* what);
+
+}  // namespace dbase

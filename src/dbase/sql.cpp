@@ -1,0 +1,747 @@
+// SQL over the dBase tables: an SQLite virtual-table module ("dbf") whose tables
+// read and write the files directly, plus the Romanian collation and case rules.
+#include "dbase/sql.h"
+
+#include "dbase/dbf_file.h"
+#include "dbase/index.h"
+#include "dbase/romanian.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace dbase {
+namespace {
+
+// Errors the module raises when a table changed its layout under us; the statement
+// is run again after the table is presented anew.
+constexpr const char* kLayoutChanged = "Structura tabelei ";
+constexpr const char* kLayoutChangedTail = " s-a schimbat";
+
+struct Table : sqlite3_vtab {
+    Database* owner = nullptr;
+    std::string name;
+    std::unique_ptr<DbfFile> file;
+    std::vector<size_t> columns;  // SQL column -> index in the layout's fields
+    std::vector<bool> indexed;    // per SQL column
+    // The write under way (between xBegin and xCommit/xRollback).
+    bool writing = false;
+    DbfFile::Signature before;
+    std::vector<IndexChange> changes;
+    bool anyIndexed = false;
+    std::vector<char> record;
+};
+
+struct Cursor : sqlite3_vtab_cursor {
+    Table* table = nullptr;
+    bool locked = false;
+    bool eof = true;
+    uint32_t count = 0;
+    // Full scan: a block of records.
+    bool scanning = false;
+    std::vector<char> block;
+    uint32_t blockFirst = 0, blockCount = 0;
+    uint32_t recno = 0;  // 0-based current record
+    // Index or rowid lookup: the candidate records.
+    std::vector<uint32_t> candidates;
+    size_t next = 0;
+    std::vector<char> single;
+    const char* current = nullptr;
+    std::string scratch;
+};
+
+void setError(sqlite3_vtab* vtab, const std::string& message) {
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("%s", message.c_str());
+}
+
+std::string declaration(const Layout& L, std::vector<size_t>& columns) {
+    std::string sql = "CREATE TABLE x(";
+    bool first = true;
+    for (size_t i = 0; i < L.fields.size(); ++i) {
+        const Field& f = L.fields[i];
+        if (f.hidden) continue;
+        if (!first) sql += ", ";
+        first = false;
+        sql += "\"" + f.name + "\"";  // names are checked: letters, digits and _ only
+        switch (f.type) {
+        case 'C': case 'M': case 'G': sql += " TEXT COLLATE RO"; break;
+        case 'N': case 'F': sql += f.decimals > 0 ? " REAL" : " INTEGER"; break;
+        case 'D': sql += " TEXT"; break;
+        case 'L': case 'I': sql += " INTEGER"; break;
+        case 'B': sql += L.foxpro ? " REAL" : " TEXT COLLATE RO"; break;
+        case 'Y': sql += " REAL"; break;
+        default: break;
+        }
+        columns.push_back(i);
+    }
+    return sql + ")";
+}
+
+// xCreate / xConnect: argv[3] is the key of the file registered by Database::attachTable.
+int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
+    auto* pending = static_cast<std::vector<fs::path>*>(aux);
+    if (argc < 4) {
+        *err = sqlite3_mprintf("dbf: lipseste fisierul");
+        return SQLITE_ERROR;
+    }
+    const size_t key = size_t(std::strtoul(argv[3], nullptr, 10));
+    if (key >= pending->size()) {
+        *err = sqlite3_mprintf("dbf: fisier necunoscut");
+        return SQLITE_ERROR;
+    }
+    auto t = std::make_unique<Table>();
+    try {
+        t->file = std::make_unique<DbfFile>((*pending)[key]);
+    } catch (const std::exception& e) {
+        *err = sqlite3_mprintf("%s", e.what());
+        return SQLITE_ERROR;
+    }
+    t->name = argv[2];
+    const std::string decl = declaration(t->file->layout(), t->columns);
+    for (size_t c : t->columns) {
+        const bool ix = isIndexedField(t->file->path(), t->file->layout().fields[c].name);
+        t->indexed.push_back(ix);
+        t->anyIndexed = t->anyIndexed || ix;
+    }
+    const int rc = sqlite3_declare_vtab(db, decl.c_str());
+    if (rc != SQLITE_OK) {
+        *err = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+        return rc;
+    }
+    sqlite3_vtab_config(db, SQLITE_VTAB_CONSTRAINT_SUPPORT, 0);
+    *out = t.release();
+    return SQLITE_OK;
+}
+
+int disconnect(sqlite3_vtab* vtab) {
+    auto* t = static_cast<Table*>(vtab);
+    if (t->writing) {
+        try {
+            t->file->unlockExclusive();
+        } catch (...) {
+        }
+    }
+    delete t;
+    return SQLITE_OK;
+}
+
+// Plans: 0 full scan; 1 record number; 2 index on column (idxNum >> 4).
+int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
+    auto* t = static_cast<Table*>(vtab);
+    const double rows = std::max<double>(1, t->file->layout().count);
+    int rowidAt = -1, indexAt = -1;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ) continue;
+        if (c.iColumn < 0) rowidAt = i;
+        else if (indexAt < 0 && t->indexed[size_t(c.iColumn)]) indexAt = i;
+    }
+    if (rowidAt >= 0) {
+        info->idxNum = 1;
+        info->aConstraintUsage[rowidAt].argvIndex = 1;
+        info->aConstraintUsage[rowidAt].omit = 1;
+        info->estimatedCost = 1;
+        info->estimatedRows = 1;
+        info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+    } else if (indexAt >= 0) {
+        info->idxNum = 2 | (info->aConstraint[indexAt].iColumn << 4);
+        info->aConstraintUsage[indexAt].argvIndex = 1;
+        info->aConstraintUsage[indexAt].omit = 0;  // every candidate is checked again
+        info->estimatedCost = 20;
+        info->estimatedRows = 4;
+    } else {
+        info->idxNum = 0;
+        info->estimatedCost = rows * 2 + 10;
+        info->estimatedRows = sqlite3_int64(rows);
+    }
+    return SQLITE_OK;
+}
+
+int open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
+    auto* c = new Cursor;
+    c->table = static_cast<Table*>(vtab);
+    *out = c;
+    return SQLITE_OK;
+}
+
+void release(Cursor* c) {
+    if (c->locked) {
+        c->table->file->unlockShared();
+        c->locked = false;
+    }
+}
+
+int close(sqlite3_vtab_cursor* cur) {
+    auto* c = static_cast<Cursor*>(cur);
+    release(c);
+    delete c;
+    return SQLITE_OK;
+}
+
+// Moves to the next live record at or after the current position.
+void settle(Cursor* c) {
+    const Layout& L = c->table->file->layout();
+    if (c->scanning) {
+        while (c->recno < c->count) {
+            if (c->recno < c->blockFirst || c->recno >= c->blockFirst + c->blockCount) {
+                const uint32_t perBlock = std::max<uint32_t>(1, (256u << 10) / L.recordLength);
+                c->blockFirst = c->recno;
+                c->blockCount = std::min(perBlock, c->count - c->recno);
+                c->block.resize(size_t(c->blockCount) * L.recordLength);
+                c->table->file->read(c->blockFirst, c->blockCount, c->block.data());
+            }
+            const char* rec = c->block.data() + size_t(c->recno - c->blockFirst) * L.recordLength;
+            if (rec[0] != '*') {
+                c->current = rec;
+                return;
+            }
+            ++c->recno;
+        }
+    } else {
+        c->single.resize(L.recordLength);
+        while (c->next < c->candidates.size()) {
+            c->recno = c->candidates[c->next];
+            if (c->recno < c->count) {
+                c->table->file->read(c->recno, 1, c->single.data());
+                if (c->single[0] != '*') {
+                    c->current = c->single.data();
+                    return;
+                }
+            }
+            ++c->next;
+        }
+    }
+    c->eof = true;
+    c->current = nullptr;
+    release(c);  // a finished read does not keep other workstations waiting
+}
+
+bool parseNumber(sqlite3_value* v, double& out) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: out = double(sqlite3_value_int64(v)); return true;
+    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
+    case SQLITE_TEXT: {
+        std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+        const auto b = s.find_first_not_of(" \t");
+        if (b == std::string::npos) return false;
+        s = s.substr(b, s.find_last_not_of(" \t") - b + 1);
+        char* end = nullptr;
+        out = std::strtod(s.c_str(), &end);
+        return end == s.c_str() + s.size();
+    }
+    default: return false;
+    }
+}
+
+int filter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
+    auto* c = static_cast<Cursor*>(cur);
+    Table* t = c->table;
+    try {
+        if (!c->locked) {
+            if (t->file->lockShared()) {
+                t->file->unlockShared();
+                setError(t, kLayoutChanged + t->file->label() + kLayoutChangedTail);
+                return SQLITE_ERROR;
+            }
+            c->locked = true;
+        }
+        c->count = t->file->layout().count;
+        c->eof = false;
+        c->candidates.clear();
+        c->next = 0;
+        c->blockCount = 0;
+        c->blockFirst = 0;
+        const int plan = idxNum & 0xF;
+        if (plan == 0) {
+            c->scanning = true;
+            c->recno = 0;
+        } else {
+            c->scanning = false;
+            if (argc >= 1 && sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+                if (plan == 1) {
+                    double r = 0;
+                    if (parseNumber(argv[0], r) && r >= 1 && r <= double(c->count) && r == double(int64_t(r)))
+                        c->candidates.push_back(uint32_t(r) - 1);
+                } else {
+                    const size_t col = size_t(idxNum >> 4);
+                    auto idx = indexFor(*t->file, t->columns[col]);
+                    if (idx->numeric) {
+                        double key = 0;
+                        if (parseNumber(argv[0], key)) c->candidates = idx->lookup(key);
+                    } else {
+                        const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+                        if (s) c->candidates = idx->lookup(std::string(s, size_t(sqlite3_value_bytes(argv[0]))));
+                    }
+                }
+            }
+        }
+        settle(c);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        release(c);
+        setError(t, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int next(sqlite3_vtab_cursor* cur) {
+    auto* c = static_cast<Cursor*>(cur);
+    try {
+        if (c->scanning) ++c->recno;
+        else ++c->next;
+        settle(c);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        release(c);
+        setError(c->table, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int eof(sqlite3_vtab_cursor* cur) { return static_cast<Cursor*>(cur)->eof ? 1 : 0; }
+
+int column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
+    auto* c = static_cast<Cursor*>(cur);
+    if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;  // an UPDATE that leaves this field alone
+    const Layout& L = c->table->file->layout();
+    const Decoded d = decodeField(L.fields[c->table->columns[size_t(i)]], c->current, L.foxpro, c->scratch);
+    switch (d.kind) {
+    case Kind::Integer: sqlite3_result_int64(ctx, d.i); break;
+    case Kind::Real: sqlite3_result_double(ctx, d.r); break;
+    case Kind::Text: sqlite3_result_text(ctx, d.text.data(), int(d.text.size()), SQLITE_TRANSIENT); break;
+    default: sqlite3_result_null(ctx); break;
+    }
+    return SQLITE_OK;
+}
+
+int rowid(sqlite3_vtab_cursor* cur, sqlite3_int64* out) {
+    *out = sqlite3_int64(static_cast<Cursor*>(cur)->recno) + 1;
+    return SQLITE_OK;
+}
+
+Value toValue(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return sqlite3_value_int64(v);
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+    default: return std::monostate{};
+    }
+}
+
+int begin(sqlite3_vtab* vtab) {
+    auto* t = static_cast<Table*>(vtab);
+    try {
+        if (t->file->lockExclusive()) {
+            t->file->unlockExclusive();
+            setError(t, kLayoutChanged + t->file->label() + kLayoutChangedTail);
+            return SQLITE_ERROR;
+        }
+        t->writing = true;
+        t->before = t->file->signature();
+        t->changes.clear();
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        setError(t, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int finish(sqlite3_vtab* vtab) {
+    auto* t = static_cast<Table*>(vtab);
+    if (!t->writing) return SQLITE_OK;
+    try {
+        t->writing = false;
+        t->file->finishWrites();
+        if (t->anyIndexed) noteWrites(*t->file, t->before, t->file->signature(), t->changes);
+        t->changes.clear();
+        t->file->unlockExclusive();
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        try {
+            t->file->unlockExclusive();
+        } catch (...) {
+        }
+        setError(t, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int sync(sqlite3_vtab*) { return SQLITE_OK; }
+
+int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* newRowid) {
+    auto* t = static_cast<Table*>(vtab);
+    try {
+        if (!t->writing) throw Error("Tabela " + t->file->label() + " nu este deschisa pentru scriere.");
+        const Layout& L = t->file->layout();
+        t->record.resize(L.recordLength);
+        char* rec = t->record.data();
+        uint32_t recno0 = 0;
+        if (argc == 1 || sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+            const sqlite3_int64 r = sqlite3_value_int64(argv[0]);
+            if (r < 1 || r > sqlite3_int64(L.count)) throw Error("Inregistrarea " + std::to_string(r) + " nu exista.");
+            recno0 = uint32_t(r - 1);
+            t->file->read(recno0, 1, rec);
+        }
+        if (argc == 1) {  // DELETE marks the record; the pack removes it
+            rec[0] = '*';
+            t->file->write(recno0, rec);
+            return SQLITE_OK;
+        }
+        const bool inserting = sqlite3_value_type(argv[0]) == SQLITE_NULL;
+        if (inserting) {
+            if (sqlite3_value_type(argv[1]) != SQLITE_NULL)
+                throw Error("Numarul inregistrarii nu poate fi ales la adaugare.");
+            blankRecord(L, rec);
+        } else if (sqlite3_value_int64(argv[1]) != sqlite3_value_int64(argv[0])) {
+            throw Error("Numarul inregistrarii nu poate fi schimbat.");
+        }
+        for (size_t i = 0; i < t->columns.size(); ++i) {
+            sqlite3_value* v = argv[2 + i];
+            if (!inserting && sqlite3_value_nochange(v)) continue;
+            encodeField(L.fields[t->columns[i]], toValue(v), rec, t->file->label());
+        }
+        if (inserting) {
+            recno0 = t->file->append(rec);
+            *newRowid = sqlite3_int64(recno0) + 1;
+        } else {
+            t->file->write(recno0, rec);
+        }
+        if (t->anyIndexed) t->changes.push_back({recno0, t->record});
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        setError(t, e.what());
+        return SQLITE_ERROR;
+    }
+}
+
+int rename(sqlite3_vtab*, const char*) { return SQLITE_ERROR; }
+
+sqlite3_module makeModule() {
+    sqlite3_module m{};
+    m.iVersion = 1;
+    m.xCreate = connect;
+    m.xConnect = connect;
+    m.xBestIndex = bestIndex;
+    m.xDisconnect = disconnect;
+    m.xDestroy = disconnect;
+    m.xOpen = open;
+    m.xClose = close;
+    m.xFilter = filter;
+    m.xNext = next;
+    m.xEof = eof;
+    m.xColumn = column;
+    m.xRowid = rowid;
+    m.xUpdate = update;
+    m.xBegin = begin;
+    m.xSync = sync;
+    m.xCommit = finish;
+    m.xRollback = finish;
+    m.xRename = rename;
+    return m;
+}
+
+const sqlite3_module kModule = makeModule();
+
+// ------------------------------------------------------------ functions
+
+int collateRo(void*, int na, const void* a, int nb, const void* b) {
+    return compareRomanian(std::string_view(static_cast<const char*>(a), size_t(na)),
+                           std::string_view(static_cast<const char*>(b), size_t(nb)));
+}
+
+void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string_view in(s, size_t(sqlite3_value_bytes(argv[0])));
+    const std::string out = sqlite3_user_data(ctx) ? upperRomanian(in) : lowerRomanian(in);
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+bool validTableName(const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+std::string upperAscii(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) throw Error(sqlite3_errmsg(db));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ Database
+
+struct PendingFiles : std::vector<fs::path> {};
+
+Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string msg = db_ ? sqlite3_errmsg(db_) : "sqlite";
+        sqlite3_close(db_);
+        throw Error(msg);
+    }
+    pending_ = std::make_unique<std::vector<fs::path>>();
+    check(db_, sqlite3_create_module_v2(db_, "dbf", &kModule, pending_.get(), nullptr));
+    check(db_, sqlite3_create_collation_v2(db_, "RO", SQLITE_UTF8, nullptr, collateRo, nullptr));
+    static int upperTag = 1;
+    check(db_, sqlite3_create_function_v2(db_, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTag,
+                                          caseFunction, nullptr, nullptr, nullptr));
+    check(db_, sqlite3_create_function_v2(db_, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseFunction,
+                                          nullptr, nullptr, nullptr));
+    // LIKE tells capitals from small letters, as the office's searches always did.
+    check(db_, sqlite3_exec(db_, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
+    refresh();
+}
+
+Database::~Database() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void Database::attachTable(const std::string& name, const fs::path& file) {
+    if (!validTableName(name))
+        throw Error("Numele de tabela \"" + name + "\" nu este permis (litere, cifre si _).");
+    const std::string key = upperAscii(name);
+    if (tables_.count(key)) dropTable(name);
+    pending_->push_back(file);
+    // Only a checked name and a number reach the statement text.
+    const std::string sql = "CREATE VIRTUAL TABLE main.\"" + name + "\" USING dbf(" +
+                            std::to_string(pending_->size() - 1) + ")";
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        throw Error(msg);
+    }
+    tables_[key] = {name, file};
+}
+
+void Database::dropTable(const std::string& name) {
+    const std::string key = upperAscii(name);
+    auto it = tables_.find(key);
+    if (it == tables_.end()) return;
+    const std::string sql = "DROP TABLE main.\"" + it->second.first + "\"";
+    tables_.erase(it);
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        throw Error(msg);
+    }
+}
+
+void Database::attach(const std::string& name, const fs::path& file) {
+    attachTable(name, file);
+    attached_.insert(upperAscii(name));
+}
+
+void Database::detach(const std::string& name) {
+    attached_.erase(upperAscii(name));
+    dropTable(name);
+}
+
+void Database::refresh() {
+    std::map<std::string, fs::path> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dataDir_, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        const fs::path& p = entry.path();
+        std::string ext = upperAscii(p.extension().string());
+        if (ext != ".DBF") continue;
+        const std::string stem = p.stem().string();
+        if (!validTableName(stem)) continue;
+        found.emplace(upperAscii(stem), p);  // the first of names that differ only in case
+    }
+    // Tables whose files are gone, or whose files changed layout, are presented anew.
+    std::vector<std::string> stale;
+    for (const auto& [key, entry] : tables_)
+        if (!attached_.count(key) && !found.count(key)) stale.push_back(entry.first);
+    for (const auto& n : stale) dropTable(n);
+    for (const auto& [key, path] : found) {
+        if (attached_.count(key)) continue;
+        auto it = tables_.find(key);
+        if (it != tables_.end() && it->second.second == path) continue;
+        try {
+            attachTable(path.stem().string(), path);
+        } catch (const Error&) {
+            // A damaged file is not presented; naming it in a statement reports the damage.
+            tables_.erase(key);
+            broken_[key] = path;
+        }
+    }
+}
+
+bool Database::refreshAfterError(const std::string& message) {
+    const auto at = message.find(kLayoutChanged);
+    if (at == std::string::npos || message.find(kLayoutChangedTail) == std::string::npos) return false;
+    // Present again every table whose file is no longer the one we read.
+    std::vector<std::pair<std::string, fs::path>> again;
+    for (const auto& [key, entry] : tables_)
+        if (message.find(fileLabel(entry.second)) != std::string::npos) again.push_back(entry);
+    for (const auto& [name, path] : again) attachTable(name, path);
+    return !again.empty();
+}
+
+Statement Database::prepare(std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(db_);
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        if (msg.rfind("no such table: ", 0) == 0) {
+            const std::string name = upperAscii(msg.substr(15));
+            if (auto b = broken_.find(name); b != broken_.end()) {
+                DbfFile probe(b->second);  // throws the damage of the file
+            }
+            refresh();
+            rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                msg = sqlite3_errmsg(db_);
+                sqlite3_finalize(stmt);
+                throw Error(msg);
+            }
+        } else {
+            throw Error(msg);
+        }
+    }
+    if (!stmt) throw Error("Comanda SQL este goala.");
+    return Statement(this, stmt);
+}
+
+std::int64_t Database::exec(std::string_view sql, const std::vector<Value>& params) {
+    Statement st = prepare(sql);
+    st.bindAll(params);
+    while (st.next()) {
+    }
+    return sqlite3_changes64(db_);
+}
+
+Rows Database::select(std::string_view sql, const std::vector<Value>& params) {
+    Statement st = prepare(sql);
+    st.bindAll(params);
+    Rows rows;
+    // Names are read after the first step: a table presented anew may re-prepare the statement.
+    const bool any = st.next();
+    for (int i = 0; i < st.columnCount(); ++i) rows.columns.push_back(st.columnName(i));
+    for (bool more = any; more; more = st.next()) {
+        std::vector<Value> row;
+        row.reserve(size_t(st.columnCount()));
+        for (int i = 0; i < st.columnCount(); ++i) row.push_back(st.value(i));
+        rows.rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Value Database::scalar(std::string_view sql, const std::vector<Value>& params) {
+    Statement st = prepare(sql);
+    st.bindAll(params);
+    if (!st.next()) return std::monostate{};
+    Value v = st.value(0);
+    while (st.next()) {
+    }
+    return v;
+}
+
+// ------------------------------------------------------------ Statement
+
+Statement::Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_), started_(o.started_) { o.stmt_ = nullptr; }
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+    if (this != &o) {
+        sqlite3_finalize(stmt_);
+        db_ = o.db_;
+        stmt_ = o.stmt_;
+        started_ = o.started_;
+        o.stmt_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::bind(int index, const Value& v) {
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::monostate>(v)) rc = sqlite3_bind_null(stmt_, index);
+    else if (const auto* i = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(stmt_, index, *i);
+    else if (const auto* r = std::get_if<double>(&v)) rc = sqlite3_bind_double(stmt_, index, *r);
+    else {
+        const auto& s = std::get<std::string>(v);
+        rc = sqlite3_bind_text(stmt_, index, s.data(), int(s.size()), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) throw Error(sqlite3_errmsg(db_->db_));
+    return *this;
+}
+
+Statement& Statement::bindAll(const std::vector<Value>& values) {
+    if (int(values.size()) != sqlite3_bind_parameter_count(stmt_))
+        throw Error("Comanda SQL asteapta " + std::to_string(sqlite3_bind_parameter_count(stmt_)) + " valori, a primit " +
+                    std::to_string(values.size()) + ".");
+    for (size_t i = 0; i < values.size(); ++i) bind(int(i) + 1, values[i]);
+    return *this;
+}
+
+bool Statement::next() {
+    for (int attempt = 0;; ++attempt) {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            started_ = true;
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            started_ = false;
+            return false;
+        }
+        const std::string msg = sqlite3_errmsg(db_->db_);
+        sqlite3_reset(stmt_);
+        // A table rewritten by another process: present it anew and run the statement again,
+        // as long as nothing of it has been seen yet.
+        if (!started_ && attempt < 3 && db_->refreshAfterError(msg)) continue;
+        started_ = false;
+        throw Error(msg);
+    }
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+std::string Statement::columnName(int column) const {
+    const char* n = sqlite3_column_name(stmt_, column);
+    return n ? n : "";
+}
+
+Value Statement::value(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return std::int64_t(sqlite3_column_int64(stmt_, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, column);
+    case SQLITE_NULL: return std::monostate{};
+    default:
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                           size_t(sqlite3_column_bytes(stmt_, column)));
+    }
+}
+
+Value Statement::value(std::string_view name) const {
+    for (int i = 0; i < columnCount(); ++i)
+        if (upperAscii(columnName(i)) == upperAscii(std::string(name))) return value(i);
+    throw Error("Coloana " + std::string(name) + " nu exista in rezultat.");
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    started_ = false;
+}
+
+}  // namespace dbase

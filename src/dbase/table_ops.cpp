@@ -1,0 +1,347 @@
+// Operations on whole table files: creation, restructuring, packing, indexes and
+// exclusive use. Every rewrite goes through a new file renamed over the old one.
+#include "dbase/dbase.h"
+
+#include "dbase/dbf_file.h"
+#include "dbase/index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace dbase {
+namespace {
+
+constexpr int kExclusiveWaitMs = 3000;
+
+// An open descriptor holding the table's lock exclusively.
+class Held {
+public:
+    explicit Held(const fs::path& file) : file_(file) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd_ < 0) systemError(file, "deschide");
+            const auto start = std::chrono::steady_clock::now();
+            while (!tryLock(fd_, F_WRLCK)) {
+                if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kExclusiveWaitMs)) {
+                    ::close(fd_);
+                    fd_ = -1;
+                    throw Error("Tabela " + fileLabel(file) +
+                                " este folosita de alt utilizator si nu poate fi deschisa exclusiv.");
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            struct stat byPath{}, byFd{};
+            if (::stat(file.c_str(), &byPath) == 0 && ::fstat(fd_, &byFd) == 0 && byPath.st_ino == byFd.st_ino &&
+                byPath.st_dev == byFd.st_dev)
+                return;
+            ::close(fd_);  // replaced meanwhile by another rewrite: take the new file
+            fd_ = -1;
+        }
+        throw Error("Tabela " + fileLabel(file) + " se schimba continuu.");
+    }
+    ~Held() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    int fd() const { return fd_; }
+    Layout layout() const {
+        struct stat st{};
+        if (::fstat(fd_, &st) != 0) systemError(file_, "citi");
+        return parseLayout(file_, fd_, uint64_t(st.st_size));
+    }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    fs::path file_;
+    int fd_ = -1;
+};
+
+// Writes records to the new file in large blocks.
+class BlockWriter {
+public:
+    BlockWriter(int fd, const fs::path& file) : fd_(fd), file_(file) { buf_.reserve(1 << 20); }
+    void put(const char* p, size_t n) {
+        buf_.insert(buf_.end(), p, p + n);
+        if (buf_.size() >= (1 << 20)) flush();
+    }
+    void flush() {
+        size_t done = 0;
+        while (done < buf_.size()) {
+            const ssize_t r = ::write(fd_, buf_.data() + done, buf_.size() - done);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) systemError(file_, "scrie");
+            done += size_t(r);
+        }
+        buf_.clear();
+    }
+
+private:
+    int fd_;
+    fs::path file_;
+    std::vector<char> buf_;
+};
+
+// Reads every record of a held table, in blocks, and hands each to `fn`.
+template <typename Fn>
+void eachRecord(int fd, const fs::path& file, const Layout& L, Fn&& fn) {
+    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / L.recordLength);
+    std::vector<char> buf(size_t(perBlock) * L.recordLength);
+    for (uint32_t first = 0; first < L.count; first += perBlock) {
+        const uint32_t n = std::min(perBlock, L.count - first);
+        size_t want = size_t(n) * L.recordLength, got = 0;
+        const off_t off = off_t(L.headerLength) + off_t(first) * L.recordLength;
+        while (got < want) {
+            const ssize_t r = ::pread(fd, buf.data() + got, want - got, off + off_t(got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) throw Error("Fisierul " + fileLabel(file) + " s-a scurtat in timpul citirii.");
+            got += size_t(r);
+        }
+        for (uint32_t i = 0; i < n; ++i) fn(buf.data() + size_t(i) * L.recordLength);
+    }
+}
+
+// Rewrites a held table with a new field list; `convert` builds each new record.
+template <typename Convert>
+void rewrite(const fs::path& file, const Layout& old, int fd, const std::vector<Field>& fields, bool dropDeleted,
+             Convert&& convert) {
+    // Count first, so the new header is right before any record is written.
+    uint32_t kept = 0;
+    if (dropDeleted) {
+        eachRecord(fd, file, old, [&](const char* rec) { kept += rec[0] != '*'; });
+    } else {
+        kept = old.count;
+    }
+    std::string header = buildHeader(fields, kept, &old);
+    Layout fresh = old;
+    fresh.fields = fields;
+    fresh.recordLength = 1;
+    for (const auto& f : fields) fresh.recordLength = std::max(fresh.recordLength, f.offset + uint32_t(f.width));
+    std::vector<char> out(fresh.recordLength);
+    replaceFile(file, header, [&](int outFd) {
+        BlockWriter w(outFd, file);
+        eachRecord(fd, file, old, [&](const char* rec) {
+            if (dropDeleted && rec[0] == '*') return;
+            convert(rec, out.data());
+            w.put(out.data(), out.size());
+        });
+        const char eof = 0x1A;
+        w.put(&eof, 1);
+        w.flush();
+    });
+}
+
+const Field& requireField(const fs::path& file, const Layout& L, const std::string& name) {
+    const int i = L.find(name);
+    if (i < 0) throw Error("Tabela " + fileLabel(file) + " nu are campul " + name + ".");
+    return L.fields[size_t(i)];
+}
+
+Value toValue(const Decoded& d) {
+    switch (d.kind) {
+    case Kind::Integer: return d.i;
+    case Kind::Real: return d.r;
+    case Kind::Text: return std::string(d.text);
+    default: return std::monostate{};
+    }
+}
+
+// Changes the field list: `fields` is the new list (offsets assigned), `source[i]`
+// the old field whose value goes into new field i (-1: blank).
+void restructure(const fs::path& file, Held& held, const Layout& old, std::vector<Field> fields,
+                 const std::vector<int>& source) {
+    uint32_t offset = 1;
+    for (auto& f : fields) {
+        f.offset = offset;
+        offset += uint32_t(f.width);
+    }
+    if (offset > 65535) throw Error("Inregistrarile tabelei " + fileLabel(file) + " ar fi prea lungi.");
+    Layout fresh = old;
+    fresh.fields = fields;
+    fresh.recordLength = offset;
+    const std::string label = fileLabel(file);
+    std::string scratch;
+    rewrite(file, old, held.fd(), fields, false, [&](const char* rec, char* out) {
+        blankRecord(fresh, out);
+        out[0] = rec[0];
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (source[i] < 0) continue;
+            const Field& from = old.fields[size_t(source[i])];
+            const Field& to = fields[i];
+            if (from.type == to.type && from.width == to.width && from.decimals == to.decimals) {
+                std::memcpy(out + to.offset, rec + from.offset, size_t(to.width));
+            } else if (from.type == 'C' && to.type == 'C') {
+                // Text keeps its bytes; a narrower field must still hold every character.
+                int n = from.width;
+                while (n > 0 && (rec[from.offset + n - 1] == ' ' || rec[from.offset + n - 1] == '\0')) --n;
+                if (n > to.width) {
+                    throw Error("Campul " + to.name + " al tabelei " + label + ": textul \"" +
+                                std::string(decodeField(from, rec, old.foxpro, scratch).text) + "\" nu incape in " +
+                                std::to_string(to.width) + " caractere.");
+                }
+                std::memset(out + to.offset, ' ', size_t(to.width));
+                std::memcpy(out + to.offset, rec + from.offset, size_t(n));
+            } else {
+                encodeField(to, toValue(decodeField(from, rec, old.foxpro, scratch)), out, label);
+            }
+        }
+    });
+}
+
+}  // namespace
+
+void createTable(const fs::path& file, const std::vector<FieldDef>& defs) {
+    const std::vector<Field> fields = planFields(file, defs);
+    const std::string header = buildHeader(fields, 0, nullptr);
+    // O_EXCL: an existing table is never overwritten, even when two workstations race.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) throw Error("Tabela " + fileLabel(file) + " exista deja.");
+        systemError(file, "crea");
+    }
+    std::string bytes = header;
+    bytes.push_back(char(0x1A));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t r = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            ::close(fd);
+            ::unlink(file.c_str());
+            systemError(file, "scrie");
+        }
+        done += size_t(r);
+    }
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::vector<FieldDef> readFields(const fs::path& file) {
+    DbfFile f(file);
+    return f.layout().visibleDefs();
+}
+
+FieldDef readFieldDesc(const fs::path& file, const std::string& field) {
+    Held held(file);
+    const Layout L = held.layout();
+    const Field& f = requireField(file, L, field);
+    return {f.name, f.type, f.width, f.decimals};
+}
+
+void alterFieldDesc(const fs::path& file, const std::string& field, FieldDef desc) {
+    Held held(file);
+    const Layout old = held.layout();
+    const int at = old.find(field);
+    if (at < 0) throw Error("Tabela " + fileLabel(file) + " nu are campul " + field + ".");
+    std::vector<FieldDef> defs;
+    std::vector<int> source;
+    for (size_t i = 0; i < old.fields.size(); ++i) {
+        const Field& f = old.fields[i];
+        if (f.hidden) continue;
+        FieldDef d{f.name, f.type, f.width, f.decimals};
+        if (int(i) == at) {
+            if (!desc.name.empty()) d.name = desc.name;
+            if (desc.type != '\0') d.type = desc.type;
+            if (desc.width > 0) d.width = desc.width;
+            if (desc.decimals >= 0 && (desc.decimals > 0 || desc.width > 0 || desc.type != '\0')) d.decimals = desc.decimals;
+        }
+        defs.push_back(d);
+        source.push_back(int(i));
+    }
+    std::vector<Field> fields = planFields(file, defs);
+    restructure(file, held, old, std::move(fields), source);
+}
+
+void addField(const fs::path& file, const FieldDef& field) {
+    Held held(file);
+    const Layout old = held.layout();
+    if (old.find(field.name) >= 0) throw Error("Tabela " + fileLabel(file) + " are deja campul " + field.name + ".");
+    std::vector<FieldDef> defs = old.visibleDefs();
+    std::vector<int> source;
+    for (size_t i = 0; i < old.fields.size(); ++i)
+        if (!old.fields[i].hidden) source.push_back(int(i));
+    defs.push_back(field);
+    source.push_back(-1);
+    restructure(file, held, old, planFields(file, defs), source);
+}
+
+void dropField(const fs::path& file, const std::string& field) {
+    Held held(file);
+    const Layout old = held.layout();
+    const int at = old.find(field);
+    if (at < 0) throw Error("Tabela " + fileLabel(file) + " nu are campul " + field + ".");
+    std::vector<FieldDef> defs;
+    std::vector<int> source;
+    for (size_t i = 0; i < old.fields.size(); ++i) {
+        if (old.fields[i].hidden || int(i) == at) continue;
+        const Field& f = old.fields[i];
+        defs.push_back({f.name, f.type, f.width, f.decimals});
+        source.push_back(int(i));
+    }
+    restructure(file, held, old, planFields(file, defs), source);
+}
+
+void packTable(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    Held held(file);
+    const Layout old = held.layout();
+    const size_t n = old.recordLength;
+    rewrite(file, old, held.fd(), old.fields, true, [n](const char* rec, char* out) { std::memcpy(out, rec, n); });
+}
+
+void dropProductionIndex(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;  // a file that cannot be opened is left alone
+    const char zero = 0;
+    const ssize_t r = ::pwrite(fd, &zero, 1, 28);
+    ::close(fd);
+    if (r != 1) return;
+    fs::path mdx = file;
+    mdx.replace_extension(".mdx");
+    std::error_code ec;
+    fs::remove(mdx, ec);
+    mdx.replace_extension(".MDX");
+    fs::remove(mdx, ec);
+}
+
+void buildIndex(const fs::path& file, const std::string& field) {
+    dropProductionIndex(file);
+    {
+        Held held(file);  // the table must be free, as for any exclusive operation
+        requireField(file, held.layout(), field);
+    }
+    registerIndexedField(file, field);
+    DbfFile table(file);
+    table.lockShared();
+    try {
+        const int col = table.layout().find(field);
+        indexFor(table, size_t(col));
+    } catch (...) {
+        table.unlockShared();
+        throw;
+    }
+    table.unlockShared();
+}
+
+ExclusiveTable::ExclusiveTable(const fs::path& file) {
+    Held held(file);
+    fd_ = held.release();
+}
+
+ExclusiveTable::~ExclusiveTable() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace dbase
