@@ -525,14 +525,19 @@ void Database::attachTable(const std::string& name, const fs::path& file) {
         sqlite3_free(err);
         throw Error(msg);
     }
-    tables_[key] = {name, file};
+    std::vector<FieldDef> fields;
+    try {
+        fields = readFields(file);
+    } catch (const Error&) {
+    }
+    tables_[key] = {name, file, std::move(fields)};
 }
 
 void Database::dropTable(const std::string& name) {
     const std::string key = upperAscii(name);
     auto it = tables_.find(key);
     if (it == tables_.end()) return;
-    const std::string sql = "DROP TABLE main.\"" + it->second.first + "\"";
+    const std::string sql = "DROP TABLE main.\"" + it->second.name + "\"";
     tables_.erase(it);
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -567,12 +572,12 @@ void Database::refresh() {
     // Tables whose files are gone, or whose files changed layout, are presented anew.
     std::vector<std::string> stale;
     for (const auto& [key, entry] : tables_)
-        if (!attached_.count(key) && !found.count(key)) stale.push_back(entry.first);
+        if (!attached_.count(key) && !found.count(key)) stale.push_back(entry.name);
     for (const auto& n : stale) dropTable(n);
     for (const auto& [key, path] : found) {
         if (attached_.count(key)) continue;
         auto it = tables_.find(key);
-        if (it != tables_.end() && it->second.second == path) continue;
+        if (it != tables_.end() && it->second.file == path) continue;
         try {
             attachTable(path.stem().string(), path);
         } catch (const Error&) {
@@ -589,7 +594,21 @@ bool Database::refreshAfterError(const std::string& message) {
     // Present again every table whose file is no longer the one we read.
     std::vector<std::pair<std::string, fs::path>> again;
     for (const auto& [key, entry] : tables_)
-        if (message.find(fileLabel(entry.second)) != std::string::npos) again.push_back(entry);
+        if (message.find(fileLabel(entry.file)) != std::string::npos) again.emplace_back(entry.name, entry.file);
+    for (const auto& [name, path] : again) attachTable(name, path);
+    return !again.empty();
+}
+
+// After a statement failed to compile: tables whose files now have another layout
+// (a field added or dropped by another program) are presented anew.
+bool Database::refreshChangedLayouts() {
+    std::vector<std::pair<std::string, fs::path>> again;
+    for (const auto& [key, entry] : tables_) {
+        try {
+            if (readFields(entry.file) != entry.fields) again.emplace_back(entry.name, entry.file);
+        } catch (const Error&) {
+        }
+    }
     for (const auto& [name, path] : again) attachTable(name, path);
     return !again.empty();
 }
@@ -601,12 +620,14 @@ Statement Database::prepare(std::string_view sql) {
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_finalize(stmt);
         stmt = nullptr;
-        if (msg.rfind("no such table: ", 0) == 0) {
+        const bool noTable = msg.rfind("no such table: ", 0) == 0;
+        if (noTable) {
             const std::string name = upperAscii(msg.substr(15));
             if (auto b = broken_.find(name); b != broken_.end()) {
                 DbfFile probe(b->second);  // throws the damage of the file
             }
-            refresh();
+        }
+        if ((noTable && (refresh(), true)) || refreshChangedLayouts()) {
             rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr);
             if (rc != SQLITE_OK) {
                 msg = sqlite3_errmsg(db_);

@@ -93,7 +93,13 @@ private:
 
     fs::path dataDir_;
     sqlite3* db_ = nullptr;
-    std::map<std::string, std::pair<std::string, fs::path>> tables_;  // NAME -> (name, file)
+    struct Presented {
+        std::string name;
+        fs::path file;
+        std::vector<FieldDef> fields;  // the layout SQL was given
+    };
+    bool refreshChangedLayouts();
+    std::map<std::string, Presented> tables_;  // NAME -> table
     std::set<std::string> attached_;                                   // NAMEs given by attach()
     std::map<std::string, fs::path> broken_;                           // damaged files of the folder
     std::unique_ptr<std::vector<fs::path>> pending_;                   // files by module key
