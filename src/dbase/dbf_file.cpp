@@ -526,7 +526,12 @@ void unlock(int fd) { tryLock(fd, F_UNLCK); }
 
 // ---------------------------------------------------------------- DbfFile
 
-DbfFile::DbfFile(fs::path path) : path_(std::move(path)), label_(fileLabel(path_)) { open(); }
+DbfFile::DbfFile(fs::path path) : path_(std::move(path)), label_(fileLabel(path_)) {
+    std::error_code ec;
+    const fs::path c = fs::weakly_canonical(path_, ec);
+    canonical_ = ec ? path_.string() : c.string();
+    open();
+}
 
 DbfFile::~DbfFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -579,6 +584,19 @@ bool DbfFile::reload() {
     if (::stat(path_.c_str(), &byPath) != 0) systemError(path_, "gasi");
     if (::fstat(fd_, &byFd) != 0) systemError(path_, "citi");
     if (byPath.st_ino != byFd.st_ino || byPath.st_dev != byFd.st_dev) return true;  // replaced
+    ++generation_;
+    // The usual case: only the record count moved. Field descriptors are never
+    // rewritten in place, so the same lengths mean the same layout.
+    unsigned char head[32];
+    if (byFd.st_size >= 32 && preadAll(fd_, reinterpret_cast<char*>(head), 32, 0) &&
+        le16(head + 8) == layout_.headerLength && le16(head + 10) == layout_.recordLength && head[0] == layout_.version) {
+        const uint32_t count = le32(head + 4);
+        if (uint64_t(layout_.headerLength) + uint64_t(count) * layout_.recordLength > uint64_t(byFd.st_size))
+            damaged(path_, "numarul de inregistrari depaseste marimea fisierului");
+        layout_.count = count;
+        layout_.header.replace(0, 32, reinterpret_cast<const char*>(head), 32);
+        return false;
+    }
     const Layout fresh = parseLayout(path_, fd_, uint64_t(byFd.st_size));
     const bool changed = fresh.fields.size() != layout_.fields.size() ||
                          fresh.recordLength != layout_.recordLength || fresh.headerLength != layout_.headerLength ||
@@ -671,12 +689,14 @@ void DbfFile::read(uint32_t first, uint32_t n, char* buf) const {
 }
 
 void DbfFile::write(uint32_t recno0, const char* rec) {
+    ++generation_;
     const off_t off = off_t(layout_.headerLength) + off_t(recno0) * layout_.recordLength;
     if (!pwriteAll(fd_, rec, layout_.recordLength, off)) systemError(path_, "scrie");
     dirty_ = true;
 }
 
 uint32_t DbfFile::append(const char* rec) {
+    ++generation_;
     const uint32_t n = layout_.count;
     write(n, rec);
     layout_.count = n + 1;

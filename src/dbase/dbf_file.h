@@ -83,6 +83,11 @@ public:
     const fs::path& path() const { return path_; }
     const std::string& label() const { return label_; }
     const Layout& layout() const { return layout_; }
+    const std::string& canonicalPath() const { return canonical_; }
+
+    // Changes whenever the lock is taken afresh or this process writes: what was
+    // learnt of the file under an earlier generation must be checked again.
+    uint64_t generation() const { return generation_; }
 
     // Locking. Each lock call re-reads the header (the record count may have grown)
     // and reopens the file when it was replaced; it returns true when the field
@@ -119,6 +124,8 @@ private:
 
     fs::path path_;
     std::string label_;
+    std::string canonical_;
+    uint64_t generation_ = 0;
     int fd_ = -1;
     bool writable_ = false;
     Layout layout_;

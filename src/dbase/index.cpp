@@ -125,7 +125,7 @@ void addRecord(FieldIndex& idx, const Field& f, const char* rec, bool foxpro, ui
 std::shared_ptr<FieldIndex> indexFor(DbfFile& table, size_t col) {
     const Layout& L = table.layout();
     const Field& f = L.fields.at(col);
-    const auto key = std::make_pair(canonicalName(table.path()), upper(f.name));
+    const auto key = std::make_pair(table.canonicalPath(), upper(f.name));
     const auto sig = table.signature();
     auto& r = registry();
     {
@@ -151,7 +151,7 @@ std::shared_ptr<FieldIndex> indexFor(DbfFile& table, size_t col) {
 
 void noteWrites(const DbfFile& table, const DbfFile::Signature& before, const DbfFile::Signature& after,
                 const std::vector<IndexChange>& changes) {
-    const std::string file = canonicalName(table.path());
+    const std::string& file = table.canonicalPath();
     const Layout& L = table.layout();
     auto& r = registry();
     std::lock_guard lock(r.mutex);

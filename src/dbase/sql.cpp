@@ -32,6 +32,8 @@ struct Table : sqlite3_vtab {
     std::vector<IndexChange> changes;
     bool anyIndexed = false;
     std::vector<char> record;
+    // The index last used on each column, valid while the file's generation holds.
+    std::vector<std::pair<uint64_t, std::shared_ptr<FieldIndex>>> lastIndex;
 };
 
 struct Cursor : sqlite3_vtab_cursor {
@@ -104,6 +106,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     for (size_t c : t->columns) {
         const bool ix = isIndexedField(t->file->path(), t->file->layout().fields[c].name);
         t->indexed.push_back(ix);
+        t->lastIndex.emplace_back();
         t->anyIndexed = t->anyIndexed || ix;
     }
     const int rc = sqlite3_declare_vtab(db, decl.c_str());
@@ -216,7 +219,8 @@ void settle(Cursor* c) {
     }
     c->eof = true;
     c->current = nullptr;
-    release(c);  // a finished read does not keep other workstations waiting
+    // The lock stays until the statement ends (xClose): a nested loop filters this
+    // cursor again for every outer row.
 }
 
 bool parseNumber(sqlite3_value* v, double& out) {
@@ -267,7 +271,12 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_
                         c->candidates.push_back(uint32_t(r) - 1);
                 } else {
                     const size_t col = size_t(idxNum >> 4);
-                    auto idx = indexFor(*t->file, t->columns[col]);
+                    auto& last = t->lastIndex[col];
+                    if (!last.second || last.first != t->file->generation()) {
+                        last.second = indexFor(*t->file, t->columns[col]);
+                        last.first = t->file->generation();
+                    }
+                    const auto& idx = last.second;
                     if (idx->numeric) {
                         double key = 0;
                         if (parseNumber(argv[0], key)) c->candidates = idx->lookup(key);

@@ -20,6 +20,9 @@ namespace dbase {
 class Database;
 
 // One prepared statement. Rows are read with next(); columns with value().
+// While a statement is part-way through its rows it holds its tables' shared locks,
+// which keep other workstations' writes waiting: read the rows and let it finish
+// (or reset() it) rather than keeping it open.
 class Statement {
 public:
     Statement(Statement&&) noexcept;
