@@ -1,0 +1,42 @@
+// The two Orvelin.ini files: the shared one in the data folder (settings of the
+// office, counters) and the machine-local one. Windows profile format in code page
+// 1250; section and key names without regard to case; every call opens, reads or
+// writes, and closes the file, so another workstation's change is seen at once.
+#pragma once
+
+#include <QString>
+
+namespace orvelin {
+
+// One ini file by path.
+class IniFile {
+public:
+    explicit IniFile(QString path) : path_(std::move(path)) {}
+    const QString& path() const { return path_; }
+
+    // "" when the file, the section or the key is missing.
+    QString read(const QString& section, const QString& key) const;
+    // Writes through a new file renamed over the old one: a crash never leaves half a file.
+    void write(const QString& section, const QString& key, const QString& value) const;
+
+private:
+    QString path_;
+};
+
+QString ReadIni(const QString& section, const QString& key);                        // shared file
+void WriteIni(const QString& section, const QString& key, const QString& value);
+QString ReadLocalIni(const QString& section, const QString& key);                   // local file
+void WriteLocalIni(const QString& section, const QString& key, const QString& value);
+
+// Counters of section INDEX in the shared file ("1" when missing or empty).
+// NextIndex returns the current value and stores the next, holding a lock on the
+// shared file so two workstations never receive the same value. A value that is
+// not an integer throws and stays unchanged.
+QString NextIndex(const QString& key);
+QString PeekIndex(const QString& key);
+void SetIndex(const QString& key, const QString& value);
+
+// Yes/no keys hold "DA" or "NU".
+inline bool isDa(const QString& v) { return v == QLatin1String("DA"); }
+
+}  // namespace orvelin

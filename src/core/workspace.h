@@ -1,0 +1,42 @@
+// The program's folders and its one connection to the tables, fixed by the
+// start-up sequence and read by every window and routine.
+#pragma once
+
+#include "dbase/sql.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+
+namespace orvelin {
+
+struct Workspace {
+    QString appDir;        // folder of the program (or the user's data folder for an installed copy)
+    QString privateDir;    // appDir/TEMPSQL: the engine's scratch folder
+    QString tempDir;       // appDir/TEMP: generated documents and work tables
+    QString localDataDir;  // appDir/Date: the machine-local ini file
+    QString dataDir;       // localDataDir, or the server folder in shared mode
+    bool networkMode = false;
+};
+
+// The process-wide workspace. Tests set it up with a temporary folder.
+Workspace& workspace();
+
+// Sets every folder from `appDir` (local mode, dataDir = appDir/Date) and creates
+// the missing ones.
+void setupWorkspace(const QString& appDir);
+
+// The connection to the tables of workspace().dataDir, opened on first use and
+// reopened after useDataDir() changes the folder.
+dbase::Database& db();
+void useDataDir(const QString& dataDir, bool networkMode);
+void closeDatabase();
+
+inline std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
+inline QString fromPath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Path of a file in the data folder: dataPath("Nastere.dbf").
+QString dataPath(const QString& fileName);
+
+}  // namespace orvelin
