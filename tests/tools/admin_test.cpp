@@ -1,0 +1,239 @@
+// orvelin-admin run as a process on a scratch data folder, and its CSV writer.
+
+#include "../../tools/orvelin-admin/csv.h"
+
+#include "dbase/dbase.h"
+#include "dbase/sql.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;  // exit code; -1 when the tool did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AdminTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = fs::temp_directory_path() /
+                ("orvelin-admin-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "out");
+        data_ = root_ / "Date";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Runs the tool with exactly these arguments (no shell in between).
+    Outcome admin(const std::vector<std::string>& args) const {
+        const fs::path outFile = root_ / "out" / "stdout";
+        const fs::path errFile = root_ / "out" / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        std::vector<std::string> all{ORVELIN_ADMIN};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, ORVELIN_ADMIN, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome run;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << ORVELIN_ADMIN;
+            return run;
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+        run.out = readAll(outFile);
+        run.err = readAll(errFile);
+        return run;
+    }
+
+    // A small table of our own, so these tests do not hang on the office's layouts.
+    fs::path makePersons() const {
+        fs::create_directories(data_);
+        const fs::path file = data_ / "Persoane.dbf";
+        dbase::createTable(file, {dbase::Char("NUME", 40), dbase::Decimal("NR", 6),
+                                  dbase::Decimal("SUMA", 8, 2), dbase::Date("DATA")});
+        return file;
+    }
+
+    fs::path root_;
+    fs::path data_;
+};
+
+TEST_F(AdminTool, InitCreatesTheFolderAndEachMissingTableOnce) {
+    const fs::path dir = data_ / "nou";  // two levels that do not exist yet
+    const Outcome first = admin({"init", dir.string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+
+    std::vector<std::string> printed;
+    std::istringstream lines(first.out);
+    for (std::string line; std::getline(lines, line);) printed.push_back(line);
+    std::vector<std::string> onDisk;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".dbf") onDisk.push_back("created " + entry.path().filename().string());
+    }
+    std::sort(printed.begin(), printed.end());
+    std::sort(onDisk.begin(), onDisk.end());
+    EXPECT_FALSE(onDisk.empty());
+    EXPECT_EQ(printed, onDisk);
+
+    const Outcome second = admin({"init", dir.string()});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.err, "");
+}
+
+TEST_F(AdminTool, BoundValuesTravelIntactAndComeBackAsCsv) {
+    makePersons();
+    // A quote, a comma, a line break and Romanian letters, all in one value.
+    const std::string name = "Pop \"Ion\", \u0103\u00ee\u015f\u0163\nr\u00e2nd 2";
+    const Outcome insert = admin({"sql", data_.string(),
+                              "INSERT INTO Persoane (NUME, NR, SUMA, DATA) "
+                              "VALUES (?1, CAST(?2 AS INTEGER), CAST(?3 AS REAL), ?4)",
+                              name, "12", "100", "2024-02-29"});
+    ASSERT_EQ(insert.status, 0) << insert.err;
+    EXPECT_EQ(insert.out, "");  // no result rows, no output
+
+    const Outcome second = admin({"sql", data_.string(), "INSERT INTO Persoane (NUME) VALUES (?1)",
+                              "\u0162\u0103ran"});
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    const Outcome select = admin({"sql", data_.string(), "SELECT NUME, NR, SUMA, DATA FROM Persoane"});
+    ASSERT_EQ(select.status, 0) << select.err;
+    EXPECT_EQ(select.out,
+              "NUME,NR,SUMA,DATA\r\n"
+              "\"Pop \"\"Ion\"\", \u0103\u00ee\u015f\u0163\nr\u00e2nd 2\",12,100.0,2024-02-29\r\n"
+              "\u0162\u0103ran,,,\r\n");
+
+    // A query without rows still names its columns.
+    const Outcome none = admin({"sql", data_.string(), "SELECT NUME FROM Persoane WHERE NR = ?1", "99"});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, "NUME\r\n");
+}
+
+TEST_F(AdminTool, FailuresAndWrongUsage) {
+    makePersons();
+    const std::string dir = data_.string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string inStderr;
+    };
+    const Case cases[] = {
+        {{"sql", dir, "SELECT * FROM Lipsa"}, 1, "Lipsa"},
+        {{"sql", dir, "SELEC NUME FROM Persoane"}, 1, "SELEC"},
+        {{"sql", dir, "SELECT ?1", "a", "b"}, 1, "value 2"},  // more values than parameters
+        {{"sql", (root_ / "lipsa").string(), "SELECT 1"}, 1, "lipsa"},
+        {{"dump", (data_ / "Lipsa.dbf").string()}, 1, "Lipsa.dbf"},
+        {{}, 2, "usage:"},
+        {{"copiaza", dir}, 2, "usage:"},
+        {{"init"}, 2, "usage:"},
+        {{"sql", dir}, 2, "usage:"},
+        {{"dump", dir, dir}, 2, "usage:"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += " [" + a + "]";
+        SCOPED_TRACE("orvelin-admin" + shown);
+        const Outcome run = admin(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.inStderr), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");  // every case here fails before any row
+    }
+}
+
+TEST_F(AdminTool, DumpShowsFieldsThenRows) {
+    const fs::path file = makePersons();
+    {
+        dbase::Database db(data_);
+        db.exec("INSERT INTO Persoane (NUME, NR, SUMA, DATA) VALUES (?1, ?2, ?3, ?4)",
+                {std::string("ION, POP"), std::int64_t{7}, 2.5, std::string("2023-01-15")});
+    }
+    const Outcome run = admin({"dump", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "field,type,width,decimals\r\n"
+              "NUME,C,40,0\r\n"
+              "NR,N,6,0\r\n"
+              "SUMA,N,8,2\r\n"
+              "DATA,D,8,0\r\n"
+              "\r\n"
+              "NUME,NR,SUMA,DATA\r\n"
+              "\"ION, POP\",7,2.5,2023-01-15\r\n");
+}
+
+TEST(AdminCsv, QuotesOnlyTheFieldsThatNeedIt) {
+    using orvelin::admin::csvLine;
+    const struct {
+        std::vector<std::string> fields;
+        std::string line;
+    } cases[] = {
+        {{"POPESCU", "12"}, "POPESCU,12\r\n"},
+        {{"a,b"}, "\"a,b\"\r\n"},
+        {{"5\" lung"}, "\"5\"\" lung\"\r\n"},
+        {{"\""}, "\"\"\"\"\r\n"},
+        {{"a\nb", "c\rd", "e\r\nf"}, "\"a\nb\",\"c\rd\",\"e\r\nf\"\r\n"},
+        {{" \u0103\u00ee\u015f\u0163 ", ""}, " \u0103\u00ee\u015f\u0163 ,\r\n"},  // spaces and letters as they are
+        {{"", ""}, ",\r\n"},
+        {{""}, "\"\"\r\n"},  // a lone empty field must not make a blank line
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(csvLine(c.fields), c.line);
+    }
+}
+
+TEST(AdminCsv, ValuesAsFieldText) {
+    using orvelin::admin::csvValue;
+    const struct {
+        dbase::Value value;
+        std::string text;
+    } cases[] = {
+        {dbase::Value{}, ""},
+        {std::int64_t{-42}, "-42"},
+        {std::int64_t{9007199254740993}, "9007199254740993"},
+        {2.5, "2.5"},
+        {100.0, "100.0"},
+        {-0.125, "-0.125"},
+        {0.1 + 0.2, "0.30000000000000004"},  // every digit that reads back the same
+        {1e20, "1e+20"},
+        {std::string("a,b"), "a,b"},  // quoting is the line's business
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(csvValue(c.value), c.text);
+    }
+}
+
+}  // namespace
