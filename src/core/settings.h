@@ -6,7 +6,17 @@
 
 #include <QString>
 
+#include <functional>
+#include <stdexcept>
+
 namespace orvelin {
+
+// A settings file that cannot be written, a value the code page cannot hold, or a
+// counter that is not a number. The message is ready to be shown to the clerk.
+class IniError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // One ini file by path.
 class IniFile {
@@ -17,7 +27,19 @@ public:
     // "" when the file, the section or the key is missing.
     QString read(const QString& section, const QString& key) const;
     // Writes through a new file renamed over the old one: a crash never leaves half a file.
+    // Holds the file's lock (below) meanwhile, so a counter allocated at the same moment
+    // by another workstation is not lost.
+    // Refuses (IniError) a value with a line break or a character that code page 1250
+    // lacks; the file is then left as it was.
     void write(const QString& section, const QString& key, const QString& value) const;
+
+    // Reads the value and stores change(value) in one step, while holding the file's
+    // lock (the file "<name>.lock" beside it) so that no other process, on this or
+    // another workstation, writes between the two. Returns the value read. When
+    // change throws, nothing is written and the exception passes on. change must not
+    // write the same file (the lock would keep it waiting).
+    QString update(const QString& section, const QString& key,
+                   const std::function<QString(const QString&)>& change) const;
 
 private:
     QString path_;

@@ -1,0 +1,161 @@
+#include "core/services.h"
+
+#include "core/settings.h"
+#include "core/workspace.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace orvelin {
+namespace {
+
+// Blanks as the office's text routines understand them: spaces and control characters.
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= u' ') ++b;
+    while (e > b && s[e - 1].unicode() <= u' ') --e;
+    return s.mid(b, e - b);
+}
+
+}  // namespace
+
+QString CleanText(const QString& text) {
+    QString s = trimBlanks(text);
+    s.replace(u'"', u'\'');
+    return trimBlanks(s);
+}
+
+QString JoinFilters(const QString& text) {
+    QString s = trimBlanks(text);
+    s.replace(QStringLiteral(")("), QStringLiteral(") AND ("));
+    return s;
+}
+
+dbase::Value TextValue(const QString& text) { return text.toStdString(); }
+
+dbase::Value DateValue(const QDate& date) {
+    if (!date.isValid()) return std::monostate{};
+    return date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+QString TextOf(const dbase::Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) return QString::fromStdString(*s);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return QString::number(*i);
+    if (const auto* r = std::get_if<double>(&v)) return QString::number(*r, 'g', 15);
+    return QString();
+}
+
+qint64 IntOf(const dbase::Value& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (const auto* r = std::get_if<double>(&v)) return std::isfinite(*r) ? qint64(*r) : 0;
+    if (const auto* s = std::get_if<std::string>(&v)) return QString::fromStdString(*s).trimmed().toLongLong();
+    return 0;
+}
+
+Filter& Filter::add(const QString& term, std::vector<dbase::Value> values) {
+    const QString t = term.trimmed();
+    if (!t.startsWith(u'(') || !t.endsWith(u')'))
+        throw std::invalid_argument("Filter term must be parenthesised: " + term.toStdString());
+    QString numbered;
+    size_t used = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] != u'?') {
+            numbered += t[i];
+            continue;
+        }
+        if (i + 1 < t.size() && t[i + 1].isDigit())
+            throw std::invalid_argument("Filter terms take bare '?' marks: " + term.toStdString());
+        numbered += u'?' + QString::number(first_ + int(params_.size() + used));
+        ++used;
+    }
+    if (used != values.size())
+        throw std::invalid_argument("Filter term has " + std::to_string(used) + " marks for " +
+                                    std::to_string(values.size()) + " values: " + term.toStdString());
+    terms_ += numbered;
+    for (auto& v : values) params_.push_back(std::move(v));
+    return *this;
+}
+
+QString MonthName(int month, bool smallLetters) {
+    static const char* const kNames[] = {"ianuarie", "februarie", "martie",     "aprilie",   "mai",       "iunie",
+                                         "iulie",    "august",    "septembrie", "octombrie", "noiembrie", "decembrie"};
+    if (month < 1 || month > 12) return QString();
+    const QString name = QString::fromLatin1(kNames[month - 1]);
+    return smallLetters ? name : name.toUpper();
+}
+
+QString MonthName(int month) { return MonthName(month, isDa(ReadIni(QStringLiteral("SETARI"), QStringLiteral("CERTDATAMIC")))); }
+
+QString FormatDateLong(const QDate& date, bool smallLetters) {
+    if (!date.isValid()) return QString();
+    return date.toString(QStringLiteral("dd")) + u' ' + MonthName(date.month(), smallLetters) + u' ' +
+           date.toString(QStringLiteral("yyyy"));
+}
+
+QString FormatDateLong(const QDate& date) {
+    return FormatDateLong(date, isDa(ReadIni(QStringLiteral("SETARI"), QStringLiteral("CERTDATAMIC"))));
+}
+
+QString FirstOfMonthText(const QDate& date) {
+    if (!date.isValid()) return QString();
+    return QDate(date.year(), date.month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+namespace {
+const QDate kDayZero(1899, 12, 30);
+}
+
+qint64 DayNumber(const QDate& date) { return kDayZero.daysTo(date); }
+QDate DateOfDayNumber(qint64 day) { return kDayZero.addDays(day); }
+qint64 TodayDayNumber() { return DayNumber(QDate::currentDate()); }
+
+QString FreeTempFileName(const QString& prefix, const QString& suffix) {
+    if (workspace().tempDir.isEmpty()) return QString();
+    for (int n = 0; n <= 100; ++n) {
+        const QString path = workspace().tempDir + u'/' + prefix + QString::number(n) + suffix;
+        QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink()) return path;
+        if (QFile::remove(path)) return path;
+    }
+    return QString();
+}
+
+namespace {
+QString logPath() { return workspace().appDir + QStringLiteral("/Log.txt"); }
+}
+
+bool CreateLogFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void AppendLogLine(const QString& path, const QString& line) {
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((line + u'\n').toUtf8());
+    }
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool OpenLog() {
+    if constexpr (!kDebugLog) return true;
+    return CreateLogFile(logPath());
+}
+
+void WriteLog(const QString& line) {
+    if constexpr (kDebugLog) AppendLogLine(logPath(), line);
+}
+
+void PackTable(const QString& tablePath) { dbase::packTable(toPath(tablePath)); }
+
+void DropProductionIndex(const QString& tablePath) { dbase::dropProductionIndex(toPath(tablePath)); }
+
+void BuildIndex(const QString& tablePath, const QString& field) {
+    dbase::buildIndex(toPath(tablePath), field.toStdString());
+}
+
+}  // namespace orvelin
