@@ -1,0 +1,120 @@
+// Orvelin: start, one copy per user and program folder, the windows made once, the
+// start-up behind the splash, the main window, and the exit steps.
+#include "core/admin_window.h"
+#include "core/backup_window.h"
+#include "core/contor.h"
+#include "core/desktop_ui.h"
+#include "core/main_window.h"
+#include "core/services.h"
+#include "core/splash.h"
+#include "core/startup.h"
+#include "core/workspace.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPalette>
+#include <QStandardPaths>
+#include <QToolTip>
+
+#include <exception>
+
+namespace {
+
+using namespace orvelin;
+
+// An error that no window caught is reported to the clerk, and the program goes on.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            Mesaj(QStringLiteral("Eroare"), QString::fromUtf8(e.what()), mbOK, mkError);
+        } catch (...) {
+            Mesaj(QStringLiteral("Eroare"), QStringLiteral("Eroare necunoscuta."), mbOK, mkError);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+
+    SingleInstance instance(QCoreApplication::applicationDirPath());
+    if (!instance.Acquire()) {
+        instance.AskRunningCopyToShow();
+        return 0;
+    }
+
+    // The program ends when the main window closes or when a command ends it
+    // (a restore, a new server folder); the exit steps run after the event loop.
+    app.setQuitOnLastWindowClosed(false);
+    app.setWindowIcon(QIcon(QStringLiteral(":/orvelin/orvelin.png")));
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, Qt::white);
+    tips.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tips);
+
+    DesktopUi desktop;
+    setUi(&desktop);
+
+    // Every window once, in this order; later they are only shown and hidden.
+    TForm1 form1;
+    TForm3 form3;
+    TForm4 form4;
+    TForm21 form21;
+    Contor();
+
+    form3.openAdministration = [&form4](const QString& user) { form4.OpenAdministration(user); };
+    form3.setCommand(MenuCommand::Salvare, [&form21] { ui().execDialog(&form21); });
+    QObject::connect(&form3, &TForm3::closed, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&instance, &SingleInstance::showRequested, &form3, [&] {
+        if (form3.isVisible() || form3.isMinimized()) form3.ShowFromOtherCopy();
+        else form1.raise();
+    });
+
+    bool started = false;
+    form1.onStart = [&] {
+        StartupSequence sequence;
+        sequence.showStatus = [&form1](const QString& text) { form1.setStatus(text); };
+        sequence.showProgress = [&form1](int position) { form1.setProgress(position); };
+        sequence.loadSettings = [&form4] { form4.LoadSettings(); };
+        const QString appDir =
+            ChooseAppDir(QCoreApplication::applicationDirPath(),
+                         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+        try {
+            if (!sequence.Run(appDir, TodayDayNumber())) {
+                QCoreApplication::exit(1);
+                return;
+            }
+        } catch (const std::exception& e) {
+            form1.unsetCursor();
+            Mesaj(QStringLiteral("Eroare"), QString::fromUtf8(e.what()), mbOK, mkError);
+            QCoreApplication::exit(1);
+            return;
+        }
+        started = true;
+        form3.setWindowTitle(QString::fromLatin1(VersionCaption));
+        form3.setStatusText(sequence.statusText);
+        if (sequence.revisionError)
+            Mesaj(QStringLiteral("Eroare"), *sequence.revisionError, mbOK, mkError);
+        form1.unsetCursor();
+        form1.hide();
+        form3.show();
+        form3.activateWindow();
+    };
+    form1.show();
+
+    const int result = app.exec();
+    if (started) {
+        form3.hide();
+        RunShutdown(form3.closedByUser(), [](const QString& folder) { RunAutoSave(folder); });
+    }
+    setUi(nullptr);
+    return result;
+}

@@ -1,0 +1,354 @@
+#include "core/startup.h"
+
+#include "core/backup.h"
+#include "core/resync.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "core/tables.h"
+#include "core/ui_seam.h"
+#include "core/workspace.h"
+#include "dbase/dbase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLocale>
+#include <QTemporaryFile>
+
+#include <clocale>
+#include <map>
+#include <unistd.h>
+
+namespace orvelin {
+
+void SetProcessFormats() {
+    QLocale::setDefault(QLocale::c());
+    // The C library too: the engine and the ini files write numbers with ".".
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+bool FolderIsWritable(const QString& folder) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
+    // A file of its own name, so a clerk's file is never overwritten by the test.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("Test-XXXXXX.txt")));
+    return probe.open();  // removed again when `probe` goes
+}
+
+QString ChooseAppDir(const QString& executableDir, const QString& userDataDir) {
+    if (FolderIsWritable(executableDir)) return QDir::cleanPath(executableDir);
+    QDir().mkpath(userDataDir);
+    return QDir::cleanPath(userDataDir);
+}
+
+// ---------------------------------------------------------------- data folder
+
+namespace {
+
+// The folder as written, without a trailing separator (a bare root stays).
+QString WithoutTrailingSeparator(QString folder) {
+    while (folder.size() > 1 && (folder.endsWith('/') || folder.endsWith('\\'))) folder.chop(1);
+    return folder;
+}
+
+}  // namespace
+
+DataFolderChoice DecideDataFolder(const QString& caleServer, const QString& localDataDir) {
+    DataFolderChoice c;
+    c.dataDir = localDataDir;
+    if (caleServer.size() < 2) {
+        c.statusText = QStringLiteral("Lucru local.");
+        return c;
+    }
+    const QString server = WithoutTrailingSeparator(caleServer);
+    if (QFileInfo(server).isDir() && QFileInfo::exists(QDir(server).filePath(QStringLiteral("Nastere.dbf")))) {
+        c.networkMode = true;
+        c.dataDir = server;
+        c.statusText = QStringLiteral("Lucru in retea: ") + server;
+        return c;
+    }
+    c.statusText = QStringLiteral("Lucru local !!");
+    c.serverUnreachable = true;
+    return c;
+}
+
+// ---------------------------------------------------------------- daily maintenance
+
+bool MaintenanceDue(const QString& lastPack, qint64 today) {
+    bool ok = false;
+    const int stored = lastPack.trimmed().toInt(&ok);
+    const qint64 day = ok ? (stored & 0xFFFF) : 0;
+    return day < today;
+}
+
+const QStringList& DailyMaintenance::IndexedTables() {
+    static const QStringList tables = {
+        "Nastere.dbf", "CNastere.dbf", "MentN.dbf", "NastereOld.dbf", "CNastereOld.dbf",
+        "MentNOld.dbf", "MentC.dbf",   "MentD.dbf", "Transcrieri.dbf", "Casatorie.dbf",
+        "CCAS.dbf",    "Decese.dbf",   "CDEC.dbf",
+    };
+    return tables;
+}
+
+const std::vector<DailyMaintenance::PackStep>& DailyMaintenance::PackSteps() {
+    static const std::vector<PackStep> steps = {
+        {"Nastere.dbf", 20, false},     {"CNastere.dbf", 25, false},    {"MentN.dbf", 30, false},
+        {"NastereOld.dbf", 35, true},   {"CNastereOld.dbf", 40, true},  {"MentNOld.dbf", 50, true},
+        {"MentC.dbf", 53, false},       {"MentD.dbf", 57, false},       {"Casatorie.dbf", 60, false},
+        {"CCAS.dbf", 70, false},        {"Decese.dbf", 80, false},      {"CDEC.dbf", 90, false},
+        {"Transcrieri.dbf", 95, false}, {"Arhiva.dbf", 97, false},
+    };
+    return steps;
+}
+
+void DailyMaintenance::Report(const QString& status) const {
+    if (showStatus) showStatus(status);
+}
+
+void DailyMaintenance::Progress(int position) const {
+    if (showProgress) showProgress(position);
+}
+
+// Every table of the maintenance must be free before anything is touched: a table
+// in use on another workstation postpones the whole maintenance to a later start.
+bool DailyMaintenance::TablesAreFree() {
+    for (const PackStep& step : PackSteps()) {
+        const QString path = dataPath(step.table);
+        if (!QFileInfo::exists(path)) continue;
+        try {
+            dbase::ExclusiveTable held(toPath(path));
+        } catch (const dbase::Error& e) {
+            problem = QString::fromStdString(e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
+DailyMaintenance::Outcome DailyMaintenance::Run(qint64 today) {
+    problem.clear();
+    if (!MaintenanceDue(ReadIni(QStringLiteral("CONSTANTE"), QStringLiteral("LASTPACK")), today)) return NotDue;
+    if (!TablesAreFree()) return Postponed;
+    try {
+        WriteLog(QStringLiteral("Reindexare date:"));
+        WriteLog(QStringLiteral("Sterg indecsii:"));
+        for (const QString& table : IndexedTables()) DropProductionIndex(dataPath(table));
+        WriteLog(QStringLiteral("   > Indecsi stersi."));
+
+        Report(QStringLiteral("Refac bazele de date ..."));
+        Progress(0);
+        WriteLog(QStringLiteral("Impachetare DBF-uri:"));
+        for (const PackStep& step : PackSteps()) {
+            const QString path = dataPath(step.table);
+            PackTable(path);
+            if (step.rebuildCrtIndex && QFileInfo::exists(path)) BuildIndex(path, QStringLiteral("CRT"));
+            Progress(step.position);
+        }
+        ResyncCounters();
+    } catch (const std::exception& e) {
+        problem = QString::fromUtf8(e.what());
+        return Postponed;
+    }
+    WriteIni(QStringLiteral("CONSTANTE"), QStringLiteral("LASTPACK"), QString::number(today));
+    return Done;
+}
+
+// ---------------------------------------------------------------- start-up
+
+namespace {
+
+std::map<StartupHook, std::vector<std::function<void()>>>& Hooks() {
+    static std::map<StartupHook, std::vector<std::function<void()>>> hooks;
+    return hooks;
+}
+
+void RunHooks(StartupHook at) {
+    for (const auto& step : Hooks()[at]) step();
+}
+
+}  // namespace
+
+void AddStartupStep(StartupHook at, std::function<void()> step) { Hooks()[at].push_back(std::move(step)); }
+void ClearStartupSteps() { Hooks().clear(); }
+
+void StartupSequence::Status(const QString& text) const {
+    if (showStatus) showStatus(text);
+}
+
+void StartupSequence::Progress(int position) const {
+    if (showProgress) showProgress(position);
+}
+
+bool StartupSequence::Run(const QString& appDir, qint64 today) {
+    // The log lives in the program folder, so the folder is known first.
+    workspace().appDir = QDir::cleanPath(appDir);
+    if (!OpenDebugLog()) return false;
+    PrepareFolders(appDir);
+    DecideDataFolder();
+    CreateMissingTables();
+    ExtractTemplates();
+    ReviseData();
+    LoadSettings();
+    FillDeathChoiceLists();
+    RunDailyMaintenance(today);
+    FillMarriageChoiceLists();
+    Progress(100);
+    return true;
+}
+
+bool StartupSequence::OpenDebugLog() {
+    if (OpenLog()) return true;
+    Mesaj(QStringLiteral("Mod Depanare"), QStringLiteral("Nu pot crea ") + workspace().appDir + QStringLiteral("/Log.txt"),
+          mbOK, mkError);
+    return false;
+}
+
+void StartupSequence::PrepareFolders(const QString& appDir) {
+    WriteLog(QStringLiteral("Start program!"));
+    SetProcessFormats();
+    setupWorkspace(appDir);
+    const Workspace& w = workspace();
+    WriteLog(QStringLiteral("Creez directorul privat ") + w.privateDir + QStringLiteral(":"));
+    WriteLog(QStringLiteral("   > Creat ok."));
+    // Work files of the engine's SQL go to the private folder.
+    qputenv("SQLITE_TMPDIR", QFile::encodeName(w.privateDir));
+    WriteLog(QStringLiteral("Stabilesc Session.PrivateDir in ") + w.privateDir + QStringLiteral(":"));
+    WriteLog(QStringLiteral("Creez directorul Date, daca nu exista:"));
+    WriteLog(QStringLiteral("   > Dir.Date creat."));
+}
+
+void StartupSequence::DecideDataFolder() {
+    WriteLog(QStringLiteral("Creez tabelele DBF:"));
+    // The server folder is a setting of this machine: at this moment the shared
+    // settings file is still the local one.
+    const DataFolderChoice choice =
+        orvelin::DecideDataFolder(ReadIni(QStringLiteral("CONSTANTE"), QStringLiteral("CALESERVER")),
+                                  workspace().localDataDir);
+    statusText = choice.statusText;
+    if (choice.serverUnreachable)
+        Mesaj(QStringLiteral("Conectare la server"),
+              QStringLiteral("\rServerul nu este pornit sau este o eroare la retea!\rVeti lucra LOCAL!!"), mbOK, mkError);
+    useDataDir(choice.dataDir, choice.networkMode);
+}
+
+void StartupSequence::CreateMissingTables() {
+    createdTables.clear();
+    for (const std::string& name : CreateTables(toPath(workspace().dataDir)))
+        createdTables << QString::fromStdString(name);
+    if (!createdTables.isEmpty()) db().refresh();
+}
+
+void StartupSequence::ExtractTemplates() { RunHooks(StartupHook::ExtractTemplates); }
+
+void StartupSequence::ReviseData() {
+    Status(QStringLiteral("Revizuire date..."));
+    revisionError.reset();
+    try {
+        RunHooks(StartupHook::ReviseData);
+    } catch (const std::exception& e) {
+        revisionError = QString::fromUtf8(e.what());
+    }
+}
+
+void StartupSequence::LoadSettings() {
+    WriteLog(QStringLiteral("Incarc constantele de la Administrare:"));
+    if (loadSettings) loadSettings();
+    WriteLog(QStringLiteral("   > ok."));
+}
+
+void StartupSequence::FillDeathChoiceLists() {
+    WriteLog(QStringLiteral("AddDecesF.IncarcaCombo:"));
+    RunHooks(StartupHook::FillDeathChoiceLists);
+}
+
+void StartupSequence::RunDailyMaintenance(qint64 today) {
+    Status(QStringLiteral("Revizuire date..."));
+    if (!kDailyMaintenance) return;
+    DailyMaintenance m;
+    m.showStatus = showStatus;
+    m.showProgress = showProgress;
+    maintenance = m.Run(today);
+    if (maintenance == DailyMaintenance::Postponed)
+        statusText += QStringLiteral("   Refacerea bazelor de date s-a amanat pana la urmatoarea pornire: ") + m.problem;
+}
+
+void StartupSequence::FillMarriageChoiceLists() { RunHooks(StartupHook::FillMarriageChoiceLists); }
+
+// ---------------------------------------------------------------- exit
+
+QString AutoBackupFolder() {
+    const QString folder = ReadLocalIni(QStringLiteral("CONSTANTE"), QStringLiteral("CALESALVARI")).trimmed();
+    if (folder.size() < 2) return {};  // empty, or the "-" the administration shows
+    return FolderIsWritable(folder) ? folder : QString();
+}
+
+bool RunShutdown(bool offerBackup, const std::function<void(const QString& folder)>& autoSave) {
+    if (offerBackup) {
+        const QString folder = AutoBackupFolder();
+        if (!folder.isEmpty()) {
+            if (Mesaj(QStringLiteral("Salvare Automata"), QStringLiteral("Doriti sa facem o copie la datele de azi?"),
+                      mbDa | mbNu, mkConfirmation) != mrYes)
+                return false;
+            if (autoSave) autoSave(folder);
+        }
+    }
+    closeDatabase();
+    const Workspace& w = workspace();
+    for (const QString& folder : {w.tempDir, w.privateDir})
+        if (!folder.isEmpty()) DeleteFolderFiles(folder);
+    return true;
+}
+
+// ---------------------------------------------------------------- one copy
+
+SingleInstance::SingleInstance(const QString& programDir, QObject* parent) : QObject(parent) {
+    const QByteArray folder = QDir(programDir).canonicalPath().toUtf8();
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(16));
+    name_ = QStringLiteral("orvelin-%1-%2").arg(::getuid()).arg(hash);
+}
+
+SingleInstance::~SingleInstance() {
+    if (server_) server_->close();
+}
+
+bool SingleInstance::Acquire() {
+    // The lock file settles which copy is first even when two start together; the
+    // socket then only carries the request to come forward.
+    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(name_ + QStringLiteral(".lock")));
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
+        lock_.reset();
+        return false;
+    }
+    QLocalServer::removeServer(name_);
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* s = server_->nextPendingConnection()) {
+            // The request may arrive before, with or after the connection is seen.
+            const auto read = [this, s] {
+                if (s->bytesAvailable() > 0 && s->readAll().contains("show")) emit showRequested();
+            };
+            connect(s, &QLocalSocket::readyRead, this, read);
+            connect(s, &QLocalSocket::disconnected, this, read);
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            read();
+        }
+    });
+    server_->listen(name_);
+    return true;
+}
+
+bool SingleInstance::AskRunningCopyToShow(int timeoutMs) const {
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    socket.write("show\n");
+    const bool sent = socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+}  // namespace orvelin

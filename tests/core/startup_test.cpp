@@ -1,0 +1,321 @@
+// The start-up: folders and tables of a first start, the choice of the data
+// folder, the daily maintenance and when it runs, the exit steps, and the one
+// running copy.
+#include "core/backup.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/ui_seam.h"
+#include "core/workspace.h"
+#include "dbase/dbase.h"
+
+#include "dbase/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orvelin;
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QCoreApplication::instance()) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "core_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override { appDir_ = fromPath(tmp_ / "Orvelin"); }
+    void TearDown() override {
+        closeDatabase();
+        ClearStartupSteps();
+    }
+
+    QString path(const QString& name) const { return fromPath(tmp_.path()) + "/" + name; }
+
+    // Records in the table's header, deleted ones included.
+    static quint32 recordsInFile(const QString& table) {
+        QFile f(dataPath(table));
+        if (!f.open(QIODevice::ReadOnly)) return 0;
+        const QByteArray h = f.read(8);
+        return quint32(uchar(h[4])) | quint32(uchar(h[5])) << 8 | quint32(uchar(h[6])) << 16 |
+               quint32(uchar(h[7])) << 24;
+    }
+
+    // A folder with tables, an act with CRT 41 and one deleted act, and counters behind.
+    void prepareTablesToMaintain() {
+        StartupSequence s;
+        s.PrepareFolders(appDir_);
+        s.CreateMissingTables();
+        db().exec("INSERT INTO Nastere (CRT, NR) VALUES (?1, ?2)", {qint64(41), qint64(1)});
+        db().exec("INSERT INTO Nastere (CRT, NR) VALUES (?1, ?2)", {qint64(7), qint64(2)});
+        db().exec("DELETE FROM Nastere WHERE CRT = ?1", {qint64(7)});
+        SetIndex("CRT", "1");
+        ASSERT_EQ(recordsInFile("Nastere.dbf"), 2u);
+    }
+
+    testing_support::TempDir tmp_;
+    QString appDir_;
+    ScriptedUi ui_;
+};
+
+TEST_F(StartupTest, FirstStartMakesTheFoldersAndTablesAndRunsEveryStepInOrder) {
+    QStringList steps;
+    AddStartupStep(StartupHook::FillMarriageChoiceLists, [&] { steps << "marriage lists"; });
+    AddStartupStep(StartupHook::ExtractTemplates, [&] { steps << "templates"; });
+    AddStartupStep(StartupHook::ReviseData, [&] {
+        steps << "revision";
+        throw std::runtime_error("Versiunea datelor nu poate fi citita.");
+    });
+    AddStartupStep(StartupHook::FillDeathChoiceLists, [&] { steps << "death lists"; });
+
+    StartupSequence s;
+    QStringList statuses;
+    QList<int> progress;
+    s.showStatus = [&](const QString& t) { statuses << t; };
+    s.showProgress = [&](int p) { progress << p; };
+    s.loadSettings = [&] { steps << "settings"; };
+    const qint64 today = DayNumber(QDate(2024, 3, 5));
+    ASSERT_TRUE(s.Run(appDir_, today));
+
+    for (const char* folder : {"TEMPSQL", "TEMP", "Date"}) EXPECT_TRUE(QDir(appDir_ + "/" + folder).exists()) << folder;
+    EXPECT_EQ(workspace().dataDir, appDir_ + "/Date");
+    EXPECT_FALSE(workspace().networkMode);
+    for (const char* table : {"Nastere.dbf", "NastereOld.dbf", "Casatorie.dbf", "Decese.dbf", "Arhiva.dbf", "Siruta.dbf"}) {
+        EXPECT_TRUE(s.createdTables.contains(table)) << table;
+        EXPECT_TRUE(QFile::exists(appDir_ + "/Date/" + table)) << table;
+    }
+
+    // An error of the data revision does not stop the steps after it; it is kept to be shown.
+    EXPECT_EQ(steps, QStringList({"templates", "revision", "settings", "death lists", "marriage lists"}));
+    ASSERT_TRUE(s.revisionError.has_value());
+    EXPECT_EQ(*s.revisionError, "Versiunea datelor nu poate fi citita.");
+
+    EXPECT_EQ(s.statusText, "Lucru local.");
+    EXPECT_EQ(statuses, QStringList({"Revizuire date...", "Revizuire date...", "Refac bazele de date ..."}));
+    EXPECT_EQ(s.maintenance, DailyMaintenance::Done);
+    EXPECT_EQ(ReadIni("CONSTANTE", "LASTPACK"), QString::number(today));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(ui_.messages.empty());
+
+    // A second start finds everything in place.
+    StartupSequence again;
+    ASSERT_TRUE(again.Run(appDir_, today));
+    EXPECT_TRUE(again.createdTables.isEmpty());
+    EXPECT_EQ(again.maintenance, DailyMaintenance::NotDue);
+}
+
+TEST_F(StartupTest, TheServerSettingChoosesTheDataFolder) {
+    const QString server = path("server/Date");
+    const QString empty = path("empty");
+    QDir().mkpath(server);
+    QDir().mkpath(empty);
+    dbase::createTable(toPath(server + "/Nastere.dbf"), {dbase::Char("NUME", 10)});
+
+    struct Case {
+        QString caleServer;
+        bool network;
+        QString dataDir;
+        QString status;
+        bool warned;
+    };
+    const QString local = appDir_ + "/Date";
+    const Case cases[] = {
+        {"", false, local, "Lucru local.", false},
+        {"X", false, local, "Lucru local.", false},
+        {empty, false, local, "Lucru local !!", true},
+        {path("missing"), false, local, "Lucru local !!", true},
+        {server + "/", true, server, "Lucru in retea: " + server, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caleServer.toStdString());
+        ScriptedUi ui;
+        StartupSequence s;
+        s.PrepareFolders(appDir_);
+        WriteLocalIni("CONSTANTE", "CALESERVER", c.caleServer);
+        s.DecideDataFolder();
+
+        EXPECT_EQ(workspace().networkMode, c.network);
+        EXPECT_EQ(workspace().dataDir, c.dataDir);
+        EXPECT_EQ(s.statusText, c.status);
+        ASSERT_EQ(ui.messages.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(ui.messages[0].title, "Conectare la server");
+            EXPECT_EQ(ui.messages[0].text, "\rServerul nu este pornit sau este o eroare la retea!\rVeti lucra LOCAL!!");
+            EXPECT_EQ(ui.messages[0].buttons, mbOK);
+            EXPECT_EQ(ui.messages[0].kind, mkError);
+        }
+    }
+
+    // In shared mode the missing tables are made in the server's folder, not the local one.
+    StartupSequence s;
+    s.CreateMissingTables();
+    EXPECT_TRUE(QFile::exists(server + "/Casatorie.dbf"));
+    EXPECT_FALSE(QFile::exists(local + "/Casatorie.dbf"));
+    EXPECT_FALSE(s.createdTables.contains("Nastere.dbf"));
+}
+
+TEST_F(StartupTest, MaintenanceRunsOnTheFirstStartOfTheDayOnly) {
+    const qint64 today = DayNumber(QDate(2024, 3, 5));
+    struct Case {
+        const char* name;
+        std::optional<QString> lastPack;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"never ran", std::nullopt, true},
+        {"ran yesterday", QString::number(today - 1), true},
+        {"not a number", "ieri", true},
+        {"ran today", QString::number(today), false},
+        {"date moved backwards", QString::number(today + 3), false},
+        {"only the low 16 bits count", QString::number(today + 65536), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        appDir_ = fromPath(dir / "Orvelin");
+        prepareTablesToMaintain();
+        if (c.lastPack) WriteIni("CONSTANTE", "LASTPACK", *c.lastPack);
+        const QString before = ReadIni("CONSTANTE", "LASTPACK");
+
+        DailyMaintenance m;
+        EXPECT_EQ(m.Run(today), c.runs ? DailyMaintenance::Done : DailyMaintenance::NotDue);
+
+        // The deleted act is gone and the counters follow the tables only when it ran.
+        EXPECT_EQ(recordsInFile("Nastere.dbf"), c.runs ? 1u : 2u);
+        EXPECT_EQ(PeekIndex("CRT"), c.runs ? "42" : "1");
+        EXPECT_EQ(ReadIni("CONSTANTE", "LASTPACK"), c.runs ? QString::number(today) : before);
+        closeDatabase();
+    }
+}
+
+TEST_F(StartupTest, MaintenanceWaitsWhenAnotherWorkstationHoldsATable) {
+    prepareTablesToMaintain();
+    const qint64 today = DayNumber(QDate(2024, 3, 5));
+    WriteIni("CONSTANTE", "LASTPACK", QString::number(today - 1));
+
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const std::filesystem::path held = toPath(dataPath("Casatorie.dbf"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other workstation: holds the table until told to let go.
+        char b = 0;
+        try {
+            dbase::ExclusiveTable table(held);
+            (void)!::write(ready[1], "1", 1);
+            (void)!::read(release[0], &b, 1);
+        } catch (...) {
+            (void)!::write(ready[1], "0", 1);
+        }
+        ::_exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    ASSERT_EQ(state, '1');
+
+    StartupSequence s;
+    s.statusText = "Lucru local.";
+    s.RunDailyMaintenance(today);
+
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+
+    EXPECT_EQ(s.maintenance, DailyMaintenance::Postponed);
+    EXPECT_EQ(ReadIni("CONSTANTE", "LASTPACK"), QString::number(today - 1));
+    EXPECT_EQ(recordsInFile("Nastere.dbf"), 2u);  // nothing was touched
+    EXPECT_TRUE(s.statusText.startsWith("Lucru local."));
+    EXPECT_TRUE(s.statusText.contains("s-a amanat")) << s.statusText.toStdString();
+    EXPECT_TRUE(s.statusText.contains("Casatorie")) << s.statusText.toStdString();
+    EXPECT_TRUE(ui_.messages.empty());
+
+    // Once the table is free, the next start does the work.
+    DailyMaintenance m;
+    EXPECT_EQ(m.Run(today), DailyMaintenance::Done);
+    EXPECT_EQ(recordsInFile("Nastere.dbf"), 1u);
+}
+
+TEST_F(StartupTest, ExitOffersTheBackupAndEmptiesTheScratchFolders) {
+    struct Case {
+        const char* name;
+        bool backupFolderSet;
+        bool closedByClerk;
+        std::optional<int> answer;  // the clerk's answer, when asked
+        bool archived;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"yes", true, true, mrYes, true, true},
+        {"no", true, true, mrNo, false, false},
+        {"no backup folder", false, true, std::nullopt, false, true},
+        {"ended by a command", true, false, std::nullopt, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        setupWorkspace(fromPath(dir / "Orvelin"));
+        const QString backups = fromPath(dir / "copii");
+        QDir().mkpath(backups);
+        if (c.backupFolderSet) WriteLocalIni("CONSTANTE", "CALESALVARI", backups);
+        for (const QString& f : {workspace().tempDir + "/doc0.rtf", workspace().privateDir + "/q.tmp"}) {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+
+        ScriptedUi ui;
+        if (c.answer) ui.mesajAnswers.push_back(*c.answer);
+        const bool finished = RunShutdown(c.closedByClerk, [](const QString& folder) {
+            AutoSave(folder, workspace().dataDir, {}, QDate(2024, 3, 5));
+        });
+
+        EXPECT_EQ(finished, c.emptied);
+        ASSERT_EQ(ui.messages.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(ui.messages[0].title, "Salvare Automata");
+            EXPECT_EQ(ui.messages[0].text, "Doriti sa facem o copie la datele de azi?");
+            EXPECT_EQ(ui.messages[0].buttons, mbDa | mbNu);
+        }
+        EXPECT_EQ(QFile::exists(backups + "/05.03.2024_0.orv"), c.archived);
+        EXPECT_EQ(QDir(workspace().tempDir).isEmpty(), c.emptied);
+        EXPECT_EQ(QDir(workspace().privateDir).isEmpty(), c.emptied);
+        EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), c.archived ? 1 : 0);  // no test file left behind
+    }
+}
+
+TEST_F(StartupTest, ALaterCopyOnlyAsksTheRunningOneToComeForward) {
+    const QString folder = path("program");
+    QDir().mkpath(folder);
+    SingleInstance first(folder);
+    ASSERT_TRUE(first.Acquire());
+    QSignalSpy asked(&first, &SingleInstance::showRequested);
+
+    SingleInstance later(folder);
+    EXPECT_FALSE(later.Acquire());
+    EXPECT_TRUE(later.AskRunningCopyToShow());
+    EXPECT_TRUE(asked.wait(5000));
+    EXPECT_EQ(asked.count(), 1);
+
+    // A copy in another program folder is a program of its own.
+    QDir().mkpath(path("other"));
+    SingleInstance other(path("other"));
+    EXPECT_TRUE(other.Acquire());
+}
+
+}  // namespace
