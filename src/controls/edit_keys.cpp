@@ -1,0 +1,103 @@
+#include "controls/edit_keys.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <memory>
+
+namespace orvelin::editkeys {
+
+bool isStandardKey(const QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::SelectAll);
+    }
+}
+
+int digitOf(const QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return -1;
+    if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9) return e->key() - Qt::Key_0;
+    return -1;
+}
+
+QMenu* createCopyOnlyMenu(QLineEdit* edit) {
+    // The standard menu disables every changing action of a read-only edit; the
+    // edit is read-only only while the menu is built, so its caret stays visible.
+    const bool wasReadOnly = edit->isReadOnly();
+    edit->setReadOnly(true);
+    QMenu* menu = edit->createStandardContextMenu();
+    edit->setReadOnly(wasReadOnly);
+    return menu;
+}
+
+void showCopyOnlyMenu(QLineEdit* edit, QContextMenuEvent* e) {
+    std::unique_ptr<QMenu> menu(createCopyOnlyMenu(edit));
+    menu->exec(e->globalPos());
+}
+
+EditState EditState::of(const QLineEdit* edit) {
+    EditState s;
+    s.text = edit->text();
+    s.caret = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        s.selStart = edit->selectionStart();
+        s.selLength = edit->selectionLength();
+    }
+    return s;
+}
+
+void EditState::applyTo(QLineEdit* edit) const {
+    if (edit->text() != text) edit->setText(text);
+    edit->setCursorPosition(caret);
+}
+
+bool EditState::deleteSelection() {
+    if (selLength <= 0) return false;
+    text.remove(selStart, selLength);
+    caret = selStart;
+    selLength = 0;
+    return true;
+}
+
+void EditState::backspace() {
+    if (deleteSelection()) return;
+    if (caret > 0) {
+        text.remove(caret - 1, 1);
+        --caret;
+    }
+}
+
+void EditState::deleteForward() {
+    if (deleteSelection()) return;
+    if (caret < text.size()) text.remove(caret, 1);
+}
+
+void EditState::typeDigit(QChar digit, int maxLength) {
+    deleteSelection();
+    if (text == QLatin1String("0")) {
+        text.clear();
+        caret = 0;
+    }
+    if (text.size() >= maxLength) return;
+    if (caret < text.size() && text[caret] == u'-') return;
+    text.insert(caret, digit);
+    ++caret;
+}
+
+}  // namespace orvelin::editkeys
