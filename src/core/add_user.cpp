@@ -1,0 +1,87 @@
+#include "core/add_user.h"
+
+#include "core/ui_seam.h"
+#include "core/users.h"
+#include "core/widgets_helpers.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvelin {
+
+QString NewUserProblem(const QString& name) {
+    if (name.isEmpty()) return kEmptyUserNameText;
+    if (UserExists(name)) return kUserExistsText;
+    return QString();
+}
+
+TAddUtz::TAddUtz(QWidget* parent) : QDialog(parent) {
+    setObjectName("TAddUtz");
+    setWindowTitle(QStringLiteral("Acces in program"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* header = new QLabel(QStringLiteral("Adaugare Utilizator nou"), this);
+    header->setObjectName("Header");
+    QFont hf = header->font();
+    hf.setBold(true);
+    hf.setPointSizeF(hf.pointSizeF() * 1.2);
+    header->setFont(hf);
+    header->setAlignment(Qt::AlignCenter);
+
+    UtzNume = new QLineEdit(this);
+    UtzNume->setObjectName("UtzNume");
+    SetUpperCase(UtzNume, 20);
+    Parola = new QLabel(this);
+    Parola->setObjectName("Parola");
+    Parola->setTextFormat(Qt::PlainText);
+    Parola->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+
+    MemoBut = new QPushButton(QStringLiteral("&Adauga"), this);
+    MemoBut->setObjectName("MemoBut");
+    MemoBut->setAutoDefault(false);
+    CancelBut = new QPushButton(QStringLiteral("&Renunt"), this);
+    CancelBut->setObjectName("CancelBut");
+    CancelBut->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Nume Utilizator"), this), 0, 0);
+    grid->addWidget(UtzNume, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Parola"), this), 1, 0);
+    grid->addWidget(Parola, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(MemoBut);
+    buttons->addWidget(CancelBut);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(header);
+    root->addLayout(grid);
+    root->addLayout(buttons);
+    setMinimumWidth(320);
+
+    connect(MemoBut, &QPushButton::clicked, this, &TAddUtz::MemoButClick);
+    connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
+    connect(UtzNume, &QLineEdit::returnPressed, this, &TAddUtz::MemoButClick);
+}
+
+bool TAddUtz::AskNewUser() {
+    Parola->setText(InitialPassword());
+    UtzNume->clear();
+    UtzNume->setFocus();
+    return ui().execDialog(this) == QDialog::Accepted;
+}
+
+void TAddUtz::MemoButClick() {
+    if (RequireEdit(UtzNume, kEmptyUserNameText)) return;
+    const QString problem = NewUserProblem(UserName(UtzNume->text()));
+    if (!problem.isEmpty()) {
+        ShowProblem(problem, UtzNume);
+        return;
+    }
+    accept();
+}
+
+}  // namespace orvelin

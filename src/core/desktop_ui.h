@@ -1,0 +1,72 @@
+// The seam as the clerk sees it: real windows, pickers and the printer.
+#pragma once
+
+#include "core/ui_seam.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+namespace orvelin {
+
+class TErori;
+
+// The "Problema !" balloon: error icon, title, the text, 300 pixels wide, its
+// tail pointing at 10,10 inside the control. It appears at once and is removed
+// after five seconds; a new balloon replaces the one still showing.
+class ProblemBalloon : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPreferredWidth = 300;
+    static constexpr int kLifetimeMs = 5000;
+    static constexpr QPoint kPointInControl{10, 10};
+
+    ProblemBalloon(const QString& text, QWidget* control);
+
+    QString title() const;
+    QString text() const;
+    // The global point the tail touches.
+    QPoint tip() const { return tip_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+
+private:
+    QLabel* title_ = nullptr;
+    QLabel* text_ = nullptr;
+    QPoint tip_;
+    bool tailUp_ = true;
+};
+
+class DesktopUi : public Ui {
+public:
+    DesktopUi();
+    ~DesktopUi() override;
+
+    int mesaj(const QString& title, const QString& text, int buttons, int kind) override;
+    void showProblem(const QString& text, QWidget* control) override;
+    std::optional<QString> browseForFolder(const QString& title, const QString& folder) override;
+    std::optional<QString> openFileName(const QString& title, const QString& folder, const QString& filter) override;
+    std::optional<QString> saveFileName(const QString& title, const QString& folder, const QString& filter,
+                                        const QString& defaultSuffix) override;
+    std::optional<QFont> chooseFont(const QFont& initial) override;
+    int execDialog(QDialog* dialog) override;
+    bool openDocument(const QString& path) override;
+    bool printDocument(const QString& path) override;
+    void beep() override;
+
+    // The balloon showing now, if any.
+    ProblemBalloon* balloon() const { return balloon_; }
+
+private:
+    QPointer<TErori> erori_;
+    QPointer<ProblemBalloon> balloon_;
+};
+
+// File-dialog filters may be written as "Description|*.ext;*.ext2|..." pairs; the
+// Qt form is "Description (*.ext *.ext2);;...". A filter without "|" is kept as is.
+QString QtFileFilter(const QString& filter);
+
+}  // namespace orvelin

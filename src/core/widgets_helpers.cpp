@@ -1,0 +1,95 @@
+#include "core/widgets_helpers.h"
+
+#include "core/ui_seam.h"
+#include "core/workspace.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QValidator>
+
+#include <stdexcept>
+
+namespace orvelin {
+
+namespace {
+
+bool isPlainName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+// Turns whatever is typed into capitals; the cursor stays where it was.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+    void fixup(QString& input) const override { input = input.toUpper(); }
+};
+
+}  // namespace
+
+bool RequireEdit(QLineEdit* edit, const QString& message) {
+    const QString cleaned = CleanText(edit->text());
+    if (cleaned != edit->text()) edit->setText(cleaned);
+    if (!cleaned.isEmpty()) return false;
+    edit->setFocus();
+    ShowProblem(message, edit);
+    return true;
+}
+
+bool RequireCombo(QComboBox* combo, const QString& message) {
+    const QString cleaned = CleanText(combo->currentText());
+    if (cleaned != combo->currentText()) {
+        if (combo->isEditable())
+            combo->setEditText(cleaned);
+        else
+            combo->setCurrentIndex(combo->findText(cleaned, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    if (!cleaned.isEmpty()) return false;
+    combo->setFocus();
+    ShowProblem(message, combo);
+    return true;
+}
+
+bool RequireText(const QString& text, QWidget* control, const QString& message) {
+    if (!CleanText(text).isEmpty()) return false;
+    ShowProblem(message, control);
+    return true;
+}
+
+void FillComboDistinct(QComboBox* combo, const QString& table, const Filter& condition, const QString& field) {
+    if (!isPlainName(table) || !isPlainName(field))
+        throw std::invalid_argument("FillComboDistinct: not a table or field name");
+    const QString sql = "SELECT DISTINCT " + field + " FROM " + table + " " + condition.where() + " ORDER BY 1";
+    const dbase::Rows rows = db().select(sql.toStdString(), condition.params());
+    QStringList items;
+    for (const auto& row : rows.rows) {
+        const QString text = TextOf(row.at(0));
+        if (!text.trimmed().isEmpty()) items << text;
+    }
+    combo->addItems(items);
+    if (combo->count() > 0) combo->setCurrentIndex(0);
+}
+
+void SelectComboItem(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    combo->setCurrentIndex(index);
+    if (combo->isEditable()) combo->setEditText(index >= 0 ? text : QString());
+}
+
+void SetNumericStyle(QLineEdit* edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void SetUpperCase(QLineEdit* edit, int maxLength) {
+    edit->setValidator(new UpperCaseValidator(edit));
+    if (maxLength > 0) edit->setMaxLength(maxLength);
+}
+
+}  // namespace orvelin

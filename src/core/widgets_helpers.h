@@ -1,0 +1,41 @@
+// Small routines every window uses on its controls: the required-field checks
+// that report through the "Problema !" balloon, filling and selecting in combo
+// boxes, numeric and capital-letter edits.
+#pragma once
+
+#include "core/services.h"
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace orvelin {
+
+// Each check cleans the text (blanks trimmed, double quotes to apostrophes) and
+// returns true when it is empty, after showing `message` in a balloon on the control.
+// The edit and combo variants write the cleaned text back and focus the control when
+// empty; RequireText only looks at the given text and leaves the control alone.
+bool RequireEdit(QLineEdit* edit, const QString& message);
+bool RequireCombo(QComboBox* combo, const QString& message);
+bool RequireText(const QString& text, QWidget* control, const QString& message);
+
+// Appends to the combo's items the distinct non-blank values of `field` in `table`
+// (the rows the filter keeps; an empty filter keeps all), sorted, then selects the
+// first item. `table` and `field` are the program's own names, never typed text;
+// anything but a plain name throws std::invalid_argument.
+void FillComboDistinct(QComboBox* combo, const QString& table, const Filter& condition, const QString& field);
+
+// Selects the first item equal to `text` (case counts) and shows it; when none is
+// equal, selects nothing and clears the text.
+void SelectComboItem(QComboBox* combo, const QString& text);
+
+// Digits only, aligned to the right.
+void SetNumericStyle(QLineEdit* edit);
+
+// Whatever is typed or pasted shows in capitals (Romanian letters included);
+// `maxLength` > 0 also limits the length.
+void SetUpperCase(QLineEdit* edit, int maxLength = 0);
+
+}  // namespace orvelin
