@@ -1,0 +1,263 @@
+// Backup archives: the round trip of a data folder, exchange with an archive
+// writer and reader built here straight on zlib, and restores that must leave
+// the data folder untouched (cut archives, hostile names, damaged fields).
+#include "core/backup.h"
+
+#include "backup_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+using namespace backup_test;
+using orvelin::BackupError;
+
+namespace {
+
+QByteArray randomBytes(int size, unsigned seed) {
+    std::mt19937 gen(seed);
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i) b[i] = static_cast<char>(gen() % (i % 3 == 0 ? 256 : 7));  // partly compressible
+    return b;
+}
+
+// An entry as an independent reader sees it.
+struct ReadEntry {
+    QByteArray name;
+    QByteArray content;
+    QByteArray streamHead;  // first two bytes of the zlib stream
+};
+
+// Reads an archive with zlib's inflate alone; fails the test on any fault.
+std::vector<ReadEntry> readIndependently(const QByteArray& archive) {
+    std::vector<ReadEntry> entries;
+    auto int32At = [&](qsizetype pos) {
+        std::uint32_t u = 0;
+        for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(archive[pos + i]);
+        return static_cast<std::int32_t>(u);
+    };
+    qsizetype pos = 0;
+    const std::int32_t n = int32At(pos);
+    pos += 4;
+    for (std::int32_t i = 0; i < n; ++i) {
+        ReadEntry e;
+        const std::int32_t l = int32At(pos);
+        e.name = archive.mid(pos + 4, l);
+        const std::int32_t s = int32At(pos + 4 + l);
+        pos += 8 + l;
+        e.streamHead = archive.mid(pos, 2);
+        z_stream z{};
+        inflateInit(&z);
+        QByteArray out(s + 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(archive.constData() + pos));
+        z.avail_in = static_cast<uInt>(archive.size() - pos);
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << e.name.constData();
+        EXPECT_EQ(z.total_out, static_cast<uLong>(s)) << e.name.constData();
+        e.content = out.left(s);
+        pos += static_cast<qsizetype>(z.total_in);
+        inflateEnd(&z);
+        entries.push_back(e);
+    }
+    EXPECT_EQ(pos, archive.size()) << "bytes after the last entry";
+    return entries;
+}
+
+class BackupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid() && away_.isValid());
+        data_ = root_.path() + "/Date";
+        QDir().mkpath(data_);
+    }
+    QString archive(const QString& name = "arhiva.orv") const { return away_.path() + "/" + name; }
+
+    QTemporaryDir root_;  // holds the data folder; nothing may appear beside it
+    QTemporaryDir away_;  // archives
+    QString data_;
+};
+
+TEST_F(BackupTest, DataFolderRoundTrip) {
+    QMap<QString, QByteArray> kept;
+    kept["Nastere.dbf"] = randomBytes(300000, 1);
+    kept["Înregistrări ăâîşţ ĂÂÎŞŢ.rtf"] = "{\\rtf1 text}";
+    kept["Orvelin.ini"] = "[INDEX]\r\nCRT=12\r\n";
+    kept["fara_extensie"] = QByteArray(1, '\0');
+    for (int i = 0; i < 20; ++i) kept[QString("T%1.dbf").arg(i, 2, 10, QChar('0'))] = randomBytes(100 + 997 * i, 10 + i);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) writeFile(data_ + "/" + it.key(), it.value());
+    writeFile(data_ + "/Gol.txt", "");
+    writeFile(data_ + "/PROG.EXE", "MZ program");
+    writeFile(data_ + "/setup.exe", "MZ setup");
+    writeFile(data_ + "/Sub/Ascuns.dbf", "in a subfolder");
+
+    std::vector<std::pair<int, int>> steps;
+    const int saved = orvelin::SaveArchive(data_, archive(), [&](int d, int t) { steps.emplace_back(d, t); });
+    EXPECT_EQ(saved, kept.size());
+    ASSERT_EQ(steps.size(), static_cast<size_t>(saved + 1));
+    for (int i = 0; i <= saved; ++i) EXPECT_EQ(steps[i], std::make_pair(i, saved));
+
+    // Another office's folder: its files go, its subfolders stay.
+    const QString target = away_.path() + "/Alta/Date";
+    writeFile(target + "/Vechi.dbf", "old table");
+    writeFile(target + "/Nastere.dbf", "old births");
+    writeFile(target + "/gol.tmp", "");
+    writeFile(target + "/Scan/2019/act.jpg", "jpeg");
+    EXPECT_EQ(orvelin::RestoreArchive(archive(), target), saved);
+
+    QMap<QString, QByteArray> expected = kept;
+    expected["Scan"] = "<dir>";
+    expected["Scan/2019"] = "<dir>";
+    expected["Scan/2019/act.jpg"] = "jpeg";
+    EXPECT_EQ(snapshot(target), expected);
+}
+
+TEST_F(BackupTest, IndependentReaderSeesOurArchive) {
+    const QByteArray table = randomBytes(70000, 2);
+    writeFile(data_ + "/Naştere.dbf", table);
+    writeFile(data_ + "/Ședințe.txt", "comma-below letters are kept as the cedilla ones");
+    orvelin::SaveArchive(data_, archive());
+
+    const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, QByteArray("Date\\Na\xBAtere.dbf"));
+    EXPECT_EQ(entries[0].content, table);
+    EXPECT_EQ(entries[1].name, QByteArray("Date\\\xAA" "edin\xFE" "e.txt"));
+    EXPECT_EQ(entries[1].content, QByteArray("comma-below letters are kept as the cedilla ones"));
+    for (const ReadEntry& e : entries) EXPECT_EQ(e.streamHead, QByteArray("\x78\xDA")) << "level 9 stream header";
+}
+
+TEST_F(BackupTest, ArchiveOfAnotherWriterRestores) {
+    const QByteArray table = randomBytes(50000, 3);
+    writeFile(archive(), archiveBytes({
+                             {"Date\\Na\xBAtere.dbf", table},
+                             {"DATE\\Orvelin.ini", "[CONSTANTE]\r\nLASTPACK=45000\r\n"},
+                             {"Date\\Zero.txt", ""},
+                         }));
+    writeFile(data_ + "/Vechi.dbf", "old");
+
+    EXPECT_EQ(orvelin::RestoreArchive(archive(), data_), 3);
+    const QMap<QString, QByteArray> expected{
+        {"Date", "<dir>"},
+        {"Date/Naştere.dbf", table},
+        {"Date/Orvelin.ini", "[CONSTANTE]\r\nLASTPACK=45000\r\n"},
+        {"Date/Zero.txt", ""},
+    };
+    EXPECT_EQ(snapshot(root_.path()), expected);
+}
+
+TEST_F(BackupTest, EveryCutOfAnArchiveLeavesTheFolderUnchanged) {
+    writeFile(data_ + "/A.dbf", "first table, first table, first table");
+    writeFile(data_ + "/Bă.ini", "x");
+    orvelin::SaveArchive(data_, archive());
+    const QByteArray whole = readFile(archive());
+
+    writeFile(data_ + "/Curent.dbf", "the data in use");
+    const auto before = snapshot(root_.path());
+    for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+        writeFile(archive("cut.orv"), whole.left(cut));
+        try {
+            orvelin::RestoreArchive(archive("cut.orv"), data_);
+            ADD_FAILURE() << "restored an archive cut at " << cut;
+        } catch (const BackupError& e) {
+            EXPECT_TRUE(e.message().contains("neschimbate")) << e.what();
+        }
+        ASSERT_EQ(snapshot(root_.path()), before) << "cut at " << cut;
+    }
+    EXPECT_EQ(orvelin::RestoreArchive(archive(), data_), 2);
+    EXPECT_EQ(readFile(data_ + "/Bă.ini"), "x");
+    EXPECT_FALSE(QFile::exists(data_ + "/Curent.dbf"));
+}
+
+TEST_F(BackupTest, HostileOrDamagedArchivesAreRefused) {
+    const RawEntry good{"Date\\Bun.dbf", "good data"};
+    const QByteArray goodBytes = entryBytes(good);
+    auto after = [&](const QByteArray& entry) { return le32(2) + goodBytes + entry; };
+    QByteArray flipped = archiveBytes({good});
+    flipped[flipped.size() - 3] = static_cast<char>(flipped[flipped.size() - 3] ^ 0x40);
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"parent folder", after(entryBytes({"Date\\..\\x", "evil"}))},
+        {"further folder", after(entryBytes({"Date\\sub\\x", "evil"}))},
+        {"drive", after(entryBytes({"C:\\x", "evil"}))},
+        {"absolute", after(entryBytes({"/etc/x", "evil"}))},
+        {"folder only", after(entryBytes({"Date\\", "evil"}))},
+        {"another folder", after(entryBytes({"Altceva\\x", "evil"}))},
+        {"dot dot name", after(entryBytes({"Date\\..", "evil"}))},
+        {"slash inside", after(entryBytes({"Date\\a/b", "evil"}))},
+        {"same name twice", after(entryBytes({"Date\\BUN.DBF", "again"}))},
+        {"no entries", le32(0)},
+        {"negative count", le32(-1)},
+        {"name length zero", after(le32(0) + le32(1) + zlib9("a"))},
+        {"negative name length", after(le32(-5) + "Date\\x" + le32(1) + zlib9("a"))},
+        {"huge name length", after(le32(1 << 30) + "Date\\x")},
+        {"negative size", after(le32(6) + "Date\\x" + le32(-1) + zlib9("a"))},
+        {"size above the data", after(le32(6) + "Date\\x" + le32(2) + zlib9("a"))},
+        {"stream checksum", flipped},
+        {"bytes after the last entry", archiveBytes({good}) + "Z"},
+        {"count above the entries", after(entryBytes({"Date\\Alt.dbf", "x"})).replace(0, 4, le32(3))},
+    };
+    writeFile(data_ + "/Curent.dbf", "the data in use");
+    const auto before = snapshot(root_.path());
+    for (const auto& c : cases) {
+        writeFile(archive(), c.bytes);
+        EXPECT_THROW(orvelin::RestoreArchive(archive(), data_), BackupError) << c.what;
+        EXPECT_EQ(snapshot(root_.path()), before) << c.what;
+    }
+}
+
+TEST_F(BackupTest, AutoSaveTakesTheFirstFreeNumberOfTheDay) {
+    writeFile(data_ + "/Nastere.dbf", "births");
+    const QString folder = away_.path();
+    for (const char* name : {"01.02.2024_0.orv", "01.02.2024_1.orv", "01.02.2024_3.orv", "02.02.2024_2.orv"})
+        writeFile(folder + "/" + name, "earlier");
+    const QDate day(2024, 2, 1);
+
+    EXPECT_EQ(orvelin::AutoSave(folder, data_, {}, day), folder + "/01.02.2024_2.orv");
+    EXPECT_EQ(readIndependently(readFile(folder + "/01.02.2024_2.orv")).size(), 1u);
+    EXPECT_EQ(orvelin::AutoSave(folder, data_, {}, day), folder + "/01.02.2024_4.orv");
+    EXPECT_EQ(orvelin::AutoSaveName(folder, QDate(2024, 2, 2)), folder + "/02.02.2024_0.orv");
+}
+
+TEST_F(BackupTest, RefusedPlaces) {
+    // Saving into the data folder itself, however its name is spelt, or from a folder
+    // with nothing to save; restoring from an archive that lies in the data folder.
+    writeFile(data_ + "/Nastere.dbf", "births");
+    writeFile(data_ + "/copie.orv", archiveBytes({{"Date\\Nastere.dbf", "other births"}}));
+    EXPECT_THROW(orvelin::RestoreArchive(data_ + "/copie.orv", data_), BackupError);
+    EXPECT_EQ(readFile(data_ + "/Nastere.dbf"), "births");
+    QFile::remove(data_ + "/copie.orv");
+    EXPECT_THROW(orvelin::SaveArchive(data_, data_ + "/a.orv"), BackupError);
+    EXPECT_THROW(orvelin::SaveArchive(data_, root_.path() + "/date/a.orv"), BackupError);
+    EXPECT_THROW(orvelin::SaveArchive(data_ + "/", data_ + "/../Date/a.orv"), BackupError);
+    const QString empty = away_.path() + "/Goala";
+    writeFile(empty + "/Gol.txt", "");
+    EXPECT_THROW(orvelin::SaveArchive(empty, archive()), BackupError);
+    EXPECT_FALSE(QFile::exists(archive()));
+    EXPECT_EQ(snapshot(root_.path()).size(), 2);
+}
+
+TEST_F(BackupTest, CommandLineRunsTheSameSaveAndRestore) {
+    writeFile(data_ + "/Nastere.dbf", "births");
+    const QString target = away_.path() + "/Tinta";
+    QDir().mkpath(target);
+    const QByteArray a = archive().toLocal8Bit(), d = data_.toLocal8Bit(), t = target.toLocal8Bit();
+    const char* backup[] = {"backup", d.constData(), a.constData()};
+    const char* restore[] = {"restore", a.constData(), t.constData()};
+    const char* missing[] = {"restore", "/nu/exista.orv", t.constData()};
+    const char* wrong[] = {"restore", a.constData()};
+    EXPECT_EQ(orvelin::runBackupCommand(3, backup), 0);
+    EXPECT_EQ(orvelin::runBackupCommand(3, restore), 0);
+    EXPECT_EQ(readFile(target + "/Nastere.dbf"), "births");
+    EXPECT_EQ(orvelin::runBackupCommand(3, missing), 1);
+    EXPECT_EQ(orvelin::runBackupCommand(2, wrong), 2);
+}
+
+}  // namespace
