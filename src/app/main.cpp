@@ -9,6 +9,7 @@
 #include "core/splash.h"
 #include "core/startup.h"
 #include "core/workspace.h"
+#include "controls/beep.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
 
     DesktopUi desktop;
     setUi(&desktop);
+    setControlBeep([] { ui().beep(); });  // a refused key sounds through the seam
 
     // Every window once, in this order; later they are only shown and hidden.
     TForm1 form1;

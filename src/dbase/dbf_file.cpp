@@ -178,8 +178,9 @@ Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize) {
         } else {
             f.offset = offset;
         }
+        f.raw.assign(reinterpret_cast<const char*>(d), 32);
         offset += uint32_t(f.width);
-        if (f.offset + uint32_t(f.width) > L.recordLength)
+        if (uint64_t(f.offset) + uint64_t(f.width) > L.recordLength || f.offset == 0)
             damaged(file, "lungimile campurilor nu se potrivesc cu lungimea inregistrarii");
         for (const auto& g : L.fields)
             if (!f.hidden && !g.hidden && upper(g.name) == upper(f.name)) damaged(file, "campul " + f.name + " apare de doua ori");
@@ -262,6 +263,14 @@ std::string buildHeader(const std::vector<Field>& fields, uint32_t count, const 
     size_t pos = 32;
     for (const auto& f : fields) {
         char* d = &h[pos];
+        if (like && f.raw.size() == 32) {
+            // The same field as before: its descriptor stays as the writer made it
+            // (flags, and whatever else other programs keep there); only the offset moves.
+            std::memcpy(d, f.raw.data(), 32);
+            if (foxpro) put32(d + 12, f.offset);
+            pos += 32;
+            continue;
+        }
         std::memcpy(d, f.name.data(), std::min<size_t>(f.name.size(), 10));
         d[11] = f.type;
         if (foxpro) put32(d + 12, f.offset);

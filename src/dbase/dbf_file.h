@@ -20,6 +20,7 @@ struct Field {
     int decimals = 0;
     uint32_t offset = 0;   // from the start of the record (the deletion flag is byte 0)
     bool hidden = false;   // Visual FoxPro system field (_NullFlags)
+    std::string raw;       // the descriptor as read (32 bytes), kept by rewrites of the same field
 };
 
 // Everything the header says.

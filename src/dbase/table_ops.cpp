@@ -162,9 +162,15 @@ Value toValue(const Decoded& d) {
 void restructure(const fs::path& file, Held& held, const Layout& old, std::vector<Field> fields,
                  const std::vector<int>& source) {
     uint32_t offset = 1;
-    for (auto& f : fields) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        Field& f = fields[i];
         f.offset = offset;
         offset += uint32_t(f.width);
+        if (source[i] >= 0) {
+            const Field& from = old.fields[size_t(source[i])];
+            if (from.name == f.name && from.type == f.type && from.width == f.width && from.decimals == f.decimals)
+                f.raw = from.raw;
+        }
     }
     if (offset > 65535) throw Error("Inregistrarile tabelei " + fileLabel(file) + " ar fi prea lungi.");
     Layout fresh = old;

@@ -195,6 +195,27 @@ TEST_F(AdminTool, DumpShowsFieldsThenRows) {
               "\"ION, POP\",7,2.5,2023-01-15\r\n");
 }
 
+TEST_F(AdminTool, BackupThenRestorePutsTheSavedDataBack) {
+    makePersons();
+    ASSERT_EQ(admin({"sql", data_.string(), "INSERT INTO Persoane (NUME) VALUES (?1)", "\u015etefan"}).status, 0);
+    const std::string archive = (root_ / "azi.orv").string();
+    const Outcome saved = admin({"backup", data_.string(), archive});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+
+    ASSERT_EQ(admin({"sql", data_.string(), "DELETE FROM Persoane"}).status, 0);
+    const Outcome restored = admin({"restore", archive, data_.string()});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(admin({"sql", data_.string(), "SELECT NUME FROM Persoane"}).out, "NUME\r\n\u015etefan\r\n");
+
+    // A damaged archive is refused and the folder stays as it was.
+    std::string bytes = readAll(archive);
+    std::ofstream(archive, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const Outcome refused = admin({"restore", archive, data_.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_FALSE(refused.err.empty());
+    EXPECT_EQ(admin({"sql", data_.string(), "SELECT COUNT(*) AS N FROM Persoane"}).out, "N\r\n1\r\n");
+}
+
 TEST(AdminCsv, QuotesOnlyTheFieldsThatNeedIt) {
     using orvelin::admin::csvLine;
     const struct {

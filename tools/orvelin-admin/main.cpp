@@ -9,6 +9,7 @@
 
 #include "csv.h"
 
+#include "core/backup.h"
 #include "core/tables.h"
 #include "dbase/dbase.h"
 #include "dbase/sql.h"
@@ -106,6 +107,15 @@ int runDump(Args args) {
     return 0;
 }
 
+// backup DIR ARCHIVE and restore ARCHIVE DIR: the same code as the program's backup window.
+int runArchive(const char* name, Args args) {
+    std::vector<const char*> argv{name};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return orvelin::runBackupCommand(int(argv.size()), argv.data());
+}
+int runBackup(Args args) { return runArchive("backup", args); }
+int runRestore(Args args) { return runArchive("restore", args); }
+
 struct Command {
     std::string_view name;
     std::string_view synopsis;
@@ -115,7 +125,6 @@ struct Command {
     int (*run)(Args);
 };
 
-// backup and restore join this table when they are written.
 constexpr Command kCommands[] = {
     {"init", "init DIR", "create DIR and every missing table of the data folder in it", 1, false,
      runInit},
@@ -125,6 +134,11 @@ constexpr Command kCommands[] = {
      2, true, runSql},
     {"dump", "dump FILE.dbf", "print the field list, a blank line, then the rows as CSV", 1, false,
      runDump},
+    {"backup", "backup DIR ARCHIVE", "save every file of the data folder DIR into the archive (.orv)", 2, false,
+     runBackup},
+    {"restore", "restore ARCHIVE DIR",
+     "put the archive's files in place of the data folder's; on any fault DIR stays as it was", 2, false,
+     runRestore},
 };
 
 void printUsage(std::ostream& out) {
