@@ -65,8 +65,8 @@ std::optional<QString> storedPassword(const QString& name) {
 }  // namespace
 
 QString FirstSignInText(const QString& initialPassword) {
-    return QStringLiteral("Utilizatorul initial este ADMIN si\nParola este ") + initialPassword +
-           QStringLiteral(".\nLe puteti schimba sau adauga utilizatori de la Administrare!");
+    return QStringLiteral("Utilizatorul initial este ADMIN si\rParola este ") + initialPassword +
+           QStringLiteral(".\rLe puteti schimba sau adauga utilizatori de la Administrare!");
 }
 
 QString InitialPassword() {
