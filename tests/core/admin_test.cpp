@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "qt_app_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvelin;
@@ -28,12 +30,7 @@ namespace {
 class AdminTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "core_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        EnsureQtApplication();
     }
 
     // Shared mode, so that the shared and the local settings files are two files.

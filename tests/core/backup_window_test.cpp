@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "qt_app_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace backup_test;
@@ -19,12 +21,8 @@ namespace {
 class BackupWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "core_tests";
-            static char* argv[] = {name, nullptr};
-            app_ = new QApplication(argc, argv);
-        }
+        EnsureQtApplication();
+        app_ = qApp;
     }
 
     void SetUp() override {

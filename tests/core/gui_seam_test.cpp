@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "qt_app_support.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,12 +33,7 @@ namespace {
 class GuiTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "core_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        EnsureQtApplication();
     }
 };
 

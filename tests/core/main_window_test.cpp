@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "qt_app_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvelin;
@@ -26,13 +28,7 @@ namespace {
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "core_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        EnsureQtApplication();
     }
     void SetUp() override {
         setupWorkspace(fromPath(tmp_ / "Orvelin"));

@@ -1,0 +1,875 @@
+// Measurements of the birth register on a large archive (500,000 acts by
+// default), each taken on the dBase tables through the engine and on the same
+// rows in a plain SQLite file, with the targets the register must meet.
+//
+//   orvelin-bench [--data DIR] [--acts N] [--table FILE] [--skip-peak] [--benchmark_...]
+//
+// The register is generated once into DIR/acts-N and reused while it is
+// complete. Runs that write (append, pack, first use of the index) work on
+// copies under DIR/acts-N/work. At the end a table of medians against the
+// targets is printed (and written to FILE).
+#include "generator.h"
+
+#include "core/tables.h"
+#include "dbase/sql.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvelin::bench::GeneratedAct;
+using orvelin::bench::Register;
+using dbase::Value;
+using Clock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------------------
+// The statements. The act list reads the columns of the register window's grid
+// (volume, year of the act date, number, letter, personal code, name, first
+// names, father's and mother's first names) and the CRT that links the
+// certificates and mentions.
+
+constexpr const char* kActList =
+    "SELECT VOLUM, DINDATA, NR, NRDET, CCNP, CNUME, CPRENUME, TPRENUME, MPRENUME, CRT "
+    "FROM NastereOld ORDER BY DINDATA, NR";
+constexpr const char* kNameSearch =
+    "SELECT VOLUM, DINDATA, NR, NRDET, CCNP, CNUME, CPRENUME, TPRENUME, MPRENUME, CRT "
+    "FROM NastereOld WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2 ORDER BY DINDATA, NR";
+constexpr const char* kCertificatesOf = "SELECT * FROM CNastereOld WHERE CRT = ?1 ORDER BY CERTIFDATA";
+constexpr const char* kMentionsOf = "SELECT * FROM MentNOld WHERE CRT = ?1 ORDER BY MDATA, IDMENT";
+constexpr const char* kDeleteSome = "DELETE FROM NastereOld WHERE CRT % 100 = ?1";
+
+const std::vector<Value> kNameParams = {std::string("POP%"), std::string("ION%")};
+
+// ---------------------------------------------------------------------------
+// Settings and paths.
+
+struct Settings {
+    fs::path dataRoot = "bench-data";
+    std::size_t acts = 500000;
+    fs::path tableFile;
+    bool skipPeak = false;
+
+    fs::path root() const { return dataRoot / ("acts-" + std::to_string(acts)); }
+    fs::path registerDir() const { return root() / "register"; }
+    fs::path nativeFile() const { return root() / "native.sqlite"; }
+    fs::path marker() const { return root() / "complete"; }
+    fs::path work() const { return root() / "work"; }
+};
+Settings g;
+
+// Figures measured outside Google Benchmark, in seconds or MB.
+std::map<std::string, double> g_extra;
+
+// ---------------------------------------------------------------------------
+// Reading results. Every column of every row is turned into a Value, on both
+// sides, so that the comparison is between the stores and not the wrappers.
+
+void addToChecksum(std::uint64_t& sum, const Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) sum += s->size();
+    else if (const auto* i = std::get_if<std::int64_t>(&v)) sum += static_cast<std::uint64_t>(*i);
+    else if (const auto* d = std::get_if<double>(&v)) sum += static_cast<std::uint64_t>(*d);
+}
+
+std::size_t readAll(dbase::Statement& st, std::uint64_t& sum) {
+    std::size_t rows = 0;
+    const int cols = st.columnCount();
+    while (st.next()) {
+        for (int c = 0; c < cols; ++c) addToChecksum(sum, st.value(c));
+        ++rows;
+    }
+    return rows;
+}
+
+class Native {
+public:
+    explicit Native(const fs::path& file, bool readOnly = false) {
+        const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + file.string());
+    }
+    ~Native() { sqlite3_close(db_); }
+    Native(const Native&) = delete;
+    Native& operator=(const Native&) = delete;
+
+    // Runs `sql` with `params`, reading every column of every row; returns the rows.
+    std::size_t run(const char* sql, const std::vector<Value>& params, std::uint64_t& sum) const {
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(db_, sql, -1, &s, nullptr));
+        for (std::size_t i = 0; i < params.size(); ++i) bind(s, static_cast<int>(i + 1), params[i]);
+        std::size_t rows = 0;
+        const int cols = sqlite3_column_count(s);
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            for (int c = 0; c < cols; ++c) addToChecksum(sum, column(s, c));
+            ++rows;
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) check(rc);
+        return rows;
+    }
+
+    std::size_t run(const char* sql, const std::vector<Value>& params = {}) const {
+        std::uint64_t sum = 0;
+        return run(sql, params, sum);
+    }
+
+    std::int64_t changes() const { return sqlite3_changes64(db_); }
+
+private:
+    static void bind(sqlite3_stmt* s, int i, const Value& v) {
+        if (const auto* n = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(s, i, *n);
+        else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(s, i, *d);
+        else if (const auto* t = std::get_if<std::string>(&v))
+            sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+        else sqlite3_bind_null(s, i);
+    }
+    static Value column(sqlite3_stmt* s, int c) {
+        switch (sqlite3_column_type(s, c)) {
+        case SQLITE_INTEGER: return sqlite3_column_int64(s, c);
+        case SQLITE_FLOAT: return sqlite3_column_double(s, c);
+        case SQLITE_NULL: return {};
+        default:
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                               static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+        }
+    }
+    void check(int rc) const {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Helpers.
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void copyFile(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// Writes dirty pages out so that a timed run does not pay for an earlier copy.
+void flushToDisk(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+// Runs this program again with `args`; returns its standard output.
+std::string runSelf(const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    std::vector<std::string> all = {"/proc/self/exe"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        throw std::runtime_error("cannot start a child process");
+    }
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("child process " + args.front() + " failed");
+    return text;
+}
+
+// The high-water mark of this process's resident memory, in kB.
+long peakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+std::vector<Value> withCrt(std::vector<Value> act, std::int64_t crt) {
+    static const std::size_t column = [] {
+        const auto& f = orvelin::bench::actFields();
+        const auto it = std::find_if(f.begin(), f.end(), [](const dbase::FieldDef& d) { return d.name == "CRT"; });
+        return static_cast<std::size_t>(it - f.begin());
+    }();
+    act[column] = crt;
+    return act;
+}
+
+// Acts spread over the register, for lookups and appends.
+std::vector<std::size_t> sampleActs(std::size_t howMany) {
+    std::vector<std::size_t> v;
+    std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+    for (std::size_t i = 0; i < howMany; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        v.push_back(static_cast<std::size_t>(x % g.acts));
+    }
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// The cached register.
+
+std::string markerText(double dbaseSeconds, double nativeSeconds) {
+    std::ostringstream s;
+    s << "version " << orvelin::bench::kGeneratorVersion << "\nacts " << g.acts << "\ndbase_seconds "
+      << dbaseSeconds << "\nnative_seconds " << nativeSeconds << "\n";
+    return s.str();
+}
+
+bool cachedRegisterUsable() {
+    std::ifstream in(g.marker());
+    if (!in) return false;
+    std::map<std::string, std::string> kv;
+    std::string k, v;
+    while (in >> k >> v) kv[k] = v;
+    if (kv["version"] != std::to_string(orvelin::bench::kGeneratorVersion) ||
+        kv["acts"] != std::to_string(g.acts))
+        return false;
+    for (const char* t : {"NastereOld.dbf", "CNastereOld.dbf", "MentNOld.dbf"})
+        if (!fs::exists(g.registerDir() / t)) return false;
+    if (!fs::exists(g.nativeFile())) return false;
+    try {
+        dbase::Database db(g.registerDir());
+        Native native(g.nativeFile(), true);
+        const auto n = static_cast<std::int64_t>(g.acts);
+        for (const char* t : {"NastereOld", "CNastereOld", "MentNOld"}) {
+            const std::string sql = std::string("SELECT COUNT(*) FROM ") + t;
+            if (db.scalar(sql) != Value{n}) return false;
+            if (native.run(("SELECT 1 FROM " + std::string(t)).c_str()) != g.acts) return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    g_extra["generate/orvelin"] = std::stod(kv["dbase_seconds"]);
+    g_extra["generate/native"] = std::stod(kv["native_seconds"]);
+    return true;
+}
+
+void ensureRegister() {
+    if (cachedRegisterUsable()) {
+        std::cerr << "using the register in " << g.root() << "\n";
+        return;
+    }
+    std::cerr << "generating " << g.acts << " acts into " << g.root() << "\n";
+    fs::remove_all(g.root());
+    fs::create_directories(g.root());
+    const Register reg(g.acts);
+    auto progress = [](const char* what) {
+        return [what](std::size_t done) {
+            if (done % 100000 == 0) std::cerr << "  " << what << ": " << done << " acts\n";
+        };
+    };
+    const double d = orvelin::bench::writeDbaseRegister(reg, g.registerDir(), progress("dBase"));
+    std::cerr << "  dBase tables written in " << d << " s\n";
+    const double n = orvelin::bench::writeNativeRegister(reg, g.nativeFile(), progress("SQLite"));
+    std::cerr << "  SQLite file written in " << n << " s\n";
+    std::ofstream(g.marker()) << markerText(d, n);
+    g_extra["generate/orvelin"] = d;
+    g_extra["generate/native"] = n;
+}
+
+// ---------------------------------------------------------------------------
+// Long-lived connections, opened on first use and kept as the program keeps
+// its own.
+
+dbase::Database& registerDb() {
+    static dbase::Database db(g.registerDir());
+    return db;
+}
+
+Native& registerNative() {
+    static Native n(g.nativeFile(), true);
+    return n;
+}
+
+// The register with the CRT index of the certificates and mentions built, as
+// the daily maintenance leaves it.
+dbase::Database& indexedDb() {
+    static std::unique_ptr<dbase::Database> db = [] {
+        const auto t0 = Clock::now();
+        dbase::buildIndex(g.registerDir() / "CNastereOld.dbf", "CRT");
+        dbase::buildIndex(g.registerDir() / "MentNOld.dbf", "CRT");
+        g_extra["build_index/orvelin"] = secondsSince(t0);
+        return std::make_unique<dbase::Database>(g.registerDir());
+    }();
+    return *db;
+}
+
+template <class Body>
+auto guarded(Body body) {
+    return [body](benchmark::State& state) {
+        try {
+            body(state);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+    };
+}
+
+// ---------------------------------------------------------------------------
+// The benchmarks.
+
+void actListOrvelin(benchmark::State& state) {
+    std::uint64_t sum = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto st = registerDb().prepare(kActList);
+        rows = readAll(st, sum);
+    }
+    benchmark::DoNotOptimize(sum);
+    if (rows != g.acts) state.SkipWithError("the act list did not return every act");
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void actListNative(benchmark::State& state) {
+    std::uint64_t sum = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) rows = registerNative().run(kActList, {}, sum);
+    benchmark::DoNotOptimize(sum);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The native count of matches, for checking the engine's.
+std::size_t nativeNameHits() {
+    static const std::size_t hits = registerNative().run(kNameSearch, kNameParams);
+    return hits;
+}
+
+void nameSearchOrvelin(benchmark::State& state) {
+    std::uint64_t sum = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        auto st = registerDb().prepare(kNameSearch);
+        st.bindAll(kNameParams);
+        rows = readAll(st, sum);
+    }
+    benchmark::DoNotOptimize(sum);
+    if (rows != nativeNameHits()) state.SkipWithError("the name search found other acts than SQLite");
+    state.counters["hits"] = static_cast<double>(rows);
+}
+
+void nameSearchNative(benchmark::State& state) {
+    std::uint64_t sum = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) rows = registerNative().run(kNameSearch, kNameParams, sum);
+    benchmark::DoNotOptimize(sum);
+    state.counters["hits"] = static_cast<double>(rows);
+}
+
+const std::vector<std::int64_t>& lookupCrts() {
+    static const std::vector<std::int64_t> crts = [] {
+        std::vector<std::int64_t> v;
+        for (std::size_t i : sampleActs(512)) v.push_back(Register::crt(i));
+        return v;
+    }();
+    return crts;
+}
+
+void byCrtOrvelin(benchmark::State& state) {
+    auto& db = indexedDb();
+    std::size_t i = 0, found = 0, asked = 0;
+    for (auto _ : state) {
+        const Value crt = lookupCrts()[i++ % lookupCrts().size()];
+        const auto certificates = db.select(kCertificatesOf, {crt});
+        const auto mentions = db.select(kMentionsOf, {crt});
+        found += certificates.rows.size() + mentions.rows.size();
+        asked += 2;
+    }
+    if (found != asked) state.SkipWithError("an act's certificate or mention was not found by CRT");
+}
+
+void byCrtNative(benchmark::State& state) {
+    std::size_t i = 0, found = 0, asked = 0;
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        const Value crt = lookupCrts()[i++ % lookupCrts().size()];
+        found += registerNative().run(kCertificatesOf, {crt}, sum);
+        found += registerNative().run(kMentionsOf, {crt}, sum);
+        asked += 2;
+    }
+    benchmark::DoNotOptimize(sum);
+    if (found != asked) state.SkipWithError("an act's certificate or mention was not found by CRT");
+}
+
+// First use of the index after another workstation changed the tables: a
+// child process appends a certificate and a mention, then a fresh connection
+// asks for the children of one act.
+fs::path firstUseDir() { return g.work() / "first-use"; }
+
+void prepareFirstUse() {
+    static bool done = false;
+    if (done) return;
+    for (const char* t : {"CNastereOld.dbf", "MentNOld.dbf"}) {
+        copyFile(g.registerDir() / t, firstUseDir() / t);
+        dbase::buildIndex(firstUseDir() / t, "CRT");
+    }
+    done = true;
+}
+
+std::int64_t g_foreignCrt = 9000000000;
+
+void byCrtFirstUseOrvelin(benchmark::State& state) {
+    prepareFirstUse();
+    static std::size_t k = 0;
+    for (auto _ : state) {
+        runSelf({"--append-child", firstUseDir().string(), std::to_string(g_foreignCrt++)});
+        const Value crt = lookupCrts()[k++ % lookupCrts().size()];
+        const auto t0 = Clock::now();
+        dbase::Database db(firstUseDir());
+        const auto certificates = db.select(kCertificatesOf, {crt});
+        const auto mentions = db.select(kMentionsOf, {crt});
+        state.SetIterationTime(secondsSince(t0));
+        if (certificates.rows.size() != 1 || mentions.rows.size() != 1)
+            state.SkipWithError("an act's certificate or mention was not found by CRT");
+    }
+}
+
+void byCrtFirstUseNative(benchmark::State& state) {
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const Value crt = lookupCrts()[k++ % lookupCrts().size()];
+        const auto t0 = Clock::now();
+        Native fresh(g.nativeFile(), true);
+        std::uint64_t sum = 0;
+        const std::size_t found = fresh.run(kCertificatesOf, {crt}, sum) + fresh.run(kMentionsOf, {crt}, sum);
+        state.SetIterationTime(secondsSince(t0));
+        if (found != 2) state.SkipWithError("an act's certificate or mention was not found by CRT");
+    }
+}
+
+// Appending one act, as the editor's save does: one INSERT statement each time.
+const std::vector<std::vector<Value>>& actPool() {
+    static const std::vector<std::vector<Value>> pool = [] {
+        const Register reg(g.acts);
+        std::vector<std::vector<Value>> v;
+        GeneratedAct a;
+        for (std::size_t i : sampleActs(64)) {
+            reg.fill(i, a);
+            v.push_back(a.act);
+        }
+        return v;
+    }();
+    return pool;
+}
+
+const std::string& actInsertSql() {
+    static const std::string sql = orvelin::bench::insertSql("NastereOld", orvelin::bench::actFields());
+    return sql;
+}
+
+std::int64_t g_nextCrt = 5000000000;
+
+void appendOrvelin(benchmark::State& state, dbase::Database& db) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        db.exec(actInsertSql(), withCrt(actPool()[i++ % actPool().size()], g_nextCrt++));
+    }
+}
+
+void appendNative(benchmark::State& state, Native& db) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        db.run(actInsertSql().c_str(), withCrt(actPool()[i++ % actPool().size()], g_nextCrt++));
+    }
+}
+
+dbase::Database& appendFullDb() {
+    static std::unique_ptr<dbase::Database> db = [] {
+        copyFile(g.registerDir() / "NastereOld.dbf", g.work() / "append-full" / "NastereOld.dbf");
+        flushToDisk(g.work() / "append-full" / "NastereOld.dbf");
+        return std::make_unique<dbase::Database>(g.work() / "append-full");
+    }();
+    return *db;
+}
+
+dbase::Database& appendEmptyDb() {
+    static std::unique_ptr<dbase::Database> db = [] {
+        const fs::path dir = g.work() / "append-empty";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        orvelin::CreateBirthTable(dir / "NastereOld.dbf");
+        return std::make_unique<dbase::Database>(dir);
+    }();
+    return *db;
+}
+
+Native& appendFullNative() {
+    static std::unique_ptr<Native> db = [] {
+        copyFile(g.nativeFile(), g.work() / "append-full.sqlite");
+        flushToDisk(g.work() / "append-full.sqlite");
+        return std::make_unique<Native>(g.work() / "append-full.sqlite");
+    }();
+    return *db;
+}
+
+Native& appendEmptyNative() {
+    static std::unique_ptr<Native> db = [] {
+        const fs::path file = g.work() / "append-empty.sqlite";
+        fs::remove(file);
+        {
+            // An empty copy of the act table, made by the generator on zero acts.
+            orvelin::bench::writeNativeRegister(Register(0), file);
+        }
+        return std::make_unique<Native>(file);
+    }();
+    return *db;
+}
+
+// Packing the act table after some acts were deleted (one in a hundred).
+void packOrvelin(benchmark::State& state) {
+    const fs::path dir = g.work() / "pack";
+    const fs::path file = dir / "NastereOld.dbf";
+    for (auto _ : state) {
+        copyFile(g.registerDir() / "NastereOld.dbf", file);
+        std::int64_t deleted = 0;
+        {
+            dbase::Database db(dir);
+            deleted = db.exec(kDeleteSome, {std::int64_t{7}});
+        }
+        flushToDisk(file);
+        const auto before = fs::file_size(file);
+        const auto t0 = Clock::now();
+        dbase::packTable(file);
+        state.SetIterationTime(secondsSince(t0));
+        if (deleted == 0 || fs::file_size(file) >= before)
+            state.SkipWithError("packing did not shrink the table");
+        state.counters["deleted"] = static_cast<double>(deleted);
+    }
+}
+
+void packNative(benchmark::State& state) {
+    const fs::path file = g.work() / "pack.sqlite";
+    for (auto _ : state) {
+        copyFile(g.nativeFile(), file);
+        std::int64_t deleted = 0;
+        {
+            Native db(file);
+            // Only the act table is packed on the other side too.
+            db.run("DROP TABLE CNastereOld");
+            db.run("DROP TABLE MentNOld");
+            db.run("VACUUM");
+            db.run(kDeleteSome, {std::int64_t{7}});
+            deleted = db.changes();
+        }
+        flushToDisk(file);
+        Native db(file);
+        const auto t0 = Clock::now();
+        db.run("VACUUM");
+        state.SetIterationTime(secondsSince(t0));
+        state.counters["deleted"] = static_cast<double>(deleted);
+    }
+}
+
+void registerBenchmarks() {
+    using benchmark::kMicrosecond;
+    using benchmark::kMillisecond;
+    auto heavy = [](benchmark::internal::Benchmark* b) {
+        b->Unit(kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+    };
+    heavy(benchmark::RegisterBenchmark("act_list/orvelin", guarded(actListOrvelin)));
+    heavy(benchmark::RegisterBenchmark("act_list/native", guarded(actListNative)));
+    for (auto* b : {benchmark::RegisterBenchmark("name_search/orvelin", guarded(nameSearchOrvelin)),
+                    benchmark::RegisterBenchmark("name_search/native", guarded(nameSearchNative))})
+        b->Unit(kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    for (auto* b : {benchmark::RegisterBenchmark("by_crt/orvelin", guarded(byCrtOrvelin)),
+                    benchmark::RegisterBenchmark("by_crt/native", guarded(byCrtNative))})
+        b->Unit(kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    for (auto* b : {benchmark::RegisterBenchmark("by_crt_first_use/orvelin", guarded(byCrtFirstUseOrvelin)),
+                    benchmark::RegisterBenchmark("by_crt_first_use/native", guarded(byCrtFirstUseNative))}) {
+        heavy(b);
+        b->UseManualTime();
+    }
+    auto append = [](const char* name, std::function<void(benchmark::State&)> fn) {
+        benchmark::RegisterBenchmark(name, guarded(fn))
+            ->Unit(kMicrosecond)
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    };
+    append("append_empty/orvelin", [](benchmark::State& s) { appendOrvelin(s, appendEmptyDb()); });
+    append("append_empty/native", [](benchmark::State& s) { appendNative(s, appendEmptyNative()); });
+    append("append_full/orvelin", [](benchmark::State& s) { appendOrvelin(s, appendFullDb()); });
+    append("append_full/native", [](benchmark::State& s) { appendNative(s, appendFullNative()); });
+    for (auto* b : {benchmark::RegisterBenchmark("pack/orvelin", guarded(packOrvelin)),
+                    benchmark::RegisterBenchmark("pack/native", guarded(packNative))}) {
+        heavy(b);
+        b->UseManualTime();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Collecting the medians for the closing table.
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    Collector() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    std::map<std::string, double> medians;  // seconds
+    std::map<std::string, std::string> errors;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            const std::string name = r.run_name.function_name;
+            if (r.error_occurred) errors[name] = r.error_message;
+            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Peak memory of the act list, each side in a fresh process.
+
+int childPeakActList(const std::string& side, const fs::path& where) {
+    std::uint64_t sum = 0;
+    std::size_t rows = 0;
+    if (side == "orvelin") {
+        dbase::Database db(where);
+        auto st = db.prepare(kActList);
+        rows = readAll(st, sum);
+    } else if (side == "orvelin-held") {
+        dbase::Database db(where);
+        const auto all = db.select(kActList);
+        rows = all.rows.size();
+    } else {
+        Native n(where, true);
+        rows = n.run(kActList, {}, sum);
+    }
+    benchmark::DoNotOptimize(sum);
+    std::printf("%zu %ld\n", rows, peakResidentKb());
+    return 0;
+}
+
+int childAppend(const fs::path& dir, std::int64_t crt) {
+    dbase::Database db(dir);
+    db.exec(orvelin::bench::insertSql("CNastereOld", orvelin::bench::certificateFields()),
+            {crt, std::string("N.18"), std::int64_t{1}, std::string("2024-12-30")});
+    db.exec(orvelin::bench::insertSql("MentNOld", orvelin::bench::mentionFields()),
+            {crt, crt, std::string("2024-12-30"), std::string("Menţiune adăugată de alt post de lucru."),
+             std::string()});
+    return 0;
+}
+
+void measurePeaks() {
+    auto peakMb = [](const std::string& side, const fs::path& where) {
+        std::istringstream out(runSelf({"--peak-child", side, where.string()}));
+        std::size_t rows = 0;
+        long kb = -1;
+        out >> rows >> kb;
+        if (rows != g.acts || kb < 0) throw std::runtime_error("the " + side + " act list child gave no figure");
+        return static_cast<double>(kb) / 1024.0;
+    };
+    const std::pair<const char*, std::function<double()>> runs[] = {
+        {"peak_act_list/orvelin", [&] { return peakMb("orvelin", g.registerDir()); }},
+        {"peak_act_list/native", [&] { return peakMb("native", g.nativeFile()); }},
+        {"peak_act_list_held/orvelin", [&] { return peakMb("orvelin-held", g.registerDir()); }},
+    };
+    for (const auto& [name, run] : runs) {
+        try {
+            g_extra[name] = run();
+            std::cerr << name << ": " << g_extra[name] << " MB\n";
+        } catch (const std::exception& e) {
+            std::cerr << name << ": " << e.what() << "\n";
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The closing table.
+
+enum class Unit { Seconds, Megabytes };
+
+struct Figure {
+    std::string title;
+    std::string key;      // "<key>/orvelin" and "<key>/native"
+    Unit unit;
+    double limit;         // the target for Orvelin's median; 0 = none
+    double maxRatio;      // the target for Orvelin / native; 0 = none
+};
+
+std::string formatValue(double v, Unit unit) {
+    char buf[32];
+    if (std::isnan(v)) return "-";
+    if (unit == Unit::Megabytes) std::snprintf(buf, sizeof buf, "%.0f MB", v);
+    else if (v >= 1.0) std::snprintf(buf, sizeof buf, "%.2f s", v);
+    else if (v >= 1e-3) std::snprintf(buf, sizeof buf, "%.1f ms", v * 1e3);
+    else std::snprintf(buf, sizeof buf, "%.0f us", v * 1e6);
+    return buf;
+}
+
+// A target in round figures: "1 s", "300 ms", "300 MB".
+std::string formatLimit(double v, Unit unit) {
+    char buf[32];
+    if (unit == Unit::Megabytes) std::snprintf(buf, sizeof buf, "%g MB", v);
+    else if (v >= 1.0) std::snprintf(buf, sizeof buf, "%g s", v);
+    else if (v >= 1e-3) std::snprintf(buf, sizeof buf, "%g ms", v * 1e3);
+    else std::snprintf(buf, sizeof buf, "%g us", v * 1e6);
+    return buf;
+}
+
+std::string printTable(const Collector& c) {
+    const std::string n = std::to_string(g.acts);
+    const std::vector<Figure> figures = {
+        {"generate the register, " + n + " acts", "generate", Unit::Seconds, 60.0, 0},
+        {"act list, all rows, ORDER BY DINDATA, NR", "act_list", Unit::Seconds, 1.0, 2.0},
+        {"name search POP% / ION%", "name_search", Unit::Seconds, 0.3, 3.0},
+        {"certificates + mentions of one act by CRT", "by_crt", Unit::Seconds, 1e-3, 0},
+        {"  the same, first use after a change", "by_crt_first_use", Unit::Seconds, 0.5, 0},
+        {"append one act, empty table", "append_empty", Unit::Seconds, 5e-3, 0},
+        {"append one act, " + n + "-act table", "append_full", Unit::Seconds, 5e-3, 0},
+        {"pack the " + n + "-act table (1% deleted)", "pack", Unit::Seconds, 5.0, 0},
+        {"peak memory of the act list", "peak_act_list", Unit::Megabytes, 300.0, 0},
+        {"  (info) act list held whole by select()", "peak_act_list_held", Unit::Megabytes, 0, 0},
+        {"  (info) build the two CRT indexes", "build_index", Unit::Seconds, 0, 0},
+    };
+    auto lookup = [&](const std::string& key) {
+        if (auto it = c.medians.find(key); it != c.medians.end()) return it->second;
+        if (auto it = g_extra.find(key); it != g_extra.end()) return it->second;
+        return std::nan("");
+    };
+    std::ostringstream out;
+    char line[512];
+    std::snprintf(line, sizeof line, "%-44s %11s %11s %7s  %-26s %s\n", "figure", "Orvelin", "native",
+                  "ratio", "target", "verdict");
+    out << line;
+    for (const auto& f : figures) {
+        const double mine = lookup(f.key + "/orvelin");
+        const double native = lookup(f.key + "/native");
+        const double ratio = mine / native;
+        std::string target;
+        auto limitText = [&] { return "<= " + formatLimit(f.limit, f.unit); };
+        if (f.limit > 0) target = limitText();
+        if (f.maxRatio > 0) {
+            char r[32];
+            std::snprintf(r, sizeof r, "%s%.0fx native", target.empty() ? "<= " : ", <= ", f.maxRatio);
+            target += r;
+        }
+        std::string verdict;
+        if (auto e = c.errors.find(f.key + "/orvelin"); e != c.errors.end()) {
+            verdict = "ERROR: " + e->second;
+        } else if (std::isnan(mine)) {
+            verdict = "not measured";
+        } else if (f.limit <= 0 && f.maxRatio <= 0) {
+            verdict = "info";
+        } else {
+            std::vector<std::string> misses;
+            char m[96];
+            if (f.limit > 0 && mine > f.limit) {
+                std::snprintf(m, sizeof m, "%.1fx over %s", mine / f.limit, formatLimit(f.limit, f.unit).c_str());
+                misses.push_back(m);
+            }
+            if (f.maxRatio > 0 && !std::isnan(ratio) && ratio > f.maxRatio) {
+                std::snprintf(m, sizeof m, "%.1fx native", ratio);
+                misses.push_back(m);
+            }
+            if (misses.empty()) verdict = "ok";
+            else {
+                verdict = "MISSED:";
+                for (const auto& s : misses) verdict += " " + s;
+            }
+        }
+        char ratioText[32] = "-";
+        if (!std::isnan(ratio)) std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
+        std::snprintf(line, sizeof line, "%-44s %11s %11s %7s  %-26s %s\n", f.title.c_str(),
+                      formatValue(mine, f.unit).c_str(), formatValue(native, f.unit).c_str(), ratioText,
+                      target.c_str(), verdict.c_str());
+        out << line;
+    }
+    return out.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        // Child processes first: they must not parse the benchmark flags.
+        if (argc == 4 && std::string(argv[1]) == "--peak-child") return childPeakActList(argv[2], argv[3]);
+        if (argc == 4 && std::string(argv[1]) == "--append-child")
+            return childAppend(argv[2], std::stoll(argv[3]));
+
+        std::vector<char*> rest = {argv[0]};
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
+                return argv[++i];
+            };
+            if (a == "--data") g.dataRoot = value();
+            else if (a == "--acts") g.acts = std::stoul(value());
+            else if (a == "--table") g.tableFile = value();
+            else if (a == "--skip-peak") g.skipPeak = true;
+            else rest.push_back(argv[i]);
+        }
+        if (g.acts == 0) throw std::runtime_error("--acts must be positive");
+        g.dataRoot = fs::absolute(g.dataRoot);
+
+        int restCount = static_cast<int>(rest.size());
+        benchmark::Initialize(&restCount, rest.data());
+        if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
+
+        ensureRegister();
+        fs::remove_all(g.work());
+        fs::create_directories(g.work());
+
+        registerBenchmarks();
+        Collector collector;
+        benchmark::RunSpecifiedBenchmarks(&collector);
+        benchmark::Shutdown();
+        if (!g.skipPeak) measurePeaks();
+
+        const std::string table = printTable(collector);
+        std::cout << "\n" << table << std::flush;
+        if (!g.tableFile.empty()) std::ofstream(g.tableFile) << table;
+        fs::remove_all(g.work());
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "orvelin-bench: " << e.what() << "\n";
+        return 1;
+    }
+}
