@@ -2,6 +2,7 @@
 // read and write the files directly, plus the Romanian collation and case rules.
 #include "dbase/sql.h"
 
+#include "dbase/cp1250.h"
 #include "dbase/dbf_file.h"
 #include "dbase/index.h"
 #include "dbase/romanian.h"
@@ -52,7 +53,16 @@ struct Cursor : sqlite3_vtab_cursor {
     std::vector<char> single;
     const char* current = nullptr;
     std::string scratch;
+    // Fixed beginnings that LIKE patterns demand of text fields: records whose bytes
+    // do not begin so are passed over without decoding (SQLite still checks the rest).
+    std::vector<std::pair<const Field*, std::string>> prefixes;
 };
+
+bool passesPrefixes(const Cursor* c, const char* rec) {
+    for (const auto& [field, prefix] : c->prefixes)
+        if (std::memcmp(rec + field->offset, prefix.data(), prefix.size()) != 0) return false;
+    return true;
+}
 
 void setError(sqlite3_vtab* vtab, const std::string& message) {
     sqlite3_free(vtab->zErrMsg);
@@ -142,6 +152,20 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         if (c.iColumn < 0) rowidAt = i;
         else if (indexAt < 0 && t->indexed[size_t(c.iColumn)]) indexAt = i;
     }
+    // LIKE on a text field, in a full scan: its fixed beginning filters raw records.
+    std::string likeColumns;
+    int argv = 0;
+    auto planLikes = [&] {
+        for (int i = 0; i < info->nConstraint; ++i) {
+            const auto& c = info->aConstraint[i];
+            if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_LIKE || c.iColumn < 0) continue;
+            const Field& f = t->file->layout().fields[t->columns[size_t(c.iColumn)]];
+            if (f.type != 'C') continue;
+            info->aConstraintUsage[i].argvIndex = ++argv;
+            info->aConstraintUsage[i].omit = 0;
+            likeColumns += std::to_string(c.iColumn) + ",";
+        }
+    };
     if (rowidAt >= 0) {
         info->idxNum = 1;
         info->aConstraintUsage[rowidAt].argvIndex = 1;
@@ -157,6 +181,11 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         info->estimatedRows = 4;
     } else {
         info->idxNum = 0;
+        planLikes();
+        if (!likeColumns.empty()) {
+            info->idxStr = sqlite3_mprintf("%s", likeColumns.c_str());
+            info->needToFreeIdxStr = 1;
+        }
         info->estimatedCost = rows * 2 + 10;
         info->estimatedRows = sqlite3_int64(rows);
     }
@@ -197,7 +226,7 @@ void settle(Cursor* c) {
                 c->table->file->read(c->blockFirst, c->blockCount, c->block.data());
             }
             const char* rec = c->block.data() + size_t(c->recno - c->blockFirst) * L.recordLength;
-            if (rec[0] != '*') {
+            if (rec[0] != '*' && (c->prefixes.empty() || passesPrefixes(c, rec))) {
                 c->current = rec;
                 return;
             }
@@ -240,7 +269,20 @@ bool parseNumber(sqlite3_value* v, double& out) {
     }
 }
 
-int filter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_value** argv) {
+// The bytes a text field must begin with for `pattern` (a LIKE pattern without ESCAPE)
+// to match it: everything before the first wildcard, in code page 1250.
+bool likePrefix(sqlite3_value* pattern, const Field& f, std::string& out) {
+    if (sqlite3_value_type(pattern) != SQLITE_TEXT) return false;
+    const std::string_view p(reinterpret_cast<const char*>(sqlite3_value_text(pattern)),
+                             size_t(sqlite3_value_bytes(pattern)));
+    const std::string_view fixed = p.substr(0, p.find_first_of("%_"));
+    char32_t bad = 0;
+    if (fixed.empty() || !toCp1250(fixed, out, bad)) return false;
+    if (out.size() > size_t(f.width)) out.resize(size_t(f.width) + 1);  // cannot match: passes nothing
+    return out.size() <= size_t(f.width);
+}
+
+int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
     auto* c = static_cast<Cursor*>(cur);
     Table* t = c->table;
     try {
@@ -259,9 +301,19 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char*, int argc, sqlite3_
         c->blockCount = 0;
         c->blockFirst = 0;
         const int plan = idxNum & 0xF;
+        c->prefixes.clear();
         if (plan == 0) {
             c->scanning = true;
             c->recno = 0;
+            int arg = 0;
+            for (const char* p = idxStr; p && *p && arg < argc; ++arg) {
+                const size_t col = size_t(std::strtoul(p, nullptr, 10));
+                p = std::strchr(p, ',');
+                if (p) ++p;
+                const Field& f = t->file->layout().fields[t->columns[col]];
+                std::string prefix;
+                if (likePrefix(argv[arg], f, prefix)) c->prefixes.emplace_back(&f, std::move(prefix));
+            }
         } else {
             c->scanning = false;
             if (argc >= 1 && sqlite3_value_type(argv[0]) != SQLITE_NULL) {
@@ -497,7 +549,9 @@ void check(sqlite3* db, int rc) {
 struct PendingFiles : std::vector<fs::path> {};
 
 Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
-    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // One connection serves one thread: no connection mutex.
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         const std::string msg = db_ ? sqlite3_errmsg(db_) : "sqlite";
         sqlite3_close(db_);
         throw Error(msg);
@@ -512,6 +566,8 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
                                           nullptr, nullptr, nullptr));
     // LIKE tells capitals from small letters, as the office's searches always did.
     check(db_, sqlite3_exec(db_, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
+    // Large sorts (a register's act list) use the second core.
+    check(db_, sqlite3_exec(db_, "PRAGMA threads = 1", nullptr, nullptr, nullptr));
     refresh();
 }
 

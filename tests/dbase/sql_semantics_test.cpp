@@ -47,6 +47,8 @@ TEST_F(Register, QueriesGiveTheOldEngineResults) {
         // LIKE tells capitals from small letters.
         {"SELECT NUME FROM Acte WHERE NUME LIKE ?1 ORDER BY CRT", {S("ROM%")}, {S("ROMAN")}},
         {"SELECT NUME FROM Acte WHERE NUME LIKE ?1 ORDER BY CRT", {S("rom%")}, {S("romania")}},
+        {"SELECT NUME FROM Acte WHERE NUME LIKE ?1 AND NR > 0", {S("Ţ_p%")}, {S("Ţepeş")}},
+        {"SELECT COUNT(*) FROM Acte WHERE NUME LIKE ?1", {S("ROMANIA PREA LUNG PENTRU CAMPUL DE 32 %")}, {I(0)}},
         // UPPER and LOWER know the Romanian letters.
         {"SELECT UPPER(?1)", {S("ăâîşţșț ion")}, {S("ĂÂÎŞŢȘȚ ION")}},
         {"SELECT LOWER(?1)", {S("ĂÂÎŞŢ ION")}, {S("ăâîşţ ion")}},
