@@ -10,9 +10,13 @@
 #include "core/startup.h"
 #include "core/workspace.h"
 #include "controls/beep.h"
+#include "documents/formulare.h"
+#include "documents/template_menu.h"
+#include "documents/template_store.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QPalette>
 #include <QStandardPaths>
 #include <QToolTip>
@@ -70,10 +74,21 @@ int main(int argc, char** argv) {
     TForm3 form3;
     TForm4 form4;
     TForm21 form21;
+    TFormulareF formulareF;
     Contor();
+
+    // The templates the program carries are written into the data folder at start-up;
+    // the administration menu edits them or puts the originals back.
+    AddStartupStep(StartupHook::ExtractTemplates, [] { ExportTemplates(); });
+    if (form4.ModeleMenu) {
+        BuildModeleMenu(form4.ModeleMenu);
+        form4.ModeleMenu->setEnabled(true);
+    }
 
     form3.openAdministration = [&form4](const QString& user) { form4.OpenAdministration(user); };
     form3.setCommand(MenuCommand::Salvare, [&form21] { ui().execDialog(&form21); });
+    form3.setCommand(MenuCommand::Opisuri,
+                     [&] { FormulareClick(formulareF, form4.settings.values.consiliul); });
     QObject::connect(&form3, &TForm3::closed, &app, [] { QCoreApplication::exit(0); });
     QObject::connect(&instance, &SingleInstance::showRequested, &form3, [&] {
         if (form3.isVisible() || form3.isMinimized()) form3.ShowFromOtherCopy();

@@ -100,7 +100,8 @@ TEST_F(AdminTool, InitCreatesTheFolderAndEachMissingTableOnce) {
 
     std::vector<std::string> printed;
     std::istringstream lines(first.out);
-    for (std::string line; std::getline(lines, line);) printed.push_back(line);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("created ", 0) == 0) printed.push_back(line);
     std::vector<std::string> onDisk;
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() == ".dbf") onDisk.push_back("created " + entry.path().filename().string());
@@ -109,6 +110,9 @@ TEST_F(AdminTool, InitCreatesTheFolderAndEachMissingTableOnce) {
     std::sort(onDisk.begin(), onDisk.end());
     EXPECT_FALSE(onDisk.empty());
     EXPECT_EQ(printed, onDisk);
+    // The document templates come with the tables, as at the program's start-up.
+    EXPECT_NE(first.out.find("wrote ExtrasN.rtf"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "ExtrasN.rtf"));
 
     const Outcome second = admin({"init", dir.string()});
     EXPECT_EQ(second.status, 0) << second.err;

@@ -11,8 +11,11 @@
 
 #include "core/backup.h"
 #include "core/tables.h"
+#include "documents/template_store.h"
 #include "dbase/dbase.h"
 #include "dbase/sql.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 #include <exception>
@@ -65,6 +68,10 @@ int runInit(Args args) {
     fs::create_directories(dir);
     for (const std::string& name : orvelin::CreateTables(dir)) {
         std::cout << "created " << name << '\n';
+    }
+    // The document templates, as the program's start-up writes them.
+    for (const QString& name : orvelin::ExportTemplates(QString::fromStdString(dir.string()))) {
+        std::cout << "wrote " << QFileInfo(name).fileName().toStdString() << '\n';
     }
     return 0;
 }
