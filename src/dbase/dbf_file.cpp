@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 namespace dbase {
@@ -154,9 +155,6 @@ Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize) {
         f.width = d[16];
         f.decimals = d[17];
         f.hidden = L.foxpro && (d[18] & 0x01) != 0;
-        if (f.type == 'C' && !L.foxpro && f.decimals > 0 && L.version != 0x03 && false) {
-            // not used: some writers store wide text widths in the decimals byte
-        }
         if (!f.hidden && !validName(f.name)) damaged(file, "nume de camp nevalid");
         if (f.width <= 0) damaged(file, "campul " + f.name + " are lungimea 0");
         switch (f.type) {
@@ -587,8 +585,10 @@ void DbfFile::waitLock(short type) {
     }
 }
 
-// Called with a lock held: follows a file replaced by another process and re-reads the header.
-bool DbfFile::reload() {
+// Called with a lock held: follows a file replaced by another process and re-reads the
+// header. Returns true when the file was replaced; `beforeChange` runs just before a
+// changed field layout is taken in place of the old one.
+bool DbfFile::reload(const std::function<void()>& beforeChange) {
     struct stat byPath{}, byFd{};
     if (::stat(path_.c_str(), &byPath) != 0) systemError(path_, "gasi");
     if (::fstat(fd_, &byFd) != 0) systemError(path_, "citi");
@@ -606,12 +606,36 @@ bool DbfFile::reload() {
         layout_.header.replace(0, 32, reinterpret_cast<const char*>(head), 32);
         return false;
     }
-    const Layout fresh = parseLayout(path_, fd_, uint64_t(byFd.st_size));
-    const bool changed = fresh.fields.size() != layout_.fields.size() ||
-                         fresh.recordLength != layout_.recordLength || fresh.headerLength != layout_.headerLength ||
-                         fresh.header.compare(32, std::string::npos, layout_.header, 32, std::string::npos) != 0;
-    layout_ = fresh;
-    return changed;
+    Layout fresh = parseLayout(path_, fd_, uint64_t(byFd.st_size));
+    beforeChange();
+    layout_ = std::move(fresh);
+    return false;
+}
+
+// Takes the lock (`upgrading`: over a shared lock of our own) and follows a file that
+// was replaced meanwhile. True when the visible fields are no longer the ones seen before.
+bool DbfFile::acquire(short type, bool upgrading) {
+    std::optional<std::vector<FieldDef>> before;
+    const auto remember = [&] {
+        if (!before) before = layout_.visibleDefs();
+    };
+    for (int attempt = 0;; ++attempt) {
+        waitLock(type);
+        bool replaced = false;
+        try {
+            replaced = reload(remember);
+        } catch (...) {
+            if (upgrading) tryLock(fd_, F_RDLCK); else unlock(fd_);
+            throw;
+        }
+        if (!replaced) break;
+        if (upgrading) throw Error("Tabela " + label_ + " a fost refacuta de alt utilizator; reluati operatia.");
+        unlock(fd_);
+        remember();
+        open();  // the file was replaced by a rewrite: follow it
+        if (attempt > 100) throw Error("Tabela " + label_ + " se schimba continuu.");
+    }
+    return before && layout_.visibleDefs() != *before;
 }
 
 bool DbfFile::lockShared() {
@@ -619,48 +643,18 @@ bool DbfFile::lockShared() {
         ++shared_;
         return false;
     }
-    const auto before = layout_.visibleDefs();
-    for (int attempt = 0;; ++attempt) {
-        waitLock(F_RDLCK);
-        bool replaced = false;
-        try {
-            replaced = reload();
-        } catch (...) {
-            unlock(fd_);
-            throw;
-        }
-        if (!replaced) break;
-        unlock(fd_);
-        open();  // the file was replaced by a rewrite: follow it
-        if (attempt > 100) throw Error("Tabela " + label_ + " se schimba continuu.");
-    }
+    const bool changed = acquire(F_RDLCK, false);
     ++shared_;
-    return layout_.visibleDefs() != before;
+    return changed;
 }
 
 bool DbfFile::lockExclusive() {
     if (exclusive_) return false;
     if (!writable_) throw Error("Tabela " + label_ + " nu poate fi scrisa (fisier doar pentru citire).");
-    const auto before = layout_.visibleDefs();
-    // A shared lock of our own is upgraded in place.
-    for (int attempt = 0;; ++attempt) {
-        waitLock(F_WRLCK);
-        bool replaced = false;
-        try {
-            replaced = reload();
-        } catch (...) {
-            if (shared_ > 0) tryLock(fd_, F_RDLCK); else unlock(fd_);
-            throw;
-        }
-        if (!replaced) break;
-        if (shared_ > 0) throw Error("Tabela " + label_ + " a fost refacuta de alt utilizator; reluati operatia.");
-        unlock(fd_);
-        open();
-        if (attempt > 100) throw Error("Tabela " + label_ + " se schimba continuu.");
-    }
+    const bool changed = acquire(F_WRLCK, shared_ > 0);  // a shared lock of our own is upgraded in place
     exclusive_ = true;
     dirty_ = appended_ = false;
-    return layout_.visibleDefs() != before;
+    return changed;
 }
 
 void DbfFile::unlockShared() {

@@ -120,7 +120,8 @@ public:
 
 private:
     void open();
-    bool reload();
+    bool reload(const std::function<void()>& beforeChange);
+    bool acquire(short type, bool upgrading);
     void waitLock(short type);
 
     fs::path path_;

@@ -76,12 +76,12 @@ std::vector<uint32_t> find(const std::vector<std::pair<K, uint32_t>>& v, size_t 
 std::vector<uint32_t> FieldIndex::lookup(double key) const { return find(nums_, sortedNums_, key); }
 std::vector<uint32_t> FieldIndex::lookup(const std::string& key) const { return find(texts_, sortedTexts_, key); }
 
-bool isIndexedField(const fs::path& file, const std::string& field) {
+bool isIndexedField(const std::string& canonicalFile, const std::string& field) {
     const std::string f = upper(field);
     if (kIdentifierFields.count(f)) return true;
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    return r.indexed.count({canonicalName(file), f}) > 0;
+    return r.indexed.count({canonicalFile, f}) > 0;
 }
 
 void registerIndexedField(const fs::path& file, const std::string& field) {

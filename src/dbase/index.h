@@ -32,7 +32,7 @@ private:
 };
 
 // Whether equality lookups on this field are served from an index.
-bool isIndexedField(const fs::path& file, const std::string& field);
+bool isIndexedField(const std::string& canonicalFile, const std::string& field);  // DbfFile::canonicalPath()
 void registerIndexedField(const fs::path& file, const std::string& field);
 
 // The index of visible field `col` of a table held under a lock; built when

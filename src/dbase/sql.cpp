@@ -114,7 +114,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     t->name = argv[2];
     const std::string decl = declaration(t->file->layout(), t->columns);
     for (size_t c : t->columns) {
-        const bool ix = isIndexedField(t->file->path(), t->file->layout().fields[c].name);
+        const bool ix = isIndexedField(t->file->canonicalPath(), t->file->layout().fields[c].name);
         t->indexed.push_back(ix);
         t->lastIndex.emplace_back();
         t->anyIndexed = t->anyIndexed || ix;
