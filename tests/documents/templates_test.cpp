@@ -319,12 +319,23 @@ const std::vector<RtfTemplate>& rtfTemplates() {
         {"refrectif.rtf", words("[CONSILIU] [JUDETUL] [PRIMARIA] [NRADR] [DATAADR] [TipAct] [NRACT] [DATAACT] "
                                 "[NUME] [Rectificare]"),
          "[Rectificare]", true},
+        // The bulletin forms: the front side holds the first run of box numbers, the
+        // back side the rest, both sides all of them once.
+        {"StatNasV1", seq(".", 0, 58, ".")},
+        {"StatNasV2", seq(".", 59, 138, ".")},
+        {"StatNasV12", seq(".", 0, 138, ".")},
+        {"StatNasM1", seq(".", 0, 33, ".")},
+        {"StatNasM2", seq(".", 34, 76, ".")},
+        {"StatNasM12", seq(".", 0, 76, ".")},
+        {"StatCas1", seq(".", 0, 33, ".")},
+        {"StatCas2", seq(".", 59, 107, ".")},
+        {"StatCas12", seq(".", 0, 33, ".") + seq(".", 59, 107, ".")},
+        {"StatDec1", seq(".", 0, 53, ".")},
+        {"StatDec2", seq(".", 54, 99, ".")},
+        {"StatDec12", seq(".", 0, 99, ".")},
     };
     return all;
 }
-
-const QStringList kBulletinForms = {"StatNasV1", "StatNasV2", "StatNasV12", "StatNasM1", "StatNasM2", "StatNasM12",
-                                    "StatCas1",  "StatCas2",  "StatCas12",  "StatDec1",  "StatDec2",  "StatDec12"};
 
 QByteArray rtfBytes(const RtfTemplate& t) {
     if (!t.installed) return TemplateBytes(t.name);
@@ -383,7 +394,6 @@ TEST(TemplateContentTest, RtfTemplatesAreWordProcessorFilesWithTheirPlaceholders
                                               [](const QString& p) { return p.startsWith(u'`'); });
         EXPECT_EQ(bytes.count('`'), backquotes) << t.name;
     }
-    for (const QString& form : kBulletinForms) expectFillable(form, TemplateBytes(form));
 }
 
 TEST(TemplateContentTest, FillerReplacesEveryPlaceholder) {
@@ -794,4 +804,64 @@ TEST(TemplateContentTest, OfficeSuiteOpensAnRtfTemplateAndAWorkbook) {
     const QByteArray csv = readFile(work.path() + "/BordCI.csv");
     EXPECT_TRUE(csv.contains("#PERIOADA"));
     EXPECT_TRUE(csv.contains("%NRCRT"));
+}
+
+// Each side of a bulletin form fits one A4 page: two bulletins on the both-sides
+// form, separated by a page break, print on four pages with every value in place.
+TEST(TemplateContentTest, BulletinFormsPrintOneSidePerPage) {
+    const QString office = OfficeProgram();
+    if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir work, profile;
+    struct Form {
+        int lastFront, firstBack, last;
+    };
+    const std::map<QString, Form> forms = {{"StatNasV12", {58, 59, 138}}, {"StatNasM12", {33, 34, 76}},
+                                           {"StatCas12", {33, 59, 107}}, {"StatDec12", {53, 54, 99}}};
+    // Values as short as the boxes' own (a tick, a two-digit code) fit without wrapping.
+    const auto token = [](int bulletin, int slot) {
+        return QString(bulletin == 1 ? "Q" : "Z") + QStringLiteral("%1").arg(slot, 3, 10, QLatin1Char('0'));
+    };
+    QStringList documents;
+    for (const auto& [form, boxes] : forms) {
+        writeFile(work.filePath(form + ".rtf"), TemplateBytes(form));
+        TRTFReplace rtf;
+        rtf.RTFSursa = work.filePath(form + ".rtf");
+        rtf.RTFDest = work.filePath(form + "Doc.rtf");
+        ASSERT_TRUE(rtf.BeginDocument(form == "StatNasV12"));
+        for (int bulletin = 1; bulletin <= 2; ++bulletin) {
+            if (bulletin > 1) rtf.AppendPageBreak();
+            for (int slot = 0; slot <= boxes.last; ++slot)
+                rtf.AddValue(QStringLiteral(".%1.").arg(slot), token(bulletin, slot));
+            rtf.AppendBody(1);
+        }
+        rtf.EndDocument();
+        documents << rtf.RTFDest;
+    }
+    QProcess convert;
+    convert.start(office, QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                                      "--headless", "--convert-to", "pdf", "--outdir", work.path()} +
+                              documents);
+    ASSERT_TRUE(convert.waitForFinished(300000)) << "LibreOffice did not finish";
+    for (const auto& [form, boxes] : forms) {
+        SCOPED_TRACE(form.toStdString());
+        const QString pdf = work.filePath(form + "Doc.pdf");
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        const QStringList pages = out.split(u'\f', Qt::SkipEmptyParts);
+        ASSERT_EQ(pages.size(), 4);
+        for (int bulletin = 1; bulletin <= 2; ++bulletin) {
+            const QString& front = pages[2 * bulletin - 2];
+            const QString& back = pages[2 * bulletin - 1];
+            const auto has = [bulletin, &token](const QString& page, int slot) {
+                return page.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(token(bulletin, slot))));
+            };
+            EXPECT_TRUE(has(front, 0) && has(front, boxes.lastFront)) << bulletin;
+            EXPECT_TRUE(has(back, boxes.firstBack) && has(back, boxes.last)) << bulletin;
+            EXPECT_FALSE(has(front, boxes.firstBack) || has(back, 0)) << bulletin;
+        }
+        EXPECT_FALSE(out.contains(QRegularExpression(R"(\.\d+\.)")));
+    }
 }

@@ -5,9 +5,11 @@
 //   orvelin-template-gen xlsx BOOK.txt OUT.xlsx
 //   orvelin-template-gen dbf FIELDS.csv OUT.dbf
 //   orvelin-template-gen text1250 IN.txt OUT.txt
+//   orvelin-template-gen bulletin1|bulletin2|bulletin12 FORM.txt OUT.rtf
 //
 // Every output is the same byte for byte from one build to the next (fixed dates
 // in the archives), so the program carries the same templates whoever built it.
+#include "bulletin_rtf.h"
 #include "dbase/cp1250.h"
 
 #include <pugixml.hpp>
@@ -653,7 +655,7 @@ std::string toWindows1250(const std::string& utf8, const std::string& source) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: orvelin-template-gen xlsx|dbf|text1250 INPUT OUTPUT\n";
+        std::cerr << "usage: orvelin-template-gen xlsx|dbf|text1250|bulletin1|bulletin2|bulletin12 INPUT OUTPUT\n";
         return 2;
     }
     const std::string kind = argv[1], input = argv[2], output = argv[3];
@@ -665,6 +667,8 @@ int main(int argc, char** argv) {
             writeFile(output, buildSkeleton(source, input));
         } else if (kind == "text1250") {
             writeFile(output, toWindows1250(source, input));
+        } else if (kind == "bulletin1" || kind == "bulletin2" || kind == "bulletin12") {
+            writeFile(output, templategen::bulletinRtf(source, input, std::stoi(kind.substr(8))));
         } else {
             std::cerr << "unknown kind '" << kind << "'\n";
             return 2;
