@@ -11,6 +11,7 @@
 #include "core/workspace.h"
 #include "controls/beep.h"
 #include "documents/formulare.h"
+#include "documents/listare.h"
 #include "documents/template_menu.h"
 #include "documents/template_store.h"
 
@@ -75,7 +76,11 @@ int main(int argc, char** argv) {
     TForm4 form4;
     TForm21 form21;
     TFormulareF formulareF;
+    TListare listare;
     Contor();
+    // The listing font of the administration window reaches the print window when
+    // the settings are loaded and whenever the administrator picks another.
+    form4.onPrintFont = [&listare](const QFont& font) { listare.ApplyListFont(font); };
 
     // The templates the program carries are written into the data folder at start-up;
     // the administration menu edits them or puts the originals back.
