@@ -113,15 +113,20 @@ qint64 DayNumber(const QDate& date) { return kDayZero.daysTo(date); }
 QDate DateOfDayNumber(qint64 day) { return kDayZero.addDays(day); }
 qint64 TodayDayNumber() { return DayNumber(QDate::currentDate()); }
 
-QString FreeTempFileName(const QString& prefix, const QString& suffix) {
-    if (workspace().tempDir.isEmpty()) return QString();
-    for (int n = 0; n <= 100; ++n) {
-        const QString path = workspace().tempDir + u'/' + prefix + QString::number(n) + suffix;
-        QFileInfo info(path);
+QString FreeNumberedFile(const QString& stem, const QString& suffix, int last) {
+    for (int n = 0; n <= last; ++n) {
+        const QString path = stem + QString::number(n) + suffix;
+        const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink()) return path;
+        if (QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + u'#')) continue;
         if (QFile::remove(path)) return path;
     }
     return QString();
+}
+
+QString FreeTempFileName(const QString& prefix, const QString& suffix) {
+    if (workspace().tempDir.isEmpty()) return QString();
+    return FreeNumberedFile(workspace().tempDir + u'/' + prefix, suffix, 100);
 }
 
 namespace {

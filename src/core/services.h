@@ -91,9 +91,14 @@ qint64 TodayDayNumber();
 
 // ---------------------------------------------------------------- files
 
-// The first of prefix + n + suffix (n = 0 .. 100) in the temporary folder that does
-// not exist or whose old file could be deleted: FreeTempFileName("tmp", "tmp") gives
-// <TempDir>/tmp0tmp. "" when all 101 are taken.
+// The first of stem + n + suffix (n = 0 .. last) that does not exist or whose old
+// file could be deleted. A file a word processor or spreadsheet program has open
+// (LibreOffice leaves ".~lock.<name>#" beside it) is never taken: the clerk may
+// still be reading or printing it. "" when none is free.
+QString FreeNumberedFile(const QString& stem, const QString& suffix, int last);
+
+// FreeNumberedFile in the temporary folder, n = 0 .. 100: FreeTempFileName("tmp",
+// "tmp") gives <TempDir>/tmp0tmp.
 QString FreeTempFileName(const QString& prefix, const QString& suffix);
 
 // ---------------------------------------------------------------- debug log

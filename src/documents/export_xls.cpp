@@ -879,19 +879,6 @@ TExportXLSModel& ExportXLSModel() {
     return model;
 }
 
-QString FreeListFileName() {
-    const QString folder = workspace().tempDir;
-    if (folder.isEmpty()) return {};
-    for (int n = 0; n <= 100; ++n) {
-        const QString name = QStringLiteral("Rap%1.xlsx").arg(n);
-        const QString path = folder + u'/' + name;
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink()) return path;
-        // LibreOffice marks a document it has open with ".~lock.<name>#" beside it.
-        if (QFileInfo::exists(folder + QStringLiteral("/.~lock.") + name + u'#')) continue;
-        if (QFile::remove(path)) return path;
-    }
-    return {};
-}
+QString FreeListFileName() { return FreeTempFileName(QStringLiteral("Rap"), QStringLiteral(".xlsx")); }
 
 }  // namespace orvelin

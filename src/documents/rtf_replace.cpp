@@ -1,6 +1,7 @@
 #include "documents/rtf_replace.h"
 
 #include "core/desktop_ui.h"
+#include "core/services.h"
 #include "core/ui_seam.h"
 #include "dbase/cp1250.h"
 
@@ -123,22 +124,10 @@ bool sameFile(const QString& a, const QString& b) {
 }  // namespace
 
 bool TRTFReplace::NextFreeDest(const QString& base) {
-    for (int n = 0; n <= 99; ++n) {
-        const QString path = base + QString::number(n) + QStringLiteral(".rtf");
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink()) {
-            RTFDest = path;
-            return true;
-        }
-        // LibreOffice marks a document it has open with ".~lock.<name>#" beside it.
-        const QString lock = info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + u'#';
-        if (QFileInfo::exists(lock)) continue;
-        if (QFile::remove(path)) {
-            RTFDest = path;
-            return true;
-        }
-    }
-    return false;
+    const QString path = FreeNumberedFile(base, QStringLiteral(".rtf"), 99);
+    if (path.isEmpty()) return false;
+    RTFDest = path;
+    return true;
 }
 
 bool TRTFReplace::BeginDocument(bool prepare) {

@@ -105,6 +105,14 @@ TEST_F(ServicesTest, FreeTempFileNameTakesTheFirstFreeOrDeletableName) {
     EXPECT_EQ(FreeTempFileName("Extras", ".rtf"), temp + "/Extras0.rtf");
     EXPECT_FALSE(QFile::exists(temp + "/Extras0.rtf"));
 
+    // A document LibreOffice still has open keeps its name and its file.
+    for (const QString& name : {QString("Extras0.rtf"), QString(".~lock.Extras0.rtf#")}) {
+        QFile open(temp + "/" + name);
+        ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(FreeTempFileName("Extras", ".rtf"), temp + "/Extras1.rtf");
+    EXPECT_TRUE(QFile::exists(temp + "/Extras0.rtf"));
+
     // Names that cannot be deleted (here: folders with something inside) are skipped.
     auto block = [&](int n) { QDir().mkpath(temp + "/Lista" + QString::number(n) + ".xls/x"); };
     block(0);
