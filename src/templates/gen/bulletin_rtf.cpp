@@ -12,7 +12,7 @@
 //   row CELL | CELL ... one row of the form
 //   side 2              the back side starts here
 // A CELL is a label ("Anul") or a box ("[.16.]"); either may end in "~W" to give
-// its width in centimetres (boxes default to 0.8 cm). Labels without a width share
+// its width in centimetres (boxes default to 1 cm). Labels without a width share
 // what the row has left.
 #include "bulletin_rtf.h"
 
