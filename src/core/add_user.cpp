@@ -24,13 +24,7 @@ TAddUtz::TAddUtz(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Acces in program"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    auto* header = new QLabel(QStringLiteral("Adaugare Utilizator nou"), this);
-    header->setObjectName("Header");
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.2);
-    header->setFont(hf);
-    header->setAlignment(Qt::AlignCenter);
+    auto* header = MakeDialogHeader(this, QStringLiteral("Adaugare Utilizator nou"), 1.2);
 
     UtzNume = new QLineEdit(this);
     UtzNume->setObjectName("UtzNume");
@@ -40,26 +34,18 @@ TAddUtz::TAddUtz(QWidget* parent) : QDialog(parent) {
     Parola->setTextFormat(Qt::PlainText);
     Parola->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
 
-    MemoBut = new QPushButton(QStringLiteral("&Adauga"), this);
-    MemoBut->setObjectName("MemoBut");
-    MemoBut->setAutoDefault(false);
-    CancelBut = new QPushButton(QStringLiteral("&Renunt"), this);
-    CancelBut->setObjectName("CancelBut");
-    CancelBut->setAutoDefault(false);
+    MemoBut = MakeButton(this, "MemoBut", "&Adauga");
+    CancelBut = MakeButton(this, "CancelBut", "&Renunt");
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Nume Utilizator"), this), 0, 0);
     grid->addWidget(UtzNume, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Parola"), this), 1, 0);
     grid->addWidget(Parola, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(MemoBut);
-    buttons->addWidget(CancelBut);
     auto* root = new QVBoxLayout(this);
     root->addWidget(header);
     root->addLayout(grid);
-    root->addLayout(buttons);
+    root->addLayout(ButtonRow({MemoBut, CancelBut}));
     setMinimumWidth(320);
 
     connect(MemoBut, &QPushButton::clicked, this, &TAddUtz::MemoButClick);

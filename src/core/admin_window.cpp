@@ -376,13 +376,6 @@ QToolButton* makeTool(QWidget* parent, const char* name, const char* icon, const
     return b;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* makeFolderLabel(QWidget* parent, const char* name) {
     auto* l = new QLabel(QStringLiteral("-"), parent);
     l->setObjectName(QLatin1String(name));
@@ -457,7 +450,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     MentVerso = makeCheck(options, "MentVerso", "La Certificate, listeaza Mentiunile pe verso");
     MentVersoData = makeCheck(options, "MentVersoData", "- cu Data mentiunii");
     CertDataMic = makeCheck(options, "CertDataMic", "La Certificate, luna va fi scrisa cu litere mici");
-    SelFontLB = makeButton(options, "SelFontLB", "&Font utilizat la listari");
+    SelFontLB = MakeButton(options, "SelFontLB", "&Font utilizat la listari");
     auto* oBox = new QVBoxLayout(options);
     oBox->addWidget(PreviewBox);
     oBox->addWidget(NoLocCert);
@@ -499,15 +492,15 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     SMDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     SMDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     SMDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AddUserB = makeButton(users, "AddUserB", "Adauga Utilizator");
-    DelUserB = makeButton(users, "DelUserB", "Sterge Utilizator");
+    AddUserB = MakeButton(users, "AddUserB", "Adauga Utilizator");
+    DelUserB = MakeButton(users, "DelUserB", "Sterge Utilizator");
     Edit2 = makeEdit(users, "Edit2", true, 32);
     Edit3 = makeEdit(users, "Edit3", true, 32);
     for (QLineEdit* e : {Edit2, Edit3}) {
         e->setEchoMode(QLineEdit::Password);
         e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     }
-    ChangePassB = makeButton(users, "ChangePassB", "Memoreaza Parola");
+    ChangePassB = MakeButton(users, "ChangePassB", "Memoreaza Parola");
     auto* uBox = new QVBoxLayout(users);
     uBox->addWidget(SMDBGrid1, 1);
     auto* uButtons = new QHBoxLayout;
@@ -522,8 +515,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     uBox->addLayout(pGrid);
     uBox->addWidget(ChangePassB);
 
-    OKBut = makeButton(this, "OKBut", "&Memoreaza");
-    CancelBut = makeButton(this, "CancelBut", "&Renunt");
+    OKBut = MakeButton(this, "OKBut", "&Memoreaza");
+    CancelBut = MakeButton(this, "CancelBut", "&Renunt");
 
     auto* left = new QVBoxLayout;
     left->addWidget(identity);
@@ -534,14 +527,10 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 3);
     columns->addWidget(users, 2);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(OKBut);
-    bottom->addWidget(CancelBut);
     auto* root = new QVBoxLayout(this);
     root->setMenuBar(menuBar);
     root->addLayout(columns);
-    root->addLayout(bottom);
+    root->addLayout(ButtonRow({OKBut, CancelBut}));
 
     addUtz_ = new TAddUtz(this);
 

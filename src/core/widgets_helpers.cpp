@@ -4,7 +4,10 @@
 #include "core/workspace.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QValidator>
@@ -90,6 +93,31 @@ void SetNumericStyle(QLineEdit* edit) {
 void SetUpperCase(QLineEdit* edit, int maxLength) {
     edit->setValidator(new UpperCaseValidator(edit));
     if (maxLength > 0) edit->setMaxLength(maxLength);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* MakeDialogHeader(QWidget* parent, const QString& text, double scale) {
+    auto* header = new QLabel(text, parent);
+    header->setObjectName("Header");
+    QFont font = header->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    header->setFont(font);
+    header->setAlignment(Qt::AlignCenter);
+    return header;
+}
+
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* b : buttons) row->addWidget(b);
+    return row;
 }
 
 }  // namespace orvelin

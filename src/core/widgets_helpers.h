@@ -7,8 +7,13 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QComboBox;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace orvelin {
@@ -37,5 +42,14 @@ void SetNumericStyle(QLineEdit* edit);
 // Whatever is typed or pasted shows in capitals (Romanian letters included);
 // `maxLength` > 0 also limits the length.
 void SetUpperCase(QLineEdit* edit, int maxLength = 0);
+
+// A named push button that Enter never presses by itself.
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
+
+// The bold, centred title line at the top of a dialog, `scale` times the usual size.
+QLabel* MakeDialogHeader(QWidget* parent, const QString& text, double scale);
+
+// A dialog's buttons in a row, pushed to the right.
+QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons);
 
 }  // namespace orvelin

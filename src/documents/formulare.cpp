@@ -101,13 +101,7 @@ TFormulareF::TFormulareF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    auto* header = new QLabel(QStringLiteral("Opis"), this);
-    header->setObjectName("Header");
-    QFont hf = header->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.4);
-    header->setFont(hf);
-    header->setAlignment(Qt::AlignCenter);
+    auto* header = MakeDialogHeader(this, QStringLiteral("Opis"), 1.4);
 
     OpisTipAct = new QComboBox(this);
     OpisTipAct->setObjectName("OpisTipAct");
@@ -132,12 +126,8 @@ TFormulareF::TFormulareF(QWidget* parent) : QDialog(parent) {
     CheckBox1 = new QCheckBox(QStringLiteral("Toate volumele"), this);
     CheckBox1->setObjectName("CheckBox1");
 
-    MemoBut = new QPushButton(QStringLiteral("&Listeaza"), this);
-    MemoBut->setObjectName("MemoBut");
-    MemoBut->setAutoDefault(false);
-    CancelBut = new QPushButton(QStringLiteral("&Renunt"), this);
-    CancelBut->setObjectName("CancelBut");
-    CancelBut->setAutoDefault(false);
+    MemoBut = MakeButton(this, "MemoBut", "&Listeaza");
+    CancelBut = MakeButton(this, "CancelBut", "&Renunt");
 
     auto* period = new QHBoxLayout;
     period->addWidget(Data0);
@@ -153,14 +143,10 @@ TFormulareF::TFormulareF(QWidget* parent) : QDialog(parent) {
     grid->addLayout(period, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Volumul"), this), 2, 0);
     grid->addLayout(volume, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(MemoBut);
-    buttons->addWidget(CancelBut);
     auto* root = new QVBoxLayout(this);
     root->addWidget(header);
     root->addLayout(grid);
-    root->addLayout(buttons);
+    root->addLayout(ButtonRow({MemoBut, CancelBut}));
 
     setTabOrder(OpisTipAct, Data0);
     setTabOrder(Data0, Data1);
