@@ -255,42 +255,33 @@ LayoutPage secondPage() {
     f.box(QStringLiteral("caz4"), 580, top + 14, kMarkBox, kMarkBox, 16);
     f.line(0, top + 56, 684, top + 56);
 
-    int y = top + 62;
-    f.caption(8, y, QStringLiteral("Judetul/Sectorul"), 7);
-    f.data(QStringLiteral("QRLabel215"), 8, y + 11);
-    f.line(8, y + 33, 280, y + 33);
-    f.caption(300, y, QStringLiteral("Localitatea"), 7);
-    f.data(QStringLiteral("QRLabel217"), 300, y + 11);
-    f.line(300, y + 33, kRight, y + 33);
-    y += 42;
-    f.caption(8, y, QStringLiteral("Strada"), 7);
-    f.data(QStringLiteral("QRLabel226"), 8, y + 11);
-    f.line(8, y + 33, 400, y + 33);
-    f.caption(420, y, QStringLiteral("Nr."), 7);
-    f.data(QStringLiteral("QRLabel228"), 420, y + 11);
-    f.line(420, y + 33, 530, y + 33);
-    f.caption(550, y, QStringLiteral("Litera"), 7);
-    f.data(QStringLiteral("QRLabel229"), 550, y + 11);
-    f.line(550, y + 33, kRight, y + 33);
-    y += 42;
-    f.caption(8, y, QStringLiteral("Bloc"), 7);
-    f.data(QStringLiteral("QRLabel249"), 8, y + 11);
-    f.line(8, y + 33, 230, y + 33);
-    f.caption(250, y, QStringLiteral("Scara"), 7);
-    f.data(QStringLiteral("QRLabel251"), 250, y + 11);
-    f.line(250, y + 33, 360, y + 33);
-    f.caption(380, y, QStringLiteral("Etaj"), 7);
-    f.data(QStringLiteral("QRLabel253"), 380, y + 11);
-    f.line(380, y + 33, 480, y + 33);
-    f.caption(500, y, QStringLiteral("Apartament"), 7);
-    f.data(QStringLiteral("QRLabel255"), 500, y + 11);
-    f.line(500, y + 33, kRight, y + 33);
+    // The address: three rows of entries, each a small caption over its value and
+    // the writing line under it, which runs from x to `right`.
+    struct AddressEntry {
+        int row;
+        const char* caption;
+        const char* name;
+        int x, right;
+    };
+    static constexpr AddressEntry address[] = {
+        {0, "Judetul/Sectorul", "QRLabel215", 8, 280}, {0, "Localitatea", "QRLabel217", 300, kRight},
+        {1, "Strada", "QRLabel226", 8, 400},           {1, "Nr.", "QRLabel228", 420, 530},
+        {1, "Litera", "QRLabel229", 550, kRight},      {2, "Bloc", "QRLabel249", 8, 230},
+        {2, "Scara", "QRLabel251", 250, 360},          {2, "Etaj", "QRLabel253", 380, 480},
+        {2, "Apartament", "QRLabel255", 500, kRight},
+    };
+    for (const AddressEntry& e : address) {
+        const int y = top + 62 + 42 * e.row;
+        f.caption(e.x, y, QString::fromLatin1(e.caption), 7);
+        f.data(QString::fromLatin1(e.name), e.x, y + 11);
+        f.line(e.x, y + 33, e.right, y + 33);
+    }
 
     top = 712;
     f.frame(0, top, 684, 128);
     f.caption(8, top + 6, QStringLiteral("DATE REFERITOARE LA TUTORE"), 10, true);
     f.line(0, top + 26, 684, top + 26);
-    y = top + 34;
+    int y = top + 34;
     f.caption(8, y + 6, QStringLiteral("1. Cod numeric personal"));
     f.cells(QStringLiteral("cn23"), 200, y, 13);
     y += 32;
