@@ -142,10 +142,11 @@ void rewrite(const fs::path& file, const Layout& old, int fd, const std::vector<
     });
 }
 
-const Field& requireField(const fs::path& file, const Layout& L, const std::string& name) {
+// The position of a field in the layout; a missing field is an error naming the table.
+int requireField(const fs::path& file, const Layout& L, const std::string& name) {
     const int i = L.find(name);
     if (i < 0) throw Error("Tabela " + fileLabel(file) + " nu are campul " + name + ".");
-    return L.fields[size_t(i)];
+    return i;
 }
 
 Value toValue(const Decoded& d) {
@@ -241,15 +242,14 @@ std::vector<FieldDef> readFields(const fs::path& file) {
 FieldDef readFieldDesc(const fs::path& file, const std::string& field) {
     Held held(file);
     const Layout L = held.layout();
-    const Field& f = requireField(file, L, field);
+    const Field& f = L.fields[size_t(requireField(file, L, field))];
     return {f.name, f.type, f.width, f.decimals};
 }
 
 void alterFieldDesc(const fs::path& file, const std::string& field, FieldDef desc) {
     Held held(file);
     const Layout old = held.layout();
-    const int at = old.find(field);
-    if (at < 0) throw Error("Tabela " + fileLabel(file) + " nu are campul " + field + ".");
+    const int at = requireField(file, old, field);
     std::vector<FieldDef> defs;
     std::vector<int> source;
     for (size_t i = 0; i < old.fields.size(); ++i) {
@@ -285,8 +285,7 @@ void addField(const fs::path& file, const FieldDef& field) {
 void dropField(const fs::path& file, const std::string& field) {
     Held held(file);
     const Layout old = held.layout();
-    const int at = old.find(field);
-    if (at < 0) throw Error("Tabela " + fileLabel(file) + " nu are campul " + field + ".");
+    const int at = requireField(file, old, field);
     std::vector<FieldDef> defs;
     std::vector<int> source;
     for (size_t i = 0; i < old.fields.size(); ++i) {
