@@ -16,7 +16,7 @@
 // what the row has left.
 #include "bulletin_rtf.h"
 
-#include "dbase/cp1250.h"
+#include "gen_text.h"
 
 #include <cstdio>
 #include <regex>
@@ -43,26 +43,12 @@ struct Cell {
     double widthCm = 0;  // 0: share the rest
 };
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 // UTF-8 text as RTF: Windows-1250 bytes above 127 as \'xx escapes, except the
 // capital S with cedilla, which the filler reads as its marker byte and which is
 // therefore written as a Unicode escape.
 std::string rtfText(const std::string& utf8, const std::string& where) {
-    std::string bytes;
-    char32_t bad = 0;
-    if (!dbase::toCp1250(utf8, bytes, bad)) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
-        throw std::runtime_error(where + ": " + code + " has no Windows-1250 byte");
-    }
     std::string out;
-    for (unsigned char c : bytes) {
+    for (unsigned char c : toCp1250OrThrow(utf8, where)) {
         if (c == '\\' || c == '{' || c == '}') throw std::runtime_error(where + ": '\\', '{' and '}' are not form text");
         if (c == 0xAA) {
             out += "\\u350?";
@@ -97,13 +83,11 @@ public:
     FormWriter(std::string source, int side) : source_(std::move(source)), side_(side) {}
 
     std::string build(const std::string& description) {
-        std::istringstream in(description);
-        std::string raw, title;
+        std::string title;
         int lineNo = 0, currentSide = 1;
         bool breakPending = false;
-        while (std::getline(in, raw)) {
+        for (const std::string& raw : lines(description)) {
             ++lineNo;
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
             const std::string line = trim(raw);
             if (line.empty() || line[0] == '#') continue;
             where_ = source_ + ":" + std::to_string(lineNo);
@@ -150,10 +134,7 @@ public:
 private:
     void row(const std::string& text) {
         std::vector<Cell> cells;
-        std::istringstream parts(text);
-        std::string part;
-        while (std::getline(parts, part, '|')) cells.push_back(cell(trim(part)));
-        if (cells.empty()) throw std::runtime_error(where_ + ": an empty row");
+        for (const std::string& part : split(text, '|')) cells.push_back(cell(trim(part)));
 
         double fixed = 0;
         int shared = 0;

@@ -11,6 +11,7 @@
 // in the archives), so the program carries the same templates whoever built it.
 #include "bulletin_rtf.h"
 #include "dbase/cp1250.h"
+#include "gen_text.h"
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -48,38 +49,9 @@ void writeFile(const std::string& path, const std::string& bytes) {
     if (!out) throw Failure("cannot write " + path);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-std::vector<std::string> split(const std::string& line, char sep) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : line) {
-        if (c == sep) {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(part);
-    return parts;
-}
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
+using templategen::lines;
+using templategen::split;
+using templategen::trim;
 
 int toInt(const std::string& s, const std::string& where) {
     try {
@@ -638,14 +610,7 @@ std::string toWindows1250(const std::string& utf8, const std::string& source) {
     int lineNo = 0;
     for (const std::string& line : lines(utf8)) {
         ++lineNo;
-        std::string bytes;
-        char32_t bad = 0;
-        if (!dbase::toCp1250(line, bytes, bad)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
-            throw Failure(source + ":" + std::to_string(lineNo) + ": " + code + " has no Windows-1250 byte");
-        }
-        out += bytes;
+        out += templategen::toCp1250OrThrow(line, source + ":" + std::to_string(lineNo));
         out += "\r\n";
     }
     return out;
