@@ -1,12 +1,12 @@
 // Orvelin: start, one copy per user and program folder, the windows made once, the
 // start-up behind the splash, the main window, and the exit steps.
-#include "core/admin_window.h"
-#include "core/backup_window.h"
-#include "core/contor.h"
-#include "core/desktop_ui.h"
-#include "core/main_window.h"
+#include "core/gui/admin_window.h"
+#include "core/gui/backup_window.h"
+#include "core/gui/contor.h"
+#include "core/gui/desktop_ui.h"
+#include "core/gui/main_window.h"
 #include "core/services.h"
-#include "core/splash.h"
+#include "core/gui/splash.h"
 #include "core/startup.h"
 #include "core/workspace.h"
 #include "controls/beep.h"

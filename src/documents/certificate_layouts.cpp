@@ -1,6 +1,6 @@
 #include "documents/certificate_layouts.h"
 
-#include "core/admin_window.h"
+#include "core/gui/admin_window.h"
 #include "core/services.h"
 #include "core/settings.h"
 

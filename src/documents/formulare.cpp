@@ -3,7 +3,7 @@
 #include "core/services.h"
 #include "core/startup.h"
 #include "core/ui_seam.h"
-#include "core/widgets_helpers.h"
+#include "core/gui/widgets_helpers.h"
 #include "core/workspace.h"
 
 #include <QCheckBox>

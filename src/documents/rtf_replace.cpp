@@ -1,6 +1,6 @@
 #include "documents/rtf_replace.h"
 
-#include "core/desktop_ui.h"
+#include "core/gui/desktop_ui.h"
 #include "core/services.h"
 #include "core/ui_seam.h"
 #include "dbase/cp1250.h"

@@ -1,9 +1,9 @@
 // Administration: which setting goes to which file and comes back, the folder
 // choices with their refusals, and the user commands of the window.
-#include "core/add_user.h"
-#include "core/admin_window.h"
+#include "core/gui/add_user.h"
+#include "core/gui/admin_window.h"
 #include "core/settings.h"
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "core/users.h"
 #include "core/workspace.h"
 

@@ -1,8 +1,8 @@
 // The backup window's questions, refusals and endings, with scripted answers.
-#include "core/backup_window.h"
+#include "core/gui/backup_window.h"
 
 #include "backup_support.h"
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The desktop side of the seam: the message window's buttons and answers, the
 // problem balloon, the progress window, and the field and list helpers.
-#include "core/contor.h"
-#include "core/desktop_ui.h"
-#include "core/erori.h"
+#include "core/gui/contor.h"
+#include "core/gui/desktop_ui.h"
+#include "core/gui/erori.h"
 #include "core/services.h"
 #include "core/tables.h"
-#include "core/ui_seam.h"
-#include "core/widgets_helpers.h"
+#include "core/gui/scripted_ui.h"
+#include "core/gui/widgets_helpers.h"
 #include "core/workspace.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The main window's sign-in, sign-out and keys, driven as the clerk drives them,
 // with the messages and balloons caught by the scripted seam.
-#include "core/main_window.h"
+#include "core/gui/main_window.h"
 
 #include "core/settings.h"
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "core/users.h"
 #include "core/workspace.h"
 

@@ -2,11 +2,11 @@
 // Arhiva.dbf, followed through storing, replacing, removing, files lost or out of
 // reach, the shared data folder and names that must not be kept; then the file
 // dialog and the showing of a scan through the scripted seam.
-#include "core/scan_window.h"
+#include "core/gui/scan_window.h"
 #include "core/scans.h"
 #include "core/settings.h"
 #include "core/tables.h"
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/startup.h"
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 #include "dbase/dbase.h"
 

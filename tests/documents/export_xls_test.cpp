@@ -1,6 +1,6 @@
 #include "documents/export_xls.h"
 
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 
 #include <QDir>

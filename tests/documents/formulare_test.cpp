@@ -2,7 +2,7 @@
 
 #include "core/services.h"
 #include "core/tables.h"
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 #include "documents/template_store.h"
 

@@ -4,7 +4,7 @@
 // where the fields land on paper (a printed PDF read back with pdftotext).
 #include "core/settings.h"
 #include "core/tables.h"
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 #include "documents/certificate_layouts.h"
 #include "documents/listare.h"

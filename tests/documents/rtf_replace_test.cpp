@@ -1,6 +1,6 @@
 #include "documents/rtf_replace.h"
 
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "dbase/cp1250.h"
 
 #include <QDeadlineTimer>

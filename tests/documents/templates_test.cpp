@@ -2,7 +2,7 @@
 #include "documents/template_store.h"
 
 #include "core/settings.h"
-#include "core/ui_seam.h"
+#include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 #include "dbase/cp1250.h"
 #include "documents/export_xls.h"

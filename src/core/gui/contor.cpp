@@ -1,4 +1,4 @@
-#include "core/contor.h"
+#include "core/gui/contor.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "core/backup_window.h"
+#include "core/gui/backup_window.h"
 
-#include "core/contor.h"
+#include "core/gui/contor.h"
 #include "core/ui_seam.h"
 #include "core/workspace.h"
 

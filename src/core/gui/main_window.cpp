@@ -1,9 +1,9 @@
-#include "core/main_window.h"
+#include "core/gui/main_window.h"
 
 #include "core/startup.h"
 #include "core/ui_seam.h"
 #include "core/users.h"
-#include "core/widgets_helpers.h"
+#include "core/gui/widgets_helpers.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "core/desktop_ui.h"
+#include "core/gui/desktop_ui.h"
 
-#include "core/erori.h"
+#include "core/gui/erori.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "core/widgets_helpers.h"
+#include "core/gui/widgets_helpers.h"
 
 #include "core/ui_seam.h"
 #include "core/workspace.h"

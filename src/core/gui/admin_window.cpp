@@ -1,11 +1,11 @@
-#include "core/admin_window.h"
+#include "core/gui/admin_window.h"
 
-#include "core/add_user.h"
-#include "core/erori.h"
+#include "core/gui/add_user.h"
+#include "core/gui/erori.h"
 #include "core/settings.h"
 #include "core/ui_seam.h"
 #include "core/users.h"
-#include "core/widgets_helpers.h"
+#include "core/gui/widgets_helpers.h"
 #include "core/workspace.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "core/scan_window.h"
+#include "core/gui/scan_window.h"
 
 #include "core/scans.h"
 #include "core/ui_seam.h"

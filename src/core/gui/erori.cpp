@@ -1,4 +1,4 @@
-#include "core/erori.h"
+#include "core/gui/erori.h"
 
 #include <QGuiApplication>
 #include <QLabel>

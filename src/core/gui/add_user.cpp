@@ -1,8 +1,8 @@
-#include "core/add_user.h"
+#include "core/gui/add_user.h"
 
 #include "core/ui_seam.h"
 #include "core/users.h"
-#include "core/widgets_helpers.h"
+#include "core/gui/widgets_helpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

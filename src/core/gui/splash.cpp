@@ -1,4 +1,4 @@
-#include "core/splash.h"
+#include "core/gui/splash.h"
 
 #include "core/startup.h"
 
