@@ -1,6 +1,7 @@
 #include "core/workspace.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace orvelin {
 namespace {
@@ -37,6 +38,15 @@ void useDataDir(const QString& dataDir, bool networkMode) {
 
 void closeDatabase() { g_db.reset(); }
 
-QString dataPath(const QString& fileName) { return workspace().dataDir + "/" + fileName; }
+QString FindDataFile(const QString& folder, const QString& fileName) {
+    const QString exact = QDir(folder).filePath(fileName);
+    if (QFileInfo::exists(exact)) return exact;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : names)
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0) return QDir(folder).filePath(name);
+    return exact;
+}
+
+QString dataPath(const QString& fileName) { return FindDataFile(workspace().dataDir, fileName); }
 
 }  // namespace orvelin

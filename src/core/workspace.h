@@ -36,7 +36,13 @@ void closeDatabase();
 inline std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
 inline QString fromPath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-// Path of a file in the data folder: dataPath("Nastere.dbf").
+// The file `fileName` of `folder`, whatever the letter case of its name on disk
+// (data folders copied from a Windows server hold NASTERE.DBF as often as
+// Nastere.dbf). The exact name wins when both exist; when no file matches, the
+// path with the name as given, for a file about to be created.
+QString FindDataFile(const QString& folder, const QString& fileName);
+
+// Path of a file in the data folder, found through FindDataFile: dataPath("Nastere.dbf").
 QString dataPath(const QString& fileName);
 
 }  // namespace orvelin
