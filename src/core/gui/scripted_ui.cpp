@@ -39,9 +39,11 @@ void ScriptedUi::showProblem(const QString& text, QWidget* control) {
 
 namespace {
 std::optional<QString> take(std::deque<std::optional<QString>>& q) {
-    if (q.empty()) return std::nullopt;
-    auto a = q.front();
-    q.pop_front();
+    std::optional<QString> a;
+    if (!q.empty()) {
+        a.swap(q.front());
+        q.pop_front();
+    }
     return a;
 }
 }  // namespace
