@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -161,8 +162,9 @@ TEST_F(StartupTest, TheServerSettingChoosesTheDataFolder) {
     EXPECT_FALSE(s.createdTables.contains("Nastere.dbf"));
 }
 
-// A server folder copied from Windows names every file in capitals. The start works
-// in it, makes no second table beside one it holds, maintains its tables and keeps
+// Folders copied from Windows name every file in capitals. The start reads the
+// server setting from the program's DATE\ORVELIN.INI, works in the server folder,
+// makes no second table beside one it holds, maintains its tables and keeps
 // counting from its acts, with the settings of its ORVELIN.INI.
 TEST_F(StartupTest, AServerFolderNamedInCapitalsIsUsedAsItIs) {
     const QString server = path("server/DATE");
@@ -181,13 +183,16 @@ TEST_F(StartupTest, AServerFolderNamedInCapitalsIsUsedAsItIs) {
         tables.exec("INSERT INTO MentN (IDMENT, CRT) VALUES (?1, ?2)", {qint64(17), qint64(41)});
         tables.exec("INSERT INTO Arhiva (CODARH, CRT) VALUES (?1, ?2)", {qint64(5), qint64(41)});
     }
-    setupWorkspace(appDir_);
-    WriteLocalIni("CONSTANTE", "CALESERVER", server);
+    // The workstation's program folder came from Windows too.
+    QDir().mkpath(appDir_ + "/DATE");
+    IniFile(appDir_ + "/DATE/ORVELIN.INI").write("CONSTANTE", "CALESERVER", server);
 
     StartupSequence s;
     const qint64 today = DayNumber(QDate(2024, 3, 5));
     ASSERT_TRUE(s.Run(appDir_, today));
 
+    EXPECT_EQ(workspace().localDataDir, appDir_ + "/DATE");
+    EXPECT_FALSE(QFileInfo::exists(appDir_ + "/Date"));
     EXPECT_TRUE(ui_.messages.empty());
     EXPECT_TRUE(workspace().networkMode);
     EXPECT_EQ(workspace().dataDir, server);
