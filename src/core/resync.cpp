@@ -13,20 +13,26 @@
 namespace orvelin {
 namespace {
 
-// The largest value of the field over the tables; missing tables and empty ones count as 0.
-qint64 largest(const std::vector<std::string>& tables, const std::string& field) {
+// The largest value of the field over the tables; missing tables and empty ones count
+// as 0. Tables that cannot be read are added to `unread`.
+qint64 largest(const std::vector<std::string>& tables, const std::string& field, QStringList& unread) {
     qint64 best = 0;
     for (const std::string& t : tables) {
-        if (!QFileInfo::exists(dataPath(QString::fromStdString(t) + QStringLiteral(".dbf")))) continue;
-        // Table and field names are the program's own; no value reaches the text.
-        best = std::max(best, IntOf(db().scalar("SELECT MAX(" + field + ") FROM " + t)));
+        const QString file = dataPath(QString::fromStdString(t) + QStringLiteral(".dbf"));
+        if (!QFileInfo::exists(file)) continue;
+        try {
+            // Table and field names are the program's own; no value reaches the text.
+            best = std::max(best, IntOf(db().scalar("SELECT MAX(" + field + ") FROM " + t)));
+        } catch (const std::exception&) {
+            unread << QFileInfo(file).fileName();
+        }
     }
     return best;
 }
 
 }  // namespace
 
-void ResyncCounters() {
+QStringList ResyncCounters() {
     struct Counter {
         const char* key;
         std::vector<std::string> tables;
@@ -38,8 +44,14 @@ void ResyncCounters() {
         {"TRID", {"Transcrieri"}, "TRID"},
         {"CODARH", {"Arhiva"}, "CODARH"},
     };
-    for (const Counter& c : counters)
-        SetIndex(QString::fromLatin1(c.key), QString::number(largest(c.tables, c.field) + 1));
+    QStringList unread;
+    for (const Counter& c : counters) {
+        const qsizetype unreadBefore = unread.size();
+        const qint64 next = largest(c.tables, c.field, unread) + 1;
+        const bool allRead = unread.size() == unreadBefore;
+        RaiseIndex(QString::fromLatin1(c.key), next, allRead);
+    }
+    return unread;
 }
 
 }  // namespace orvelin

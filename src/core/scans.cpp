@@ -1,5 +1,6 @@
 #include "core/scans.h"
 
+#include "core/services.h"
 #include "core/settings.h"
 #include "core/workspace.h"
 
@@ -31,17 +32,6 @@ struct ScanRow {
     QString extension;
 };
 
-std::optional<qint64> integerOf(const dbase::Value& v) {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
-    if (const auto* d = std::get_if<double>(&v)) return qint64(*d);
-    return std::nullopt;
-}
-
-QString textOf(const dbase::Value& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) return QString::fromStdString(*s);
-    return {};
-}
-
 std::optional<qint64> crtNumber(const QString& crt) {
     bool ok = false;
     const qint64 n = crt.trimmed().toLongLong(&ok);
@@ -56,18 +46,20 @@ std::optional<ScanRow> findRow(qint64 crt) {
         {scanRegister().word.toStdString(), std::int64_t(crt)});
     if (rows.rows.empty()) return std::nullopt;
     const auto& r = rows.rows.front();
-    return ScanRow{integerOf(r[0]).value_or(0), integerOf(r[1]).value_or(0), textOf(r[2])};
+    return ScanRow{IntOf(r[0]), IntOf(r[1]), TextOf(r[2])};
 }
 
 QString yearFolder(qint64 year) { return ScanRoot() + QLatin1Char('/') + QString::number(year); }
 
 QString storedName(qint64 codarh, const QString& extension) { return QString::number(codarh) + extension; }
 
-// The stored file of a row; "" for a row whose year or extension could not name
-// a file inside the year folders (a row written by hand).
+// The stored file of a row, whatever the letter case of its name on disk (57.JPG
+// for a row of ".jpg", as scans copied from a Windows server are); "" for a row
+// whose year or extension could not name a file inside the year folders (a row
+// written by hand).
 QString storedPath(const ScanRow& row) {
     if (row.year <= 0 || !IsKeepableScanExtension(row.extension)) return {};
-    return yearFolder(row.year) + QLatin1Char('/') + storedName(row.codarh, row.extension);
+    return FindDataFile(yearFolder(row.year), storedName(row.codarh, row.extension));
 }
 
 bool samePath(const QString& a, const QString& b) {

@@ -11,26 +11,22 @@
 #include <stdexcept>
 
 namespace orvelin {
-namespace {
 
-// Blanks as the office's text routines understand them: spaces and control characters.
-QString trimBlanks(const QString& s) {
+QString TrimBlanks(const QString& s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s[b].unicode() <= u' ') ++b;
     while (e > b && s[e - 1].unicode() <= u' ') --e;
     return s.mid(b, e - b);
 }
 
-}  // namespace
-
 QString CleanText(const QString& text) {
-    QString s = trimBlanks(text);
+    QString s = TrimBlanks(text);
     s.replace(u'"', u'\'');
-    return trimBlanks(s);
+    return TrimBlanks(s);
 }
 
 QString JoinFilters(const QString& text) {
-    QString s = trimBlanks(text);
+    QString s = TrimBlanks(text);
     s.replace(QStringLiteral(")("), QStringLiteral(") AND ("));
     return s;
 }

@@ -15,6 +15,10 @@ namespace orvelin {
 
 // ---------------------------------------------------------------- texts
 
+// Without the blanks at both ends: spaces and control characters (tabs, line ends),
+// as the office's text routines and the settings files understand them.
+QString TrimBlanks(const QString& text);
+
 // Trims blanks at both ends, turns every double quote into an apostrophe, trims again.
 QString CleanText(const QString& text);
 

@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include "core/services.h"
 #include "core/workspace.h"
 #include "dbase/cp1250.h"
 
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -26,33 +28,25 @@ const QLatin1String kIndexSection("INDEX");
 // keeps it only for one read and one write, a few milliseconds.
 constexpr auto kLockWait = std::chrono::seconds(20);
 
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.mid(b, e - b);
-}
-
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The section a line opens; nothing when the line opens none.
 std::optional<QString> sectionOf(const QString& line) {
-    const QString t = trimBlanks(line);
+    const QString t = TrimBlanks(line);
     if (!t.startsWith(u'[')) return std::nullopt;
     qsizetype end = t.indexOf(u']');
     if (end < 0) end = t.size();
-    return trimBlanks(t.mid(1, end - 1));
+    return TrimBlanks(t.mid(1, end - 1));
 }
 
 // The key of a "key=value" line; nothing for blank, comment and other lines.
 std::optional<QString> keyOf(const QString& line, QString* value = nullptr) {
-    const QString t = trimBlanks(line);
+    const QString t = TrimBlanks(line);
     if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'[')) return std::nullopt;
     const qsizetype eq = t.indexOf(u'=');
     if (eq < 0) return std::nullopt;
-    if (value) *value = trimBlanks(t.mid(eq + 1));
-    return trimBlanks(t.left(eq));
+    if (value) *value = TrimBlanks(t.mid(eq + 1));
+    return TrimBlanks(t.left(eq));
 }
 
 QString describe(char32_t c) {
@@ -97,7 +91,7 @@ qsizetype findKey(const QStringList& lines, const QString& section, const QStrin
     if (header < 0) return -1;
     qsizetype last = header;
     for (qsizetype i = header + 1; i < lines.size() && !sectionOf(lines[i]); ++i) {
-        if (!trimBlanks(lines[i]).isEmpty()) last = i;
+        if (!TrimBlanks(lines[i]).isEmpty()) last = i;
         QString v;
         const auto k = keyOf(lines[i], &v);
         if (k && sameName(*k, key)) {
@@ -111,7 +105,7 @@ qsizetype findKey(const QStringList& lines, const QString& section, const QStrin
 
 void checkNames(const QString& section, const QString& key) {
     auto bad = [](const QString& s, QStringView forbidden) {
-        if (trimBlanks(s).isEmpty()) return true;
+        if (TrimBlanks(s).isEmpty()) return true;
         for (QChar c : forbidden)
             if (s.contains(c)) return true;
         return false;
@@ -148,7 +142,7 @@ void setValue(QStringList& lines, const QString& section, const QString& key, co
     } else if (header >= 0) {
         lines.insert(last + 1, key + u'=' + value);
     } else {
-        if (!lines.isEmpty() && !trimBlanks(lines.last()).isEmpty()) lines.append(QString());
+        if (!lines.isEmpty() && !TrimBlanks(lines.last()).isEmpty()) lines.append(QString());
         lines.append(u'[' + section + u']');
         lines.append(key + u'=' + value);
     }
@@ -231,7 +225,7 @@ private:
 
 QString iniIn(const QString& folder) {
     if (folder.isEmpty()) throw IniError("Folderul de date al programului nu a fost stabilit.");
-    return folder + QStringLiteral("/Orvelin.ini");
+    return FindDataFile(folder, QStringLiteral("Orvelin.ini"));
 }
 QString sharedPath() { return iniIn(workspace().dataDir); }
 QString localPath() { return iniIn(workspace().localDataDir); }
@@ -305,5 +299,17 @@ QString PeekIndex(const QString& key) {
 }
 
 void SetIndex(const QString& key, const QString& value) { WriteIni(kIndexSection, key, value); }
+
+void RaiseIndex(const QString& key, qlonglong atLeast, bool replaceNonNumber) {
+    IniFile(sharedPath()).update(kIndexSection, key, [&](const QString& old) {
+        qlonglong current = 0;
+        try {
+            current = counterValue(key, old);
+        } catch (const IniError&) {
+            return replaceNonNumber ? QString::number(atLeast) : old;
+        }
+        return QString::number(std::max(current, atLeast));
+    });
+}
 
 }  // namespace orvelin

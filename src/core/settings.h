@@ -57,6 +57,11 @@ void WriteLocalIni(const QString& section, const QString& key, const QString& va
 QString NextIndex(const QString& key);
 QString PeekIndex(const QString& key);
 void SetIndex(const QString& key, const QString& value);
+// Raises the counter to `atLeast` unless it already holds as much, reading and
+// writing under the file's lock, so a counter is never lowered under an identifier
+// another workstation has just taken. A stored value that is not an integer is
+// replaced only when `replaceNonNumber`; otherwise it stays for NextIndex to refuse.
+void RaiseIndex(const QString& key, qlonglong atLeast, bool replaceNonNumber);
 
 // Yes/no keys hold "DA" or "NU".
 inline bool isDa(const QString& v) { return v == QLatin1String("DA"); }

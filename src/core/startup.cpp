@@ -42,30 +42,39 @@ QString ChooseAppDir(const QString& executableDir, const QString& userDataDir) {
     return QDir::cleanPath(userDataDir);
 }
 
-// ---------------------------------------------------------------- data folder
-
-namespace {
-
-// The folder as written, without a trailing separator (a bare root stays).
 QString WithoutTrailingSeparator(QString folder) {
     while (folder.size() > 1 && (folder.endsWith('/') || folder.endsWith('\\'))) folder.chop(1);
     return folder;
 }
 
-}  // namespace
+// ---------------------------------------------------------------- data folder
+
+ServerFolder CheckServerFolder(const QString& caleServer) {
+    ServerFolder s;
+    // The settings file keeps no blanks around a value; check the folder it will give back.
+    s.folder = WithoutTrailingSeparator(TrimBlanks(caleServer));
+    if (s.folder.size() < 2) {
+        s.state = ServerFolder::NotSet;
+        return s;
+    }
+    const bool holdsBirths =
+        QFileInfo(s.folder).isDir() && QFileInfo(FindDataFile(s.folder, QStringLiteral("Nastere.dbf"))).isFile();
+    s.state = holdsBirths ? ServerFolder::Usable : ServerFolder::NoData;
+    return s;
+}
 
 DataFolderChoice DecideDataFolder(const QString& caleServer, const QString& localDataDir) {
     DataFolderChoice c;
     c.dataDir = localDataDir;
-    if (caleServer.size() < 2) {
+    const ServerFolder server = CheckServerFolder(caleServer);
+    if (server.state == ServerFolder::NotSet) {
         c.statusText = QStringLiteral("Lucru local.");
         return c;
     }
-    const QString server = WithoutTrailingSeparator(caleServer);
-    if (QFileInfo(server).isDir() && QFileInfo::exists(QDir(server).filePath(QStringLiteral("Nastere.dbf")))) {
+    if (server.state == ServerFolder::Usable) {
         c.networkMode = true;
-        c.dataDir = server;
-        c.statusText = QStringLiteral("Lucru in retea: ") + server;
+        c.dataDir = server.folder;
+        c.statusText = QStringLiteral("Lucru in retea: ") + server.folder;
         return c;
     }
     c.statusText = QStringLiteral("Lucru local !!");
@@ -77,9 +86,8 @@ DataFolderChoice DecideDataFolder(const QString& caleServer, const QString& loca
 
 bool MaintenanceDue(const QString& lastPack, qint64 today) {
     bool ok = false;
-    const int stored = lastPack.trimmed().toInt(&ok);
-    const qint64 day = ok ? (stored & 0xFFFF) : 0;
-    return day < today;
+    const qint64 stored = TrimBlanks(lastPack).toLongLong(&ok);
+    return (ok ? stored : 0) < today;
 }
 
 const QStringList& DailyMaintenance::IndexedTables() {
@@ -145,7 +153,10 @@ DailyMaintenance::Outcome DailyMaintenance::Run(qint64 today) {
             if (step.rebuildCrtIndex && QFileInfo::exists(path)) BuildIndex(path, QStringLiteral("CRT"));
             Progress(step.position);
         }
-        ResyncCounters();
+        const QStringList unread = ResyncCounters();
+        if (!unread.isEmpty())
+            problem = QStringLiteral("Tabelele %1 nu pot fi citite; contoarele lor au ramas neschimbate.")
+                          .arg(unread.join(QStringLiteral(", ")));
     } catch (const std::exception& e) {
         problem = QString::fromUtf8(e.what());
         return Postponed;
@@ -271,6 +282,8 @@ void StartupSequence::RunDailyMaintenance(qint64 today) {
     maintenance = m.Run(today);
     if (maintenance == DailyMaintenance::Postponed)
         statusText += QStringLiteral("   Refacerea bazelor de date s-a amanat pana la urmatoarea pornire: ") + m.problem;
+    else if (!m.problem.isEmpty())
+        statusText += QStringLiteral("   ") + m.problem;
 }
 
 void StartupSequence::FillMarriageChoiceLists() { RunHooks(StartupHook::FillMarriageChoiceLists); }

@@ -33,6 +33,9 @@ void SetProcessFormats();
 // Whether a file can be created and deleted in the folder.
 bool FolderIsWritable(const QString& folder);
 
+// The folder as written, without a trailing separator (a bare root stays).
+QString WithoutTrailingSeparator(QString folder);
+
 // The program's folder: the executable's own folder, or, for an installed copy
 // whose folder the clerk cannot write to, the user's data folder.
 QString ChooseAppDir(const QString& executableDir, const QString& userDataDir);
@@ -47,16 +50,30 @@ struct DataFolderChoice {
     bool serverUnreachable = false;  // the "Conectare la server" error is due
 };
 
-// Fewer than 2 characters: local mode, "Lucru local.". A folder holding
-// Nastere.dbf: shared mode, "Lucru in retea: <folder>". Anything else: local mode,
-// "Lucru local !!", and the clerk is told the server cannot be reached.
+// What a CALESERVER value names, as the start-up reads it. The administration
+// checks a chosen folder with the same routine before it stores it, so it accepts
+// exactly the folders the next start will work in.
+struct ServerFolder {
+    enum State { NotSet, NoData, Usable };
+    State state = NotSet;
+    QString folder;  // blanks trimmed, without a trailing separator: the form to store
+};
+
+// Fewer than 2 characters (once trimmed of blanks and of a trailing separator):
+// NotSet. A folder holding Nastere.dbf (its name in any letter case): Usable.
+// Anything else (no such folder, no birth table in it): NoData.
+ServerFolder CheckServerFolder(const QString& caleServer);
+
+// NotSet: local mode, "Lucru local.". Usable: shared mode, "Lucru in retea: <folder>".
+// NoData: local mode, "Lucru local !!", and the clerk is told the server cannot be
+// reached.
 DataFolderChoice DecideDataFolder(const QString& caleServer, const QString& localDataDir);
 
 // ---------------------------------------------------------------- daily maintenance
 
-// LASTPACK holds the day number of the last maintenance; a text that is not a
-// number counts as 0, and only its low 16 bits are kept. Due when that day lies
-// before today, so a clock set back skips it.
+// LASTPACK holds the day number of the last maintenance, whole, as written (a
+// 16-bit day number would wrap in 2079); a text that is not a number counts as 0.
+// Due when that day lies before today, so a clock set back skips it.
 bool MaintenanceDue(const QString& lastPack, qint64 today);
 
 // The re-index and pack of the act tables, run on the first start of each day by
@@ -70,7 +87,8 @@ public:
 
     // Runs when due and records today in LASTPACK. When a table is held by another
     // workstation (or cannot be packed), the maintenance stops, LASTPACK stays as it
-    // was so the next start tries again, and `problem` tells why.
+    // was so the next start tries again, and `problem` tells why. A table the counter
+    // resynchronisation could not read is named in `problem` after a finished run.
     Outcome Run(qint64 today);
 
     QString problem;

@@ -1,5 +1,7 @@
 #include "core/tables.h"
 
+#include "core/workspace.h"
+
 #include <initializer_list>
 
 namespace orvelin {
@@ -389,7 +391,9 @@ std::vector<std::string> CreateTables(const fs::path& dataDir) {
     };
     std::vector<std::string> created;
     for (const Entry& t : kTables) {
-        if (t.create(dataDir / t.file)) created.emplace_back(t.file);
+        // A NASTERE.DBF copied from a Windows server is the birth table: it gets no
+        // Nastere.dbf beside it.
+        if (t.create(toPath(FindDataFile(fromPath(dataDir), QString::fromLatin1(t.file))))) created.emplace_back(t.file);
     }
     return created;
 }

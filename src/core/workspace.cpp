@@ -16,9 +16,11 @@ Workspace& workspace() {
 void setupWorkspace(const QString& appDir) {
     Workspace& w = workspace();
     w.appDir = QDir::cleanPath(appDir);
-    w.privateDir = w.appDir + "/TEMPSQL";
-    w.tempDir = w.appDir + "/TEMP";
-    w.localDataDir = w.appDir + "/Date";
+    // A program folder copied from a Windows machine may hold DATE or Temp: those
+    // are the folders, not new ones beside them.
+    w.privateDir = FindDataFile(w.appDir, QStringLiteral("TEMPSQL"));
+    w.tempDir = FindDataFile(w.appDir, QStringLiteral("TEMP"));
+    w.localDataDir = FindDataFile(w.appDir, QStringLiteral("Date"));
     w.dataDir = w.localDataDir;
     w.networkMode = false;
     for (const QString& d : {w.privateDir, w.tempDir, w.localDataDir}) QDir().mkpath(d);

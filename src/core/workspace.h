@@ -24,7 +24,8 @@ struct Workspace {
 Workspace& workspace();
 
 // Sets every folder from `appDir` (local mode, dataDir = appDir/Date) and creates
-// the missing ones.
+// the missing ones. Folders already there are taken whatever the letter case of
+// their names (DATE is the data folder).
 void setupWorkspace(const QString& appDir);
 
 // The connection to the tables of workspace().dataDir, opened on first use and

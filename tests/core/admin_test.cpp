@@ -3,6 +3,7 @@
 #include "core/gui/add_user.h"
 #include "core/gui/admin_window.h"
 #include "core/settings.h"
+#include "core/startup.h"
 #include "core/gui/scripted_ui.h"
 #include "core/users.h"
 #include "core/workspace.h"
@@ -279,6 +280,38 @@ TEST_F(AdminTest, ServerFolderChecksAndTheEndOfTheProgram) {
     EXPECT_FALSE(settings_.cancelServerFolder(&label));  // nothing left to cancel
     EXPECT_EQ(ui_.problems.back().text, "Nu aveti ce sterge.");
     EXPECT_EQ(ended_, 2);
+}
+
+// Whatever the administration decides about a folder, the next start decides the
+// same about the value it stored: a folder accepted here is worked in there.
+TEST_F(AdminTest, AServerFolderIsAcceptedExactlyWhenTheNextStartWorksInIt) {
+    const QString capitals = folder("capitale");
+    QFile(capitals + "/NASTERE.DBF").open(QIODevice::WriteOnly);
+    const QString small = folder("mici");
+    QFile(small + "/nastere.dbf").open(QIODevice::WriteOnly);
+    const QString notAFile = folder("dosar");
+    QDir().mkpath(notAFile + "/Nastere.dbf");
+    const struct {
+        QString chosen;
+        bool accepted;
+    } cases[] = {
+        {capitals, true},
+        {small + "/", true},
+        {notAFile, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        WriteLocalIni("CONSTANTE", "CALESERVER", "");
+        ui_.pickerAnswers = {c.chosen};
+        EXPECT_EQ(settings_.chooseServerFolder(), c.accepted);
+        const QString stored = local().read("CONSTANTE", "CALESERVER");
+        const DataFolderChoice next =
+            DecideDataFolder(c.accepted ? stored : c.chosen, workspace().localDataDir);
+        EXPECT_EQ(next.networkMode, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(next.dataDir, stored);
+        }
+    }
 }
 
 TEST_F(AdminTest, WindowButtonsShowTheFoldersTheyStore) {

@@ -201,6 +201,30 @@ TEST_F(ScansTest, SharedModeKeepsScansBesideTheSharedDataFolder) {
     EXPECT_EQ(FindScan("7"), dir_ + "/server/2012/1.jpg");
 }
 
+TEST_F(ScansTest, ATableAndScansNamedInCapitalsAreFound) {
+    // Copied from a Windows server: ARHIVA.DBF, and 1.JPG for a row that says ".jpg".
+    closeDatabase();
+    ASSERT_TRUE(QFile::rename(dataPath("Arhiva.dbf"), workspace().dataDir + "/ARHIVA.DBF"));
+    db().exec("INSERT INTO Arhiva (CODARH, CRT, TIPACT, ANUL, TIPFIS) VALUES (?1, ?2, ?3, ?4, ?5)",
+              {std::int64_t(1), std::int64_t(12), std::string("NASTERE"), std::int64_t(2009), std::string(".jpg")});
+    ASSERT_TRUE(QDir().mkpath(app("2009")));
+    {
+        QFile f(app("2009/1.JPG"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("JPEG");
+    }
+    EXPECT_EQ(FindScan("12"), app("2009/1.JPG"));
+    ASSERT_TRUE(StoreScan("12", FindScan("12"), QDate(2009, 5, 3)));
+    EXPECT_EQ(filesUnder(app("2009")), QStringList({"1.JPG"}));
+
+    // Another file takes its place; the copy in capitals does not stay behind.
+    ASSERT_TRUE(StoreScan("12", source("b.jpg", "B"), QDate(2009, 5, 3)));
+    EXPECT_EQ(filesUnder(app("2009")), QStringList({"1.jpg"}));
+    RemoveScan("12");
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(filesUnder(app("2009")).isEmpty());
+}
+
 TEST_F(ScansTest, AFileThatCannotBeStoredLeavesTheEarlierScan) {
     ASSERT_TRUE(StoreScan("12", source("a.jpg", "A"), QDate(2009, 1, 1)));
     const QStringList before = rows();

@@ -188,15 +188,55 @@ TEST_F(ServicesTest, ResyncCountersFollowTheLargestIdentifierOfTheirTables) {
     put("INSERT INTO MentN (IDMENT, CRT) VALUES (?1, ?2)", {4, 5});
     put("INSERT INTO MentC (IDMENT, CRT) VALUES (?1, ?2)", {40, 9});
 
-    SetIndex("CRT", "500");  // ahead of the tables: brought back
-    SetIndex("TRID", "abc");
-    SetIndex("IDSIR", "77");  // not one of the four
-    ResyncCounters();
+    SetIndex("CRT", "2");      // behind the tables: raised
+    SetIndex("IDMENT", "500"); // ahead (acts being added elsewhere): never lowered
+    SetIndex("TRID", "abc");   // every table read: the number replaces the text
+    SetIndex("IDSIR", "77");   // not one of the four
+    EXPECT_EQ(ResyncCounters(), QStringList());
     EXPECT_EQ(ReadIni("INDEX", "CRT"), "13");
-    EXPECT_EQ(ReadIni("INDEX", "IDMENT"), "41");
+    EXPECT_EQ(ReadIni("INDEX", "IDMENT"), "500");
     EXPECT_EQ(ReadIni("INDEX", "TRID"), "1");
     EXPECT_EQ(ReadIni("INDEX", "CODARH"), "1");
     EXPECT_EQ(ReadIni("INDEX", "IDSIR"), "77");
+}
+
+// Folders copied from a Windows server name their files in capitals; a table that
+// cannot be read must not let its counter fall under identifiers in use.
+TEST_F(ServicesTest, ResyncCountersFindTablesInCapitalsAndNeverLowerACounter) {
+    auto make = [](bool (*create)(const fs::path&), const char* file) {
+        ASSERT_TRUE(create(toPath(workspace().dataDir + "/" + file)));
+    };
+    make(CreateBirthTable, "NASTERE.DBF");
+    make(CreateMarriageTable, "CASATORIE.DBF");
+    make(CreateMentionTable, "MENTN.DBF");
+    make(CreateTranscriptionTable, "TRANSCRIERI.DBF");
+    make(CreateArchiveTable, "ARHIVA.DBF");
+    auto put = [](const char* sql, std::vector<dbase::Value> v) { db().exec(sql, v); };
+    put("INSERT INTO Nastere (CRT) VALUES (?1)", {30});
+    put("INSERT INTO Casatorie (CRT) VALUES (?1)", {31});
+    put("INSERT INTO MentN (IDMENT, CRT) VALUES (?1, ?2)", {8, 30});
+    put("INSERT INTO Transcrieri (TRID) VALUES (?1)", {6});
+    put("INSERT INTO Arhiva (CODARH, CRT) VALUES (?1, ?2)", {11, 30});
+
+    EXPECT_EQ(ResyncCounters(), QStringList());
+    EXPECT_EQ(ReadIni("INDEX", "CRT"), "32");
+    EXPECT_EQ(ReadIni("INDEX", "IDMENT"), "9");
+    EXPECT_EQ(ReadIni("INDEX", "TRID"), "7");
+    EXPECT_EQ(ReadIni("INDEX", "CODARH"), "12");
+
+    // The death register holds acts up to CRT 90 but its file is damaged today.
+    SetIndex("CRT", "91");
+    SetIndex("IDMENT", "oops");  // with a table unread, a broken counter stays broken
+    closeDatabase();
+    for (const char* name : {"DECESE.DBF", "MENTD.DBF"}) {
+        QFile damaged(workspace().dataDir + "/" + name);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a table");
+    }
+    EXPECT_EQ(ResyncCounters(), QStringList({"DECESE.DBF", "MENTD.DBF"}));
+    EXPECT_EQ(ReadIni("INDEX", "CRT"), "91");
+    EXPECT_EQ(ReadIni("INDEX", "IDMENT"), "oops");
+    EXPECT_EQ(ReadIni("INDEX", "TRID"), "7");
 }
 
 }  // namespace

@@ -5,15 +5,17 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "core/tables.h"
 #include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 #include "dbase/dbase.h"
 
 #include "dbase/test_support.h"
+#include "qt_app_support.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -27,15 +29,7 @@ namespace {
 
 class StartupTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "core_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
     void SetUp() override { appDir_ = fromPath(tmp_ / "Orvelin"); }
     void TearDown() override {
         closeDatabase();
@@ -168,23 +162,81 @@ TEST_F(StartupTest, TheServerSettingChoosesTheDataFolder) {
     EXPECT_FALSE(s.createdTables.contains("Nastere.dbf"));
 }
 
-TEST_F(StartupTest, MaintenanceRunsOnTheFirstStartOfTheDayOnly) {
+// Folders copied from Windows name every file in capitals. The start reads the
+// server setting from the program's DATE\ORVELIN.INI, works in the server folder,
+// makes no second table beside one it holds, maintains its tables and keeps
+// counting from its acts, with the settings of its ORVELIN.INI.
+TEST_F(StartupTest, AServerFolderNamedInCapitalsIsUsedAsItIs) {
+    const QString server = path("server/DATE");
+    QDir().mkpath(server);
+    ASSERT_TRUE(CreateBirthTable(toPath(server + "/NASTERE.DBF")));
+    ASSERT_TRUE(CreateMarriageTable(toPath(server + "/CASATORIE.DBF")));
+    ASSERT_TRUE(CreateMentionTable(toPath(server + "/MENTN.DBF")));
+    ASSERT_TRUE(CreateArchiveTable(toPath(server + "/ARHIVA.DBF")));
+    IniFile(server + "/ORVELIN.INI").write("SETARI", "COMUNA", "BRAILA");
+    {
+        dbase::Database tables(toPath(server));
+        tables.exec("INSERT INTO Nastere (CRT, NR) VALUES (?1, ?2), (?3, ?4)",
+                    {qint64(41), qint64(1), qint64(7), qint64(2)});
+        tables.exec("DELETE FROM Nastere WHERE CRT = ?1", {qint64(7)});
+        tables.exec("INSERT INTO Casatorie (CRT) VALUES (?1)", {qint64(52)});
+        tables.exec("INSERT INTO MentN (IDMENT, CRT) VALUES (?1, ?2)", {qint64(17), qint64(41)});
+        tables.exec("INSERT INTO Arhiva (CODARH, CRT) VALUES (?1, ?2)", {qint64(5), qint64(41)});
+    }
+    // The workstation's program folder came from Windows too.
+    QDir().mkpath(appDir_ + "/DATE");
+    IniFile(appDir_ + "/DATE/ORVELIN.INI").write("CONSTANTE", "CALESERVER", server);
+
+    StartupSequence s;
     const qint64 today = DayNumber(QDate(2024, 3, 5));
+    ASSERT_TRUE(s.Run(appDir_, today));
+
+    EXPECT_EQ(workspace().localDataDir, appDir_ + "/DATE");
+    EXPECT_FALSE(QFileInfo::exists(appDir_ + "/Date"));
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_TRUE(workspace().networkMode);
+    EXPECT_EQ(workspace().dataDir, server);
+    EXPECT_EQ(s.statusText, "Lucru in retea: " + server);
+
+    for (const char* held : {"Nastere.dbf", "Casatorie.dbf", "MentN.dbf", "Arhiva.dbf"})
+        EXPECT_FALSE(s.createdTables.contains(held)) << held;
+    EXPECT_TRUE(s.createdTables.contains("Decese.dbf"));
+    QStringList names = QDir(server).entryList(QDir::Files);
+    for (QString& n : names) n = n.toUpper();
+    EXPECT_EQ(names.removeDuplicates(), 0) << names.join(' ').toStdString();
+
+    EXPECT_EQ(s.maintenance, DailyMaintenance::Done);
+    EXPECT_EQ(recordsInFile("Nastere.dbf"), 1u);  // the deleted act is packed away
+    EXPECT_EQ(PeekIndex("CRT"), "53");
+    EXPECT_EQ(PeekIndex("IDMENT"), "18");
+    EXPECT_EQ(PeekIndex("CODARH"), "6");
+    EXPECT_EQ(ReadIni("SETARI", "COMUNA"), "BRAILA");
+    EXPECT_EQ(IniFile(server + "/ORVELIN.INI").read("CONSTANTE", "LASTPACK"), QString::number(today));
+}
+
+TEST_F(StartupTest, MaintenanceRunsOnTheFirstStartOfTheDayOnly) {
+    const qint64 day2024 = DayNumber(QDate(2024, 3, 5));
+    const qint64 day2080 = DayNumber(QDate(2080, 3, 5));  // past the 16-bit day numbers
     struct Case {
         const char* name;
+        qint64 today;
         std::optional<QString> lastPack;
         bool runs;
     };
     const Case cases[] = {
-        {"never ran", std::nullopt, true},
-        {"ran yesterday", QString::number(today - 1), true},
-        {"not a number", "ieri", true},
-        {"ran today", QString::number(today), false},
-        {"date moved backwards", QString::number(today + 3), false},
-        {"only the low 16 bits count", QString::number(today + 65536), false},
+        {"never ran", day2024, std::nullopt, true},
+        {"ran yesterday", day2024, QString::number(day2024 - 1), true},
+        {"not a number", day2024, "ieri", true},
+        {"ran today", day2024, QString::number(day2024), false},
+        {"date moved backwards", day2024, QString::number(day2024 + 3), false},
+        {"date moved far backwards", day2024, QString::number(day2024 + 65536), false},
+        {"ran today, after 2079", day2080, QString::number(day2080), false},
+        {"ran yesterday, after 2079", day2080, QString::number(day2080 - 1), true},
+        {"ran in 2024, seen after 2079", day2080, QString::number(day2024), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const qint64 today = c.today;
         testing_support::TempDir dir;
         appDir_ = fromPath(dir / "Orvelin");
         prepareTablesToMaintain();

@@ -2,15 +2,16 @@
 
 #include "core/gui/add_user.h"
 #include "core/gui/erori.h"
+#include "core/backup.h"
 #include "core/settings.h"
 #include "core/ui_seam.h"
 #include "core/users.h"
 #include "core/gui/widgets_helpers.h"
+#include "core/startup.h"
 #include "core/workspace.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,34 +47,6 @@ constexpr int kMarginMax = 99;
 int mulDiv(int a, int b, int c) { return int(std::lround(double(a) * b / c)); }
 
 QString da(bool on) { return on ? QStringLiteral("DA") : QStringLiteral("NU"); }
-
-// A chosen folder without its trailing separator (the root stays "/").
-QString withoutTrailingSeparator(QString folder) {
-    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
-        folder.chop(1);
-    return folder;
-}
-
-// The same folder, however written (a link, "..", a trailing separator).
-bool sameFolder(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) return false;
-    if (QDir::cleanPath(a) == QDir::cleanPath(b)) return true;
-    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
-    return !ca.isEmpty() && ca == cb;
-}
-
-// Whether a new file can be made in the folder. A fresh uniquely named file is
-// made and removed, so no file the folder already holds is touched.
-bool canWriteIn(const QString& folder) {
-    if (!QFileInfo(folder).isDir()) return false;
-    QTemporaryFile probe(folder + QStringLiteral("/test_XXXXXX.txt"));
-    return probe.open();
-}
-
-// The birth table is what tells a data folder (any case of the name).
-bool holdsData(const QString& folder) {
-    return !QDir(folder).entryList({QStringLiteral("Nastere.dbf")}, QDir::Files).isEmpty();
-}
 
 }  // namespace
 
@@ -228,12 +200,12 @@ bool AdminSettings::chooseBackupFolder() {
     const QString title = QStringLiteral("Stabilire cale salvari");
     const auto chosen = ui().browseForFolder(QStringLiteral("Indicati calea salvarilor automate"), values.caleSalvari);
     if (!chosen) return false;
-    const QString folder = withoutTrailingSeparator(*chosen);
-    if (sameFolder(folder, workspace().dataDir)) {
+    const QString folder = WithoutTrailingSeparator(*chosen);
+    if (SameFolder(folder, workspace().dataDir)) {
         Mesaj(title, QStringLiteral("Nu puteti salva in baza de date a programului !\rAlegeti alta cale!"), mbOK, mkError);
         return false;
     }
-    if (!canWriteIn(folder)) {
+    if (!FolderIsWritable(folder)) {
         Mesaj(title, "Nu pot scrie in " + folder + " !" + "\r" + "Alegeti alta cale, unde sa pot scrie!", mbOK, mkError);
         return false;
     }
@@ -264,18 +236,21 @@ bool AdminSettings::cancelBackupFolder(QWidget* folderLabel) {
 bool AdminSettings::chooseServerFolder() {
     const auto chosen = ui().browseForFolder(QStringLiteral("Indicati Directorul Date din retea"), values.caleServer);
     if (!chosen) return false;
-    const QString folder = withoutTrailingSeparator(*chosen);
-    if (sameFolder(folder, workspace().localDataDir)) {
+    // Checked in the form it is stored and read back at the next start, by the
+    // start-up's own check, so a folder accepted here is the folder worked in then.
+    const ServerFolder server = CheckServerFolder(*chosen);
+    const QString folder = server.folder;
+    if (SameFolder(folder, workspace().localDataDir)) {
         Mesaj(QStringLiteral("Stabilire cale server"),
               QStringLiteral("Directorul ales este cel local !\rAlegeti alt director Date, din retea!"), mbOK, mkError);
         return false;
     }
     const QString title = QStringLiteral("Stabilire Cale server");
-    if (!canWriteIn(folder)) {
+    if (!FolderIsWritable(folder)) {
         Mesaj(title, "Nu pot scrie in " + folder + " !" + "\r" + "Alegeti alta cale, unde sa pot scrie!", mbOK, mkError);
         return false;
     }
-    if (!holdsData(folder)) {
+    if (server.state != ServerFolder::Usable) {
         Mesaj(title, QStringLiteral("Calea aleasa nu contine date !"), mbOK, mkError);
         return false;
     }
