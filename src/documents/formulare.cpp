@@ -130,7 +130,8 @@ TFormulareF::TFormulareF(QWidget* parent) : QDialog(parent) {
 
     auto* period = new QHBoxLayout;
     period->addWidget(Data0);
-    period->addWidget(BindLabel(new QLabel(QStringLiteral("p&ana la"), this), Data1, QStringLiteral("Perioada, pana la")));
+    period->addWidget(
+        BindLabel(new QLabel(QStringLiteral("p&ana la"), this), Data1, QStringLiteral("Perioada, pana la")));
     period->addWidget(Data1);
     auto* volume = new QHBoxLayout;
     volume->addWidget(Volum);
@@ -138,7 +139,8 @@ TFormulareF::TFormulareF(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout;
     grid->addWidget(BindLabel(new QLabel(QStringLiteral("&Tipul actului"), this), OpisTipAct), 0, 0);
     grid->addWidget(OpisTipAct, 0, 1);
-    grid->addWidget(BindLabel(new QLabel(QStringLiteral("&Perioada"), this), Data0, QStringLiteral("Perioada, de la")), 1, 0);
+    grid->addWidget(
+        BindLabel(new QLabel(QStringLiteral("&Perioada"), this), Data0, QStringLiteral("Perioada, de la")), 1, 0);
     grid->addLayout(period, 1, 1);
     grid->addWidget(BindLabel(new QLabel(QStringLiteral("&Volumul"), this), Volum), 2, 0);
     grid->addLayout(volume, 2, 1);

@@ -23,14 +23,19 @@ inline QList<QWidget*> InputsOf(QWidget* window) {
     QList<QWidget*> inputs;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window)) continue;
-        const bool inner = qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget());
-        if ((qobject_cast<QLineEdit*>(w) && !inner) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+        QWidget* owner = w->parentWidget();
+        const bool inner = qobject_cast<QAbstractSpinBox*>(owner) || qobject_cast<QComboBox*>(owner);
+        const bool input = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w);
+        if ((qobject_cast<QLineEdit*>(w) && !inner) || input)
             inputs << w;
     }
     return inputs;
 }
 
-inline QString PlainCaption(QString text) { return text.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(u'&').replace(u'\x01', u'&'); }
+// A caption as it shows, without the marks of its underlined letter.
+inline QString PlainCaption(QString text) {
+    return text.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(u'&').replace(u'\x01', u'&');
+}
 
 // `window` must be shown; `expected` is how many inputs it should have.
 inline void ExpectInputsNamedByLabels(QWidget* window, int expected) {
