@@ -15,8 +15,8 @@ constexpr int kCnpLength = 13;
 
 TCNPEdit::TCNPEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(kCnpLength);
-    setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    editkeys::GuardTextInput(this);
 }
 
 bool TCNPEdit::Corect() const { return cnp::Corect(text(), acceptGol_); }
@@ -43,7 +43,5 @@ void TCNPEdit::keyPressEvent(QKeyEvent* e) {
     s.applyTo(this);
     e->accept();
 }
-
-void TCNPEdit::contextMenuEvent(QContextMenuEvent* e) { editkeys::showCopyOnlyMenu(this, e); }
 
 }  // namespace orvelin

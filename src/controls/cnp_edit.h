@@ -26,7 +26,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     bool acceptGol_ = true;

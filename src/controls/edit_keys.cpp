@@ -1,9 +1,12 @@
 #include "controls/edit_keys.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 
 #include <memory>
 
@@ -46,9 +49,47 @@ QMenu* createCopyOnlyMenu(QLineEdit* edit) {
     return menu;
 }
 
-void showCopyOnlyMenu(QLineEdit* edit, QContextMenuEvent* e) {
-    std::unique_ptr<QMenu> menu(createCopyOnlyMenu(edit));
-    menu->exec(e->globalPos());
+namespace {
+
+class InputGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (!edit) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // The middle button pastes the X11 selection.
+            return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            event->ignore();
+            return true;
+        case QEvent::InputMethod:
+            return !edit->testAttribute(Qt::WA_InputMethodEnabled);
+        case QEvent::ContextMenu: {
+            std::unique_ptr<QMenu> menu(createCopyOnlyMenu(edit));
+            menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
+void GuardTextInput(QLineEdit* edit) {
+    static QPointer<InputGuard> guard;
+    if (!guard) guard = new InputGuard(QCoreApplication::instance());
+    edit->setAcceptDrops(false);
+    edit->installEventFilter(guard);
 }
 
 EditState EditState::of(const QLineEdit* edit) {

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-class QContextMenuEvent;
 class QKeyEvent;
 class QLineEdit;
 class QMenu;
@@ -22,7 +21,12 @@ int digitOf(const QKeyEvent* e);
 // The edit's standard context menu with only the actions that do not change the
 // text enabled (copy, select all): pasting would bypass the key rules.
 QMenu* createCopyOnlyMenu(QLineEdit* edit);
-void showCopyOnlyMenu(QLineEdit* edit, QContextMenuEvent* e);
+
+// Leaves the edit's own key handling as the only way its text changes: one event
+// filter, shared by every such edit, drops a middle-click paste of the X11
+// selection, drags and drops, and the input method's commits (unless the edit
+// keeps its input method for typing), and shows the copy-only context menu.
+void GuardTextInput(QLineEdit* edit);
 
 // The text of an edit with its caret and selection, changed by a handled key and
 // shown again only when the key's rules accept the result.

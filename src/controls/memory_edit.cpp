@@ -1,8 +1,11 @@
 #include "controls/memory_edit.h"
 
+#include "controls/edit_keys.h"
+
 namespace orvelin {
 
-TMemoryEdit::TMemoryEdit(QWidget* parent) : QLineEdit(parent) {}
+// Typing keeps the input method: some desktops type Romanian letters through it.
+TMemoryEdit::TMemoryEdit(QWidget* parent) : QLineEdit(parent) { editkeys::GuardTextInput(this); }
 
 void TMemoryEdit::LoadValue(const QString& value) {
     initial_ = value;

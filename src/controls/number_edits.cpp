@@ -21,8 +21,8 @@ bool isNonZeroDigit(QChar c) { return c >= u'1' && c <= u'9'; }
 TNumberEditBase::TNumberEditBase(int maxLength, QWidget* parent) : QLineEdit(parent) {
     setMaxLength(maxLength);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    editkeys::GuardTextInput(this);
     setText(QStringLiteral("0"));
 }
 
@@ -137,8 +137,6 @@ void TNumberEditBase::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
     selectAll();  // the first key typed replaces the whole text
 }
-
-void TNumberEditBase::contextMenuEvent(QContextMenuEvent* e) { editkeys::showCopyOnlyMenu(this, e); }
 
 TNumericF::TNumericF(QWidget* parent) : TNumberEditBase(10, parent) {}
 

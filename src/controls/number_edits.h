@@ -29,7 +29,6 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     // Handles one typed character ('\b' for Backspace); false when it is refused.

@@ -28,8 +28,8 @@ int maskaDecimals(double maska) {
 }  // namespace
 
 TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {
-    setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    editkeys::GuardTextInput(this);
     LoadValue(QStringLiteral("0"));
 }
 
@@ -102,7 +102,5 @@ void TNumericEdit::keyPressEvent(QKeyEvent* e) {
     }
     if (MaskaAccepts(maska_, s.text)) s.applyTo(this);
 }
-
-void TNumericEdit::contextMenuEvent(QContextMenuEvent* e) { editkeys::showCopyOnlyMenu(this, e); }
 
 }  // namespace orvelin

@@ -34,7 +34,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     double maska_ = 0;

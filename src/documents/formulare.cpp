@@ -1,5 +1,6 @@
 #include "documents/formulare.h"
 
+#include "controls/date_edit.h"
 #include "core/services.h"
 #include "core/startup.h"
 #include "core/ui_seam.h"
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -109,10 +109,9 @@ TFormulareF::TFormulareF(QWidget* parent) : QDialog(parent) {
     OpisTipAct->setCurrentIndex(0);
 
     auto dateEdit = [this](const char* name, const QDate& date) {
-        auto* e = new QDateEdit(date, this);
+        auto* e = new TDateEdit(this);
         e->setObjectName(name);
-        e->setDisplayFormat(kDateFormat);
-        e->setCalendarPopup(true);
+        e->setDate(date);
         return e;
     };
     const QDate today = QDate::currentDate();
@@ -131,17 +130,19 @@ TFormulareF::TFormulareF(QWidget* parent) : QDialog(parent) {
 
     auto* period = new QHBoxLayout;
     period->addWidget(Data0);
-    period->addWidget(new QLabel(QStringLiteral(" - "), this));
+    period->addWidget(
+        BindLabel(new QLabel(QStringLiteral("p&ana la"), this), Data1, QStringLiteral("Perioada, pana la")));
     period->addWidget(Data1);
     auto* volume = new QHBoxLayout;
     volume->addWidget(Volum);
     volume->addWidget(CheckBox1);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Tipul actului"), this), 0, 0);
+    grid->addWidget(BindLabel(new QLabel(QStringLiteral("&Tipul actului"), this), OpisTipAct), 0, 0);
     grid->addWidget(OpisTipAct, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Perioada"), this), 1, 0);
+    grid->addWidget(
+        BindLabel(new QLabel(QStringLiteral("&Perioada"), this), Data0, QStringLiteral("Perioada, de la")), 1, 0);
     grid->addLayout(period, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Volumul"), this), 2, 0);
+    grid->addWidget(BindLabel(new QLabel(QStringLiteral("&Volumul"), this), Volum), 2, 0);
     grid->addLayout(volume, 2, 1);
     auto* root = new QVBoxLayout(this);
     root->addWidget(header);
@@ -176,6 +177,7 @@ OpisChoice TFormulareF::choice() const {
 }
 
 void TFormulareF::MemoButClick() {
+    if (!Data0->Verifica() || !Data1->Verifica()) return;
     if (Data1->date() < Data0->date()) {
         ShowProblem(QStringLiteral("Interval incorect!"), Data1);
         return;

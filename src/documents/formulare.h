@@ -5,6 +5,7 @@
 // builds the query and the workbook and can be run without windows.
 #pragma once
 
+#include "controls/date_edit.h"
 #include "documents/export_xls.h"
 
 #include <QDate>
@@ -16,7 +17,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -79,8 +79,8 @@ public:
     OpisChoice choice() const;
 
     QComboBox* OpisTipAct = nullptr;
-    QDateEdit* Data0 = nullptr;
-    QDateEdit* Data1 = nullptr;
+    TDateEdit* Data0 = nullptr;
+    TDateEdit* Data1 = nullptr;
     QLineEdit* Volum = nullptr;
     QCheckBox* CheckBox1 = nullptr;  // "Toate volumele"
     QPushButton* MemoBut = nullptr;

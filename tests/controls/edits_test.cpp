@@ -12,8 +12,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +332,72 @@ TEST_F(EditKeys, Numeric) {
         typeKeys(&edit, QString::fromLatin1(c.keys));
         EXPECT_EQ(state(&edit), QString::fromLatin1(c.end)) << c.mask << ": " << c.start << " + " << c.keys;
         EXPECT_EQ(beeps.count, c.beeps) << c.mask << ": " << c.start << " + " << c.keys;
+    }
+}
+
+// The text of these edits changes only through their own key handling: a drop,
+// an input-method commit and the context menu's paste never reach it. The text
+// edit keeps its input method: that is how some desktops type Romanian letters.
+TEST_F(EditKeys, DropsInputMethodAndMenuLeaveTheTextAlone) {
+    TCNPEdit cnp;
+    TNumericEdit numeric;
+    TNumericF numericF;
+    TNumeric numericM;
+    TMemoryEdit memory;
+    const std::initializer_list<QLineEdit*> edits{&cnp, &numeric, &numericF, &numericM, &memory};
+    QClipboard* clipboard = QApplication::clipboard();
+    for (QLineEdit* edit : edits) {
+        const char* name = edit->metaObject()->className();
+        edit->setText(QStringLiteral("12"));
+        edit->setCursorPosition(1);
+
+        QMimeData dragged;
+        dragged.setText(QStringLiteral("ab"));
+        const QPoint at = edit->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        EXPECT_EQ(edit->text(), QLatin1String("12")) << name << ": drop";
+
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("x"));
+        QApplication::sendEvent(edit, &commit);
+        EXPECT_EQ(edit->text(), QLatin1String(edit == &memory ? "1x2" : "12")) << name << ": input method";
+        edit->setText(QStringLiteral("12"));
+
+        // The context menu the edit shows offers copying only.
+        QStringList enabled;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : menu->actions())
+                    if (a->isEnabled() && !a->isSeparator()) enabled << a->text().remove(u'&').section(u'\t', 0, 0);
+                menu->close();
+            }
+        });
+        clipboard->setText(QStringLiteral("ab"));
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &menuEvent);
+        EXPECT_EQ(enabled, QStringList({"Select All"})) << name;  // nothing selected to copy
+    }
+}
+
+// The X11 selection exists only on a desktop that has one (run the program under
+// Xvfb with QT_QPA_PLATFORM=xcb to try it).
+TEST_F(EditKeys, MiddleClickPastesNothing) {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection()) GTEST_SKIP() << "no selection clipboard on this platform";
+    TCNPEdit cnp;
+    TNumericEdit numeric;
+    TNumericF numericF;
+    TNumeric numericM;
+    TMemoryEdit memory;
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{&cnp, &numeric, &numericF, &numericM, &memory}) {
+        edit->setText(QStringLiteral("12"));
+        edit->setCursorPosition(1);
+        clipboard->setText(QStringLiteral("ab"), QClipboard::Selection);
+        QTest::mouseClick(edit, Qt::MiddleButton, Qt::NoModifier, edit->rect().center());
+        EXPECT_EQ(edit->text(), QLatin1String("12")) << edit->metaObject()->className();
     }
 }
 

@@ -15,7 +15,7 @@ void ensureApp() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = nullptr;
     if (!app && !QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = new QApplication(argc, argv);
     }
 }

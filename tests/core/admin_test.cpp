@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "qt_app_support.h"
+#include "labels_support.h"
 
 #include <gtest/gtest.h>
 
@@ -431,6 +432,17 @@ TEST_F(AdminUsersTest, AddAndDeleteUsersFromTheWindow) {
     EXPECT_EQ(grid(window), (QStringList{"ADMIN", "MARIA"}));
     EXPECT_EQ(selected(window), "MARIA");
     EXPECT_EQ(messages().first(), "Stergere Utilizator|Doriti sa stergeti utilizatorul ION ?");
+}
+
+TEST_F(AdminTest, EveryInputIsNamedByItsLabel) {
+    TForm4 window;
+    window.show();
+    labels_test::ExpectInputsNamedByLabels(&window, 14);
+    window.hide();
+
+    TAddUtz dialog;
+    dialog.show();
+    labels_test::ExpectInputsNamedByLabels(&dialog, 1);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <stdexcept>
 
 using namespace orvelin;
@@ -77,6 +78,20 @@ TEST_F(MesajWindowTest, AnswersWithThePressedButtonAndEscCancels) {
     const int all = mbDa | mbNu | mbRenunt | mbOK;
     auto click = [](MesajButton bit) { return [bit](TErori& w) { QTest::mouseClick(w.button(bit), Qt::LeftButton); }; };
     auto key = [](Qt::Key k) { return [k](TErori& w) { QTest::keyClick(&w, k); }; };
+    // Letters typed where the keyboard focus is (a button of the window).
+    auto letters = [](std::vector<Qt::Key> keys, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return [keys, mods](TErori& w) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&w));  // Alt and a letter needs the active window
+            for (Qt::Key k : keys) {
+                QWidget* target = w.focusWidget() ? w.focusWidget() : &w;
+                if (!w.isVisible()) return;
+                QTest::keyClick(target, k, mods);
+            }
+            // Alt and a letter clicks the button after a short animation.
+            if (!QTest::qWaitFor([&w] { return !w.isVisible(); }, 1000))
+                w.done(mrNone);  // not answered: close it, so the test goes on
+        };
+    };
     const struct {
         const char* what;
         int buttons;
@@ -89,6 +104,14 @@ TEST_F(MesajWindowTest, AnswersWithThePressedButtonAndEscCancels) {
         {"Esc", mbDa | mbNu, key(Qt::Key_Escape), mrCancel},
         {"Esc with only OK", mbOK, key(Qt::Key_Escape), mrCancel},
         {"Enter presses the first button", mbDa | mbNu, key(Qt::Key_Return), mrYes},
+        // A bare letter answers as Alt and the letter does.
+        {"D", all, letters({Qt::Key_D}), mrYes},
+        {"N", all, letters({Qt::Key_N}), mrNo},
+        {"R", all, letters({Qt::Key_R}), mrCancel},
+        {"O", all, letters({Qt::Key_O}), mrOk},
+        {"Alt+N", mbDa | mbNu, letters({Qt::Key_N}, Qt::AltModifier), mrNo},
+        {"a hidden button's letter does nothing", mbOK, letters({Qt::Key_D, Qt::Key_N, Qt::Key_O}), mrOk},
+        {"other letters do nothing", mbDa | mbNu, letters({Qt::Key_X, Qt::Key_N}), mrNo},
     };
     TErori window;
     for (const auto& c : cases) EXPECT_EQ(run(window, c.buttons, mkConfirmation, c.act), c.result) << c.what;
@@ -170,6 +193,25 @@ TEST_F(GuiTest, ProblemBalloonPointsIntoTheControlAndReplacesTheLastOne) {
     EXPECT_FALSE(first);  // gone
     ASSERT_TRUE(desktop.balloon());
     EXPECT_EQ(desktop.balloon()->text(), "<b>A doua</b>");
+}
+
+// Drawn as a shaped window: without a compositor a translucent background shows
+// black where the rounded body and the tail leave the rectangle.
+TEST_F(GuiTest, ProblemBalloonIsShapedNotTranslucent) {
+    QWidget form;
+    form.setGeometry(100, 120, 300, 200);
+    auto* edit = new QLineEdit(&form);
+    edit->setGeometry(40, 50, 120, 24);
+    form.show();
+    ProblemBalloon balloon("Problema de test", edit);
+    balloon.show();
+    EXPECT_FALSE(balloon.testAttribute(Qt::WA_TranslucentBackground));
+    const QRegion shape = balloon.mask();
+    const QRect r = balloon.rect();
+    EXPECT_TRUE(shape.contains(r.center()));
+    EXPECT_TRUE(shape.contains(balloon.mapFromGlobal(balloon.tip()) + QPoint(3, 7)));  // the tail
+    for (const QPoint& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
 }
 
 TEST(FileFilters, PairsBecomeQtFilters) {

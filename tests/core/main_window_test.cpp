@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "qt_app_support.h"
+#include "labels_support.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,10 @@ TEST_F(MainWindowTest, MenuButtonsOfLaterRegistersSaySoAndEscCloses) {
     EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(form_.closedByUser());
     EXPECT_FALSE(form_.isVisible());
+}
+
+TEST_F(MainWindowTest, SignInInputsAreNamedByTheirLabels) {
+    labels_test::ExpectInputsNamedByLabels(&form_, 2);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "core/workspace.h"
 #include "documents/template_store.h"
 
+#include "core/labels_support.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,6 +190,52 @@ TEST_F(FormulareTest, FormulareClickListsTheChosenRegister) {
     EXPECT_EQ(sheet.cellText(6, 1), " ");
     EXPECT_EQ(sheet.cellText(9, 2), "MARIN GHEORGHE");
     EXPECT_EQ(sheet.cellText(10, 2), "");
+}
+
+// The period is taken as the clerk types it: with dots, short, or without
+// separators; an impossible date is refused on its own control.
+TEST_F(FormulareTest, TypedPeriodIsThePeriodListed) {
+    TFormulareF f;
+    f.show();
+    auto type = [](QWidget* edit, const char* text) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    const struct {
+        const char* from;
+        const char* to;
+        QDate fromDate, toDate;
+    } cases[] = {
+        {"01.06.2025", "30.06.2025", {2025, 6, 1}, {2025, 6, 30}},
+        {"1.6.2025", "3.7.2025", {2025, 6, 1}, {2025, 7, 3}},
+        {"01062025", "31122025", {2025, 6, 1}, {2025, 12, 31}},
+    };
+    for (const auto& c : cases) {
+        type(f.Data0, c.from);
+        type(f.Data1, c.to);
+        f.setResult(QDialog::Rejected);
+        f.MemoButClick();
+        EXPECT_EQ(f.result(), QDialog::Accepted) << c.from;
+        EXPECT_EQ(f.choice().from, c.fromDate) << c.from;
+        EXPECT_EQ(f.choice().to, c.toDate) << c.to;
+        f.show();
+    }
+    EXPECT_TRUE(ui_.problems.empty());
+
+    type(f.Data0, "31.02.2025");
+    f.setResult(QDialog::Rejected);
+    f.MemoButClick();
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    ASSERT_FALSE(ui_.problems.empty());
+    EXPECT_EQ(ui_.problems.back().control, f.Data0);
+    EXPECT_EQ(ui_.problems.back().text, "Data incorecta!");
+}
+
+TEST_F(FormulareTest, EveryInputIsNamedByItsLabel) {
+    TFormulareF f;
+    f.show();
+    labels_test::ExpectInputsNamedByLabels(&f, 4);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TAddUtz::TAddUtz(QWidget* parent) : QDialog(parent) {
     CancelBut = MakeButton(this, "CancelBut", "&Renunt");
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Nume Utilizator"), this), 0, 0);
+    grid->addWidget(BindLabel(new QLabel(QStringLiteral("&Nume Utilizator"), this), UtzNume), 0, 0);
     grid->addWidget(UtzNume, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Parola"), this), 1, 0);
     grid->addWidget(Parola, 1, 1);

@@ -384,12 +384,12 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     CodOperator = makeEdit(identity, "CodOperator", true, 32);
     auto* idGrid = new QGridLayout(identity);
     const std::pair<const char*, QLineEdit*> idRows[] = {
-        {"Localitatea", LocalitS},    {"Judetul", JudetL},          {"U.A.T.", UAT},
-        {"Ofiter de stare civila", OfiterEdit}, {"Eliberat de...", EliberatDe}, {"Cod operator", CodOperator},
+        {"&Localitatea", LocalitS},    {"&Judetul", JudetL},          {"&U.A.T.", UAT},
+        {"&Ofiter de stare civila", OfiterEdit}, {"&Eliberat de...", EliberatDe}, {"&Cod operator", CodOperator},
     };
     int row = 0;
     for (const auto& [caption, edit] : idRows) {
-        idGrid->addWidget(new QLabel(QString::fromLatin1(caption), identity), row, 0);
+        idGrid->addWidget(BindLabel(new QLabel(QString::fromLatin1(caption), identity), edit), row, 0);
         idGrid->addWidget(edit, row, 1);
         ++row;
     }
@@ -404,17 +404,24 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     SpinEdit6 = makeSpin(margins, "SpinEdit6");
     auto* mGrid = new QGridLayout(margins);
     mGrid->addWidget(new QLabel(QStringLiteral("Margine sus"), margins), 0, 1);
-    mGrid->addWidget(new QLabel(QStringLiteral("Margine stanga"), margins), 0, 2);
-    const std::tuple<const char*, QSpinBox*, QSpinBox*> mRows[] = {
-        {"Certificat de nastere", SpinEdit1, SpinEdit2},
-        {"Certificat de casatorie", SpinEdit3, SpinEdit4},
-        {"Certificat de deces", SpinEdit5, SpinEdit6},
+    mGrid->addWidget(new QLabel(QStringLiteral("Margine stanga"), margins), 0, 2, 1, 2);
+    // The row's caption names its top margin, a short label its left one; each
+    // letter is one the window has free.
+    const std::tuple<const char*, const char*, QSpinBox*, QSpinBox*> mRows[] = {
+        {"Certificat de &nastere", "&stanga", SpinEdit1, SpinEdit2},
+        {"Certificat de casa&torie", "st&anga", SpinEdit3, SpinEdit4},
+        {"Certificat de &deces", "stan&ga", SpinEdit5, SpinEdit6},
     };
     row = 1;
-    for (const auto& [caption, top, left] : mRows) {
-        mGrid->addWidget(new QLabel(QString::fromLatin1(caption), margins), row, 0);
+    for (const auto& [caption, leftCaption, top, left] : mRows) {
+        auto* label = new QLabel(QString::fromLatin1(caption), margins);
+        const QString certificate = label->text().remove(u'&');
+        mGrid->addWidget(BindLabel(label, top, certificate + QStringLiteral(", margine sus")), row, 0);
         mGrid->addWidget(top, row, 1);
-        mGrid->addWidget(left, row, 2);
+        mGrid->addWidget(BindLabel(new QLabel(QString::fromLatin1(leftCaption), margins), left,
+                                   certificate + QStringLiteral(", margine stanga")),
+                         row, 2);
+        mGrid->addWidget(left, row, 3);
         ++row;
     }
 
@@ -483,9 +490,9 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     uButtons->addWidget(DelUserB);
     uBox->addLayout(uButtons);
     auto* pGrid = new QGridLayout;
-    pGrid->addWidget(new QLabel(QStringLiteral("Parola noua"), users), 0, 0);
+    pGrid->addWidget(BindLabel(new QLabel(QStringLiteral("&Parola noua"), users), Edit2), 0, 0);
     pGrid->addWidget(Edit2, 0, 1);
-    pGrid->addWidget(new QLabel(QStringLiteral("Inca odata"), users), 1, 0);
+    pGrid->addWidget(BindLabel(new QLabel(QStringLiteral("&Inca odata"), users), Edit3), 1, 0);
     pGrid->addWidget(Edit3, 1, 1);
     uBox->addLayout(pGrid);
     uBox->addWidget(ChangePassB);

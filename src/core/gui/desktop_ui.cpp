@@ -3,6 +3,7 @@
 #include "core/gui/erori.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -33,7 +34,6 @@ ProblemBalloon::ProblemBalloon(const QString& text, QWidget* control)
     InitCoreResources();
     setObjectName("ProblemBalloon");
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto* icon = new QLabel(this);
@@ -74,6 +74,10 @@ ProblemBalloon::ProblemBalloon(const QString& text, QWidget* control)
         setGeometry(left, tip_.y() - totalHeight, kPreferredWidth, totalHeight);
     }
 
+    // Shaped by a mask, not a translucent background: a desktop without a compositor
+    // shows a translucent window's empty corners black.
+    updateShape();
+
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &QWidget::close);
@@ -83,10 +87,8 @@ ProblemBalloon::ProblemBalloon(const QString& text, QWidget* control)
 QString ProblemBalloon::title() const { return title_->text(); }
 QString ProblemBalloon::text() const { return text_->text(); }
 
-void ProblemBalloon::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPoint tipLocal = mapFromGlobal(tip_);
+QPainterPath ProblemBalloon::outline() const {
+    const QPoint tipLocal = tip_ - geometry().topLeft();
     const int bodyTop = tailUp_ ? kTail : 0;
     const int bodyBottom = tailUp_ ? height() - 1 : height() - 1 - kTail;
     QPainterPath path;
@@ -103,10 +105,31 @@ void ProblemBalloon::paintEvent(QPaintEvent*) {
         tail.lineTo(tx + 14, bodyBottom - 1);
     }
     tail.closeSubpath();
-    path = path.united(tail);
+    return path.united(tail);
+}
+
+void ProblemBalloon::updateShape() {
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter p(&shape);
+    p.setPen(QPen(Qt::color1, 1));
+    p.setBrush(Qt::color1);
+    p.drawPath(outline());
+    p.end();
+    setMask(shape);
+}
+
+void ProblemBalloon::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    updateShape();
+}
+
+void ProblemBalloon::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor("#767676"), 1));
     p.setBrush(QColor("#FFFFE1"));
-    p.drawPath(path);
+    p.drawPath(outline());
 }
 
 void ProblemBalloon::mousePressEvent(QMouseEvent*) { close(); }

@@ -3,6 +3,7 @@
 
 #include "core/ui_seam.h"
 
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,9 +32,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent*) override;
 
 private:
+    // The rounded body with its tail, in the balloon's own coordinates.
+    QPainterPath outline() const;
+    // The window takes the outline's shape.
+    void updateShape();
+
     QLabel* title_ = nullptr;
     QLabel* text_ = nullptr;
     QPoint tip_;

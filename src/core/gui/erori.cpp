@@ -1,6 +1,8 @@
 #include "core/gui/erori.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -190,5 +192,18 @@ int TErori::Mesaj(const QString& title, const QString& text, int buttons, int ki
 }
 
 void TErori::reject() { done(mrCancel); }
+
+void TErori::keyPressEvent(QKeyEvent* e) {
+    if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const QKeySequence typed(QKeyCombination(Qt::AltModifier, Qt::Key(e->key())));
+        for (QPushButton* b : {da_, nu_, renunt_, ok_}) {
+            if (b->isVisibleTo(this) && QKeySequence::mnemonic(b->text()) == typed) {
+                b->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
 
 }  // namespace orvelin

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -61,6 +62,11 @@ public:
 
     // Esc and the window's close box: cancel.
     void reject() override;
+
+protected:
+    // A bare letter presses the button it is underlined in ("N" for "&Nu"), as
+    // Alt and the letter do.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     class GradientPanel;

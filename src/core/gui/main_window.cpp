@@ -141,9 +141,9 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
     StartBut = new QPushButton(QStringLiteral("Start"), SignInPanel);
     StartBut->setObjectName(QStringLiteral("StartBut"));
     StartBut->setMinimumHeight(UtzNume->sizeHint().height() * 2);
-    form->addWidget(new QLabel(QStringLiteral("Numele"), SignInPanel), 0, 0);
+    form->addWidget(BindLabel(new QLabel(QStringLiteral("&Numele"), SignInPanel), UtzNume), 0, 0);
     form->addWidget(UtzNume, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("Parola"), SignInPanel), 1, 0);
+    form->addWidget(BindLabel(new QLabel(QStringLiteral("&Parola"), SignInPanel), UtzParola), 1, 0);
     form->addWidget(UtzParola, 1, 1);
     form->addWidget(StartBut, 0, 2, 2, 1);
     row->addWidget(SignInPanel);

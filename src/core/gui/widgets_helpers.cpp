@@ -95,6 +95,14 @@ void SetUpperCase(QLineEdit* edit, int maxLength) {
     if (maxLength > 0) edit->setMaxLength(maxLength);
 }
 
+QLabel* BindLabel(QLabel* label, QWidget* input, const QString& name) {
+    label->setBuddy(input);
+    QString caption = label->text();
+    caption.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(u'&').replace(u'\x01', u'&');
+    input->setAccessibleName(name.isEmpty() ? caption.trimmed() : name);
+    return label;
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QLatin1String(name));

@@ -43,6 +43,11 @@ void SetNumericStyle(QLineEdit* edit);
 // `maxLength` > 0 also limits the length.
 void SetUpperCase(QLineEdit* edit, int maxLength = 0);
 
+// Makes the label name its input: Alt and the label's underlined letter ("&Numele")
+// move the focus to the input, and a screen reader announces the label's text as the
+// input's name, or `name` where the label alone does not say it. Returns the label.
+QLabel* BindLabel(QLabel* label, QWidget* input, const QString& name = QString());
+
 // A named push button that Enter never presses by itself.
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
 
