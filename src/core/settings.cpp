@@ -306,4 +306,6 @@ QString PeekIndex(const QString& key) {
 
 void SetIndex(const QString& key, const QString& value) { WriteIni(kIndexSection, key, value); }
 
+QString SupportTelephone() { return ReadIni(QStringLiteral("SETARI"), QStringLiteral("SUPORT")).trimmed(); }
+
 }  // namespace orvelin

@@ -58,6 +58,10 @@ QString NextIndex(const QString& key);
 QString PeekIndex(const QString& key);
 void SetIndex(const QString& key, const QString& value);
 
+// The maker's support telephone number, told to the clerk when an upgrade of the
+// tables fails (SETARI/SUPORT); "" when it is not set.
+QString SupportTelephone();
+
 // Yes/no keys hold "DA" or "NU".
 inline bool isDa(const QString& v) { return v == QLatin1String("DA"); }
 
