@@ -36,6 +36,9 @@ using dbase::Decimal;
 using dbase::FieldDef;
 using dbase::Value;
 
+// Readable failure messages (this file only).
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace dbase {
 [[maybe_unused]] static void PrintTo(const FieldDef& f, std::ostream* os) {
     *os << f.name << " " << f.type << "(" << f.width << "," << f.decimals << ")";
@@ -300,19 +303,36 @@ TEST_F(RevisionTest, AFreshFolderGetsOnlyTheStepsOfItsOwnLayoutAndRecordsTheYear
 }
 
 TEST_F(RevisionTest, TheMoveRunsAtTheFirstStartOfANewYearWithTheSameVersion) {
-    CurrentFolderDueForTheMove();
-    const RevisionReport report = ReviseData(options_);
-    EXPECT_FALSE(report.upgraded);
-    EXPECT_TRUE(report.moved);
-    ExpectMovedOnce();
-    // The orphan certificate, whose act is in neither table, is dropped; the act
-    // without a date keeps its certificate.
-    EXPECT_EQ(One("SELECT COUNT(*) FROM CNastere WHERE CRT = 999"), "0");
+    // Also in a folder copied from a Windows server, whose files are named in capitals.
+    for (const bool capitals : {false, true}) {
+        SCOPED_TRACE(capitals ? "NASTERE.DBF" : "Nastere.dbf");
+        closeDatabase();
+        QDir(workspace().appDir).removeRecursively();
+        setupWorkspace(workspace().appDir);
+        CurrentFolderDueForTheMove();
+        if (capitals) {
+            QDir dir(workspace().dataDir);
+            for (const QString& name : dir.entryList({"*.dbf"}, QDir::Files))
+                ASSERT_TRUE(dir.rename(name, name.toUpper()));
+            db().refresh();
+        }
+        const QStringList files = QDir(workspace().dataDir).entryList(QDir::Files);
 
-    // Later starts in the same year leave everything as it is.
-    const QMap<QString, QByteArray> before = Snapshot();
-    EXPECT_FALSE(ReviseData(options_).moved);
-    EXPECT_TRUE(Snapshot() == before);
+        const RevisionReport report = ReviseData(options_);
+        EXPECT_FALSE(report.upgraded);
+        EXPECT_TRUE(report.moved);
+        ExpectMovedOnce();
+        // The orphan certificate, whose act is in neither table, is dropped; the act
+        // without a date keeps its certificate.
+        EXPECT_EQ(One("SELECT COUNT(*) FROM CNastere WHERE CRT = 999"), "0");
+        // The rebuilt tables took the place of the old files, under their names.
+        EXPECT_EQ(QDir(workspace().dataDir).entryList(QDir::Files), files);
+
+        // Later starts in the same year leave everything as it is.
+        const QMap<QString, QByteArray> before = Snapshot();
+        EXPECT_FALSE(ReviseData(options_).moved);
+        EXPECT_TRUE(Snapshot() == before);
+    }
 }
 
 TEST_F(RevisionTest, AMoveStoppedHalfWayAndRunAgainLeavesEachActOnce) {
