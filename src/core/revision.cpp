@@ -100,9 +100,9 @@ QString fitted(const QString& table, const QString& alias, const char* field, in
     return name;
 }
 
-QString joined(const std::vector<FieldDef>& fields, const QString& alias = QString()) {
+QString joined(const std::vector<FieldDef>& fields) {
     QStringList names;
-    for (const FieldDef& f : fields) names << (alias.isEmpty() ? QString() : alias + u'.') + QString::fromStdString(f.name);
+    for (const FieldDef& f : fields) names << QString::fromStdString(f.name);
     return names.join(QStringLiteral(", "));
 }
 
@@ -164,8 +164,6 @@ public:
     }
     WorkTable(const WorkTable&) = delete;
     WorkTable& operator=(const WorkTable&) = delete;
-
-    const QString& path() const { return path_; }
 
     // Puts the work table in place of a table of the data folder; with `replace`
     // false a table made meanwhile by another workstation is kept instead.
@@ -281,6 +279,7 @@ bool Widen(const QString& table, const char* field, int width) {
 // The old sex words: "femeiesc" is female, any other word male. A blank sex stays
 // blank: the office's old engine read a blank field as null, which no comparison matches.
 void NewSexWords(const QString& table, const char* field) {
+    if (!tableHas(table, field)) return;
     const QString f = QLatin1String(field);
     exec(QStringLiteral("UPDATE %1 SET %2 = 'feminin' WHERE %2 = 'femeiesc'").arg(table, f));
     exec(QStringLiteral("UPDATE %1 SET %2 = 'masculin' WHERE %2 <> 'feminin' AND %2 <> ''").arg(table, f));
@@ -807,6 +806,8 @@ RevisionReport ReviseData(const RevisionOptions& o) {
     report.purged = PurgeBulletins(o.today);
 
     const double version = StoredVersion();
+    // The two templates of a much older program are written anew from the carried
+    // ones. The extraction only writes missing files, so it runs when one was deleted.
     if (version < 2.27) {
         bool deleted = false;
         if (version < 2.08) deleted = QFile::remove(dataPath(QStringLiteral("Comunicare.rtf"))) || deleted;
