@@ -312,4 +312,6 @@ void RaiseIndex(const QString& key, qlonglong atLeast, bool replaceNonNumber) {
     });
 }
 
+QString SupportTelephone() { return ReadIni(QStringLiteral("SETARI"), QStringLiteral("SUPORT")).trimmed(); }
+
 }  // namespace orvelin

@@ -63,6 +63,10 @@ void SetIndex(const QString& key, const QString& value);
 // replaced only when `replaceNonNumber`; otherwise it stays for NextIndex to refuse.
 void RaiseIndex(const QString& key, qlonglong atLeast, bool replaceNonNumber);
 
+// The maker's support telephone number, told to the clerk when an upgrade of the
+// tables fails (SETARI/SUPORT); "" when it is not set.
+QString SupportTelephone();
+
 // Yes/no keys hold "DA" or "NU".
 inline bool isDa(const QString& v) { return v == QLatin1String("DA"); }
 

@@ -2,6 +2,7 @@
 
 #include "core/backup.h"
 #include "core/resync.h"
+#include "core/revision.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/tables.h"
@@ -199,7 +200,7 @@ bool StartupSequence::Run(const QString& appDir, qint64 today) {
     DecideDataFolder();
     CreateMissingTables();
     ExtractTemplates();
-    ReviseData();
+    ReviseData(today);
     LoadSettings();
     FillDeathChoiceLists();
     RunDailyMaintenance(today);
@@ -252,10 +253,22 @@ void StartupSequence::CreateMissingTables() {
 
 void StartupSequence::ExtractTemplates() { RunHooks(StartupHook::ExtractTemplates); }
 
-void StartupSequence::ReviseData() {
+void StartupSequence::ReviseData(qint64 today) {
     Status(QStringLiteral("Revizuire date..."));
     revisionError.reset();
     try {
+        RevisionOptions options;
+        options.today = DateOfDayNumber(today);
+        options.extractTemplates = [] { RunHooks(StartupHook::ExtractTemplates); };
+        // The splash's bar counts the rows of a long step, then goes back to the start.
+        options.rowProgress = [this](qint64 done, qint64 total) {
+            Progress(done >= total || total <= 0 ? 0 : int(done * 100 / total));
+        };
+        const RevisionReport report = orvelin::ReviseData(options);
+        if (report.movePostponed)
+            statusText += QStringLiteral("   Mutarea actelor de nastere din anii trecuti s-a amanat pana la "
+                                         "urmatoarea pornire: ") +
+                          report.problem;
         RunHooks(StartupHook::ReviseData);
     } catch (const std::exception& e) {
         revisionError = QString::fromUtf8(e.what());

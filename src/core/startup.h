@@ -141,7 +141,9 @@ public:
     void DecideDataFolder();
     void CreateMissingTables();
     void ExtractTemplates();
-    void ReviseData();
+    // The data revision; a move of earlier years' birth acts that had to wait for
+    // another workstation is told on the status line.
+    void ReviseData(qint64 today);
     void LoadSettings();
     void FillDeathChoiceLists();
     void RunDailyMaintenance(qint64 today);
