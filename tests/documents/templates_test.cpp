@@ -1,7 +1,8 @@
-#include "documents/template_menu.h"
+#include "documents/gui/template_menu.h"
 #include "documents/template_store.h"
 
 #include "core/settings.h"
+#include "core/gui/desktop_ui.h"
 #include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 #include "dbase/cp1250.h"

@@ -1,4 +1,4 @@
-#include "documents/template_menu.h"
+#include "documents/gui/template_menu.h"
 
 #include "core/ui_seam.h"
 #include "documents/rtf_replace.h"
