@@ -3,6 +3,7 @@
 #include "core/services.h"
 #include "core/ui_seam.h"
 #include "core/workspace.h"
+#include "documents/rtf_replace.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -859,7 +860,7 @@ void TExportXLSModel::FinishSheet() {
     letEventsRun();
     if (!QFileInfo::exists(path)) Pause(1000);
     saved_ = path;
-    ui().openDocument(path);
+    OpenFinishedFile(path);
     Pause(shellPauseMs);
 }
 

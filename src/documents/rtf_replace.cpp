@@ -442,33 +442,31 @@ void TRTFReplace::EndDocument() {
     abandon();  // only the cleaned template copy is left to remove
 }
 
-namespace {
-void reportUnopened(const QString& path, bool print) {
-    Mesaj(print ? QStringLiteral("Listare document") : QStringLiteral("Deschidere document"),
-          (print ? QStringLiteral("Nu am gasit un program care sa listeze documentul\r")
-                 : QStringLiteral("Nu am gasit un program care sa deschida documentul\r")) +
-              QDir::toNativeSeparators(path) + QStringLiteral(" !"),
+bool OpenFinishedFile(const QString& path) {
+    if (ui().openDocument(path)) return true;
+    Mesaj(QStringLiteral("Deschidere fisier"),
+          QStringLiteral("Nu am gasit un program care sa deschida fisierul\r") + QDir::toNativeSeparators(path) +
+              QStringLiteral(" !"),
           mbOK, mkError);
+    return false;
 }
-}  // namespace
+
+bool PrintFinishedFile(const QString& path) {
+    if (ui().printDocument(path)) return true;
+    Mesaj(QStringLiteral("Listare fisier"),
+          QStringLiteral("Nu am gasit un program care sa listeze fisierul\r") + QDir::toNativeSeparators(path) +
+              QStringLiteral(" !"),
+          mbOK, mkError);
+    return false;
+}
 
 void TRTFReplace::ShowDocument(bool /*useWord*/) {
     if (RTFDest.isEmpty() || !RTFDest.contains(u'/') || !QFileInfo::exists(RTFDest)) return;
-    if (!ui().openDocument(RTFDest)) reportUnopened(RTFDest, false);
+    OpenFinishedFile(RTFDest);
 }
 
-bool TRTFReplace::OpenDocument() {
-    if (RTFDest.isEmpty()) return false;
-    if (ui().openDocument(RTFDest)) return true;
-    reportUnopened(RTFDest, false);
-    return false;
-}
+bool TRTFReplace::OpenDocument() { return !RTFDest.isEmpty() && OpenFinishedFile(RTFDest); }
 
-bool TRTFReplace::PrintDocument() {
-    if (RTFDest.isEmpty() || !QFileInfo::exists(RTFDest)) return false;
-    if (ui().printDocument(RTFDest)) return true;
-    reportUnopened(RTFDest, true);
-    return false;
-}
+bool TRTFReplace::PrintDocument() { return !RTFDest.isEmpty() && QFileInfo::exists(RTFDest) && PrintFinishedFile(RTFDest); }
 
 }  // namespace orvelin

@@ -96,6 +96,12 @@ private:
     QString partial_;                   // the unfinished document, "" when none
 };
 
+// Hands a finished document or workbook to its program through the seam (which
+// chooses the program); when nothing takes it, the clerk gets a message naming the
+// file. False then.
+bool OpenFinishedFile(const QString& path);
+bool PrintFinishedFile(const QString& path);
+
 // A value as RTF text: "\", "{" and "}" escaped, a line end (CR LF, CR or LF) as
 // " \par ", ASCII as it is and every other character as "{\uc1\uN\'xx}", xx being
 // its Windows-1250 byte. Throws RtfError naming `key` for a character the code
