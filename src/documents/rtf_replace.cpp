@@ -174,7 +174,7 @@ QString RaiseLetters(const QString& value) {
     QList<uint> chars = value.toUcs4();
     for (uint& c : chars) {
         const char32_t upper = QChar::toUpper(c);
-        // A capital the code page lacks (ÿ has none there) keeps the small letter.
+        // A capital the code page lacks (µ has none there) keeps the small letter.
         if (upper != c && (upper < 0x80 || inCodePage(upper))) c = upper;
     }
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());

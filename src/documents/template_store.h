@@ -4,7 +4,7 @@
 // rules that renew some of them, and the two templates installed beside the program.
 //
 // The store has no windows; the administration menu that edits and resets the
-// copies is in template_menu.h.
+// copies is in gui/template_menu.h.
 #pragma once
 
 #include <QByteArray>
