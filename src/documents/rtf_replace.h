@@ -22,6 +22,12 @@ public:
 
 class TRTFReplace {
 public:
+    TRTFReplace() = default;
+    TRTFReplace(const TRTFReplace&) = delete;
+    TRTFReplace& operator=(const TRTFReplace&) = delete;
+    // A document left unfinished is abandoned (see below).
+    ~TRTFReplace();
+
     QString RTFSursa;  // the template; the cleaned copy while a document is built
     QString RTFDest;   // the document being written
 
@@ -30,12 +36,6 @@ public:
     // lock file lies beside it) is never taken. False when none is free; RTFDest is
     // then unchanged.
     bool NextFreeDest(const QString& base);
-
-    TRTFReplace() = default;
-    TRTFReplace(const TRTFReplace&) = delete;
-    TRTFReplace& operator=(const TRTFReplace&) = delete;
-    // A document left unfinished is abandoned (see below).
-    ~TRTFReplace();
 
     // Starts a new document: optionally cleans the template of its placeholder
     // markers, then writes the template's header (everything before the first
