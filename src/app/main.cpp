@@ -10,9 +10,9 @@
 #include "core/startup.h"
 #include "core/workspace.h"
 #include "controls/beep.h"
-#include "documents/formulare.h"
-#include "documents/listare.h"
-#include "documents/template_menu.h"
+#include "documents/gui/formulare.h"
+#include "documents/gui/listare.h"
+#include "documents/gui/template_menu.h"
 #include "documents/template_store.h"
 
 #include <QApplication>

@@ -242,6 +242,18 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
     update(section, key, [&value](const QString&) { return value; });
 }
 
+void IniFile::write(const std::vector<IniEntry>& entries) const {
+    for (const IniEntry& e : entries) {
+        checkNames(e.section, e.key);
+        checkValue(e.section, e.key, e.value);
+    }
+    if (entries.empty()) return;
+    IniLock lock(path_);
+    QStringList lines = loadLines(path_, true);
+    for (const IniEntry& e : entries) setValue(lines, e.section, e.key, e.value);
+    saveLines(path_, lines);
+}
+
 QString IniFile::update(const QString& section, const QString& key,
                         const std::function<QString(const QString&)>& change) const {
     checkNames(section, key);
@@ -260,6 +272,7 @@ QString ReadIni(const QString& section, const QString& key) { return IniFile(sha
 void WriteIni(const QString& section, const QString& key, const QString& value) {
     IniFile(sharedPath()).write(section, key, value);
 }
+void WriteIni(const std::vector<IniEntry>& entries) { IniFile(sharedPath()).write(entries); }
 QString ReadLocalIni(const QString& section, const QString& key) { return IniFile(localPath()).read(section, key); }
 void WriteLocalIni(const QString& section, const QString& key, const QString& value) {
     IniFile(localPath()).write(section, key, value);

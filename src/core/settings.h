@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace orvelin {
 
@@ -16,6 +17,11 @@ namespace orvelin {
 class IniError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One key of a batch write.
+struct IniEntry {
+    QString section, key, value;
 };
 
 // One ini file by path.
@@ -32,6 +38,9 @@ public:
     // Refuses (IniError) a value with a line break or a character that code page 1250
     // lacks; the file is then left as it was.
     void write(const QString& section, const QString& key, const QString& value) const;
+    // Writes every entry in one rewrite of the file, under the same lock: the file
+    // then holds all of them or, when one is refused (IniError), none.
+    void write(const std::vector<IniEntry>& entries) const;
 
     // Reads the value and stores change(value) in one step, while holding the file's
     // lock (the file "<name>.lock" beside it) so that no other process, on this or
@@ -47,6 +56,7 @@ private:
 
 QString ReadIni(const QString& section, const QString& key);                        // shared file
 void WriteIni(const QString& section, const QString& key, const QString& value);
+void WriteIni(const std::vector<IniEntry>& entries);                                // all or none
 QString ReadLocalIni(const QString& section, const QString& key);                   // local file
 void WriteLocalIni(const QString& section, const QString& key, const QString& value);
 

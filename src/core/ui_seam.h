@@ -42,7 +42,9 @@ public:
     // or a modal result set by the window).
     virtual int execDialog(QDialog* dialog) = 0;
 
-    // The file's own program: "open" and "print".
+    // The file's own program: "open" and "print". Which program prints is the
+    // seam's choice (on the desktop: the office suite when installed, otherwise
+    // the file's own program). False when nothing took the file.
     virtual bool openDocument(const QString& path) = 0;
     virtual bool printDocument(const QString& path) = 0;
 

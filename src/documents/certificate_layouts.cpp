@@ -1,6 +1,6 @@
 #include "documents/certificate_layouts.h"
 
-#include "core/gui/admin_window.h"
+#include "core/office_settings.h"
 #include "core/services.h"
 #include "core/settings.h"
 
@@ -8,50 +8,23 @@
 
 namespace orvelin {
 
-namespace {
-
-const QString kSetari = QStringLiteral("SETARI");
-const QString kListFont = QStringLiteral("LISTFONT");
-
-}  // namespace
-
 // ---------------------------------------------------------------- settings
 
 ListareSettings ListareSettings::FromIni() {
+    const OfficeValues v = OfficeSettings::Read();
     ListareSettings s;
-    auto margin = [](const char* key, int& field) {
-        bool ok = false;
-        const int n = ReadIni(kSetari, QLatin1String(key)).trimmed().toInt(&ok);
-        if (ok) field = std::clamp(n, 0, 99);
-    };
-    auto check = [](const char* key) { return isDa(ReadIni(kSetari, QLatin1String(key))); };
-    margin("LISTNASTOP", s.nas.top);
-    margin("LISTNASLEFT", s.nas.left);
-    margin("LISTCASTOP", s.cas.top);
-    margin("LISTCASLEFT", s.cas.left);
-    margin("LISTDECTOP", s.dec.top);
-    margin("LISTDECLEFT", s.dec.left);
-    s.preview = check("LISTPREVIEW");
-    s.eliberat = ReadIni(kSetari, QStringLiteral("ELIBERAT"));
-    s.noLocCert = check("NOLOCCERT");
-    s.mentVerso = check("MENTVERSO");
-    s.mentVersoData = check("MENTVERSODATA");
-    s.certDataMic = check("CERTDATAMIC");
-    s.judet = ReadIni(kSetari, QStringLiteral("JUDET"));
-    s.comuna = ReadIni(kSetari, QStringLiteral("COMUNA"));
-
-    // The administration window's own reading: a stored size wins over a stored height.
-    PrintFont font;
-    bool ok = false;
-    const int charset = ReadIni(kListFont, QStringLiteral("CHARSET")).trimmed().toInt(&ok);
-    if (ok) font.charset = charset;
-    const int height = ReadIni(kListFont, QStringLiteral("HEIGHT")).trimmed().toInt(&ok);
-    if (ok) font.setHeight(height);
-    const QString name = ReadIni(kListFont, QStringLiteral("NAME"));
-    if (!name.isEmpty()) font.name = name;
-    const int size = ReadIni(kListFont, QStringLiteral("SIZE")).trimmed().toInt(&ok);
-    if (ok) font.setSize(size);
-    s.listFont = font.toQFont();
+    s.nas = {v.nasTop, v.nasLeft};
+    s.cas = {v.casTop, v.casLeft};
+    s.dec = {v.decTop, v.decLeft};
+    s.preview = v.preview;
+    s.eliberat = v.eliberat;
+    s.noLocCert = v.noLocCert;
+    s.mentVerso = v.mentVerso;
+    s.mentVersoData = v.mentVersoData;
+    s.certDataMic = v.certDataMic;
+    s.judet = v.judet;
+    s.comuna = v.comuna;
+    s.listFont = v.font.toQFont();
     return s;
 }
 

@@ -3,6 +3,8 @@
 #include "core/services.h"
 #include "core/ui_seam.h"
 #include "core/workspace.h"
+#include "documents/rtf_replace.h"
+#include "documents/workbook_package.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -13,7 +15,6 @@
 #include <QTimer>
 
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <algorithm>
 #include <charconv>
@@ -29,9 +30,14 @@ namespace orvelin {
 
 namespace {
 
-constexpr int kMaxRows = 1048576;     // the most rows a sheet can have
-constexpr int kMaxColumns = 16384;
-constexpr zip_uint64_t kMaxPackage = 256u << 20;  // bytes read from one template, all parts together
+using workbook::kMaxColumns;
+using workbook::kMaxRows;
+using workbook::ParseRef;
+using workbook::Part;
+using workbook::RefName;
+using workbook::XmlText;
+
+constexpr std::uint64_t kMaxPackage = 256u << 20;  // bytes read from one template, all parts together
 
 void letEventsRun() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -74,43 +80,11 @@ void parseXml(pugi::xml_document& doc, const std::string& data, const std::strin
         throw XlsError("Registrul de calcul este deteriorat (" + part + ": " + result.description() + ").");
 }
 
-std::string xmlText(const pugi::xml_document& doc) {
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return out.str();
-}
-
 // ---------------------------------------------------------------- cell references
-
-std::string columnName(int column) {
-    std::string s;
-    while (column > 0) {
-        s.insert(s.begin(), static_cast<char>('A' + (column - 1) % 26));
-        column = (column - 1) / 26;
-    }
-    return s;
-}
-
-std::string refName(int row, int column) { return columnName(column) + std::to_string(row); }
-
-// "B12" or "$B$12": column 2, row 12. False for anything else.
-bool parseRef(std::string_view s, int& column, int& row) {
-    size_t i = 0;
-    column = 0;
-    row = 0;
-    if (i < s.size() && s[i] == '$') ++i;
-    const size_t letters = i;
-    while (i < s.size() && s[i] >= 'A' && s[i] <= 'Z' && column <= kMaxColumns) column = column * 26 + (s[i++] - 'A' + 1);
-    if (i == letters || column > kMaxColumns) return false;
-    if (i < s.size() && s[i] == '$') ++i;
-    const size_t digits = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && row <= kMaxRows) row = row * 10 + (s[i++] - '0');
-    return i > digits && i == s.size() && row >= 1 && row <= kMaxRows;
-}
 
 int columnOf(const pugi::xml_node& cell) {
     int column = 0, row = 0;
-    parseRef(cell.attribute("r").value(), column, row);
+    ParseRef(cell.attribute("r").value(), column, row);
     return column;
 }
 
@@ -124,8 +98,8 @@ std::optional<std::string> shiftRanges(const std::string& list, int at, int delt
         const size_t colon = token.find(':');
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
         const bool single = colon == std::string::npos;
-        const bool ok = single ? parseRef(token, c1, r1)
-                               : parseRef(token.substr(0, colon), c1, r1) && parseRef(token.substr(colon + 1), c2, r2);
+        const bool ok = single ? ParseRef(token, c1, r1)
+                               : ParseRef(token.substr(0, colon), c1, r1) && ParseRef(token.substr(colon + 1), c2, r2);
         if (ok) {
             if (single) {
                 c2 = c1;
@@ -139,7 +113,7 @@ std::optional<std::string> shiftRanges(const std::string& list, int at, int delt
                 if (r1 > at) --r1;
                 if (r2 >= at) --r2;
             }
-            token = single ? refName(r1, c1) : refName(r1, c1) + ':' + refName(r2, c2);
+            token = single ? RefName(r1, c1) : RefName(r1, c1) + ':' + RefName(r2, c2);
         }
         if (!out.empty()) out += ' ';
         out += token;
@@ -225,79 +199,22 @@ std::string numberText(double v) {
 
 // ---------------------------------------------------------------- the package
 
-struct Part {
-    std::string name;
-    std::string data;
-};
-
 std::vector<Part> readPackage(const QString& path) {
-    int error = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        const std::string why = zip_error_strerror(&e);
-        zip_error_fini(&e);
-        throw XlsError("Fisierul " + path.toStdString() + " nu este un registru de calcul .xlsx (" + why + ").");
+    try {
+        return workbook::ReadPackage(QFile::encodeName(path).toStdString(), kMaxPackage);
+    } catch (const workbook::PackageError& e) {
+        if (!e.opened)
+            throw XlsError("Fisierul " + path.toStdString() + " nu este un registru de calcul .xlsx (" + e.what() + ").");
+        throw XlsError("Registrul de calcul " + path.toStdString() + " nu poate fi citit (" + e.what() + ").");
     }
-    std::vector<Part> parts;
-    zip_uint64_t total = 0;
-    auto fail = [&](const std::string& why) {
-        zip_discard(za);
-        throw XlsError("Registrul de calcul " + path.toStdString() + " nu poate fi citit (" + why + ").");
-    };
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) fail(zip_strerror(za));
-        Part part{st.name, {}};
-        if (endsWith(part.name, "/")) {
-            parts.push_back(std::move(part));
-            continue;
-        }
-        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
-        if (!f) fail(zip_strerror(za));
-        char buffer[65536];
-        zip_int64_t got = 0;
-        while ((got = zip_fread(f, buffer, sizeof buffer)) > 0) {
-            total += zip_uint64_t(got);
-            if (total > kMaxPackage) {
-                zip_fclose(f);
-                fail("prea mare");
-            }
-            part.data.append(buffer, size_t(got));
-        }
-        zip_fclose(f);
-        if (got < 0) fail(part.name);
-        parts.push_back(std::move(part));
-    }
-    zip_discard(za);
-    return parts;
 }
 
 void writePackage(const QString& path, const std::vector<const Part*>& parts) {
-    int error = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!za) throw XlsError("Registrul de calcul " + path.toStdString() + " nu poate fi scris.");
-    auto fail = [&] {
-        const std::string why = zip_strerror(za);
-        zip_discard(za);
-        QFile::remove(path);
-        throw XlsError("Registrul de calcul " + path.toStdString() + " nu poate fi scris (" + why + ").");
-    };
-    for (const Part* p : parts) {
-        if (endsWith(p->name, "/")) {
-            if (zip_dir_add(za, p->name.c_str(), ZIP_FL_ENC_UTF_8) < 0) fail();
-            continue;
-        }
-        zip_source_t* src = zip_source_buffer(za, p->data.data(), p->data.size(), 0);
-        if (!src) fail();
-        if (zip_file_add(za, p->name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            zip_source_free(src);
-            fail();
-        }
+    try {
+        workbook::WritePackage(QFile::encodeName(path).toStdString(), parts);
+    } catch (const workbook::PackageError& e) {
+        throw XlsError("Registrul de calcul " + path.toStdString() + " nu poate fi scris (" + e.what() + ").");
     }
-    if (zip_close(za) < 0) fail();
 }
 
 std::string folderOf(const std::string& part) {
@@ -407,7 +324,7 @@ struct XlsxSheet::Impl {
             }
         }
         pugi::xml_node c = before ? r.insert_child_before(tag("c").c_str(), before) : r.append_child(tag("c").c_str());
-        c.append_attribute("r") = refName(row, column).c_str();
+        c.append_attribute("r") = RefName(row, column).c_str();
         const std::string style = newCellStyle(r, column);
         if (!style.empty() && style != "0") c.append_attribute("s") = style.c_str();
         if (lastColumn >= 0) lastColumn = std::max(lastColumn, column);
@@ -423,7 +340,7 @@ struct XlsxSheet::Impl {
     void renumberRow(pugi::xml_node r, int row) {
         r.attribute("r").set_value(row);
         for (pugi::xml_node c : r.children())
-            if (is(c, "c")) c.attribute("r").set_value(refName(row, columnOf(c)).c_str());
+            if (is(c, "c")) c.attribute("r").set_value(RefName(row, columnOf(c)).c_str());
     }
 
     // Moves every range of the sheet after rows were inserted or deleted at `at`.
@@ -533,13 +450,13 @@ struct XlsxSheet::Impl {
             int nextColumn = 1;
             for (pugi::xml_node c : children(r, "c")) {
                 int column = nextColumn, cellRow = 0;
-                if (c.attribute("r") && !parseRef(c.attribute("r").value(), column, cellRow))
+                if (c.attribute("r") && !ParseRef(c.attribute("r").value(), column, cellRow))
                     throw XlsError("Foaia registrului " + path.toStdString() + " este deteriorata (celula " +
                                    c.attribute("r").value() + ").");
                 if (column < nextColumn)
                     throw XlsError("Foaia registrului " + path.toStdString() + " este deteriorata (randul " + std::to_string(row) + ").");
                 if (!c.attribute("r")) c.append_attribute("r");
-                c.attribute("r").set_value(refName(row, column).c_str());
+                c.attribute("r").set_value(RefName(row, column).c_str());
                 nextColumn = column + 1;
             }
             rows.resize(size_t(row));
@@ -566,11 +483,11 @@ void XlsxSheet::save(const QString& path) const {
     if (!d) throw XlsError("Niciun registru de calcul deschis.");
     if (pugi::xml_node dimension = child(d->root, "dimension")) {
         const int rows = lastRow(), columns = lastColumn();
-        const std::string ref = rows && columns ? "A1:" + refName(rows, columns) : "A1";
+        const std::string ref = rows && columns ? "A1:" + RefName(rows, columns) : "A1";
         dimension.attribute("ref") ? dimension.attribute("ref").set_value(ref.c_str())
                                    : dimension.append_attribute("ref").set_value(ref.c_str());
     }
-    Part sheetPart{d->parts[size_t(d->sheetPart)].name, xmlText(d->sheet)};
+    Part sheetPart{d->parts[size_t(d->sheetPart)].name, XmlText(d->sheet)};
 
     // The formula order names cells by place; rows moved, so it goes, and the
     // spreadsheet program makes it again.
@@ -581,7 +498,7 @@ void XlsxSheet::save(const QString& path) const {
         parseXml(doc, d->parts[size_t(d->workbookRelsPart)].data, d->parts[size_t(d->workbookRelsPart)].name);
         for (pugi::xml_node rel : children(doc.document_element(), "Relationship"))
             if (endsWith(rel.attribute("Type").value(), "/calcChain")) doc.document_element().remove_child(rel);
-        rels = Part{d->parts[size_t(d->workbookRelsPart)].name, xmlText(doc)};
+        rels = Part{d->parts[size_t(d->workbookRelsPart)].name, XmlText(doc)};
         if (d->contentTypesPart >= 0) {
             pugi::xml_document ct;
             parseXml(ct, d->parts[size_t(d->contentTypesPart)].data, "[Content_Types].xml");
@@ -589,7 +506,7 @@ void XlsxSheet::save(const QString& path) const {
                 if (QString::fromUtf8(o.attribute("PartName").value())
                         .compare(QString::fromStdString("/" + d->calcChain), Qt::CaseInsensitive) == 0)
                     ct.document_element().remove_child(o);
-            types = Part{d->parts[size_t(d->contentTypesPart)].name, xmlText(ct)};
+            types = Part{d->parts[size_t(d->contentTypesPart)].name, XmlText(ct)};
         }
     }
 
@@ -694,8 +611,8 @@ void XlsxSheet::insertRowCopy(int row) {
         const std::string ref = m.attribute("ref").value();
         const size_t colon = ref.find(':');
         int c1, r1, c2, r2;
-        if (colon != std::string::npos && parseRef(ref.substr(0, colon), c1, r1) &&
-            parseRef(ref.substr(colon + 1), c2, r2) && r1 == row && r2 == row)
+        if (colon != std::string::npos && ParseRef(ref.substr(0, colon), c1, r1) &&
+            ParseRef(ref.substr(colon + 1), c2, r2) && r1 == row && r2 == row)
             rowMerges.push_back(ref);
     }
 
@@ -859,7 +776,7 @@ void TExportXLSModel::FinishSheet() {
     letEventsRun();
     if (!QFileInfo::exists(path)) Pause(1000);
     saved_ = path;
-    ui().openDocument(path);
+    OpenFinishedFile(path);
     Pause(shellPauseMs);
 }
 

@@ -1,17 +1,17 @@
 #include "documents/rtf_replace.h"
 
-#include "core/gui/desktop_ui.h"
 #include "core/services.h"
 #include "core/ui_seam.h"
+#include "core/workspace.h"
 #include "dbase/cp1250.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace orvelin {
 
@@ -37,34 +37,6 @@ qsizetype findKey(const QByteArray& line, const QByteArray& key, qsizetype from)
         if (i == n) return p;
     }
     return -1;
-}
-
-// Letters a-z raised; letters with diacritics keep their case. Control words a
-// caller put into the value (" \par ") and hex escapes ("\'aa") are copied as they
-// are, since RTF reads "\PAR" as an unknown word and drops the line break.
-QByteArray raiseAscii(const QByteArray& value) {
-    QByteArray out;
-    out.reserve(value.size());
-    const qsizetype n = value.size();
-    for (qsizetype i = 0; i < n;) {
-        const char c = value[i];
-        if (c == '\\' && i + 1 < n) {
-            qsizetype end = i + 1;
-            if (isLetterAscii(value[end])) {
-                while (end < n && isLetterAscii(value[end])) ++end;
-            } else if (value[end] == '\'') {
-                end = std::min(n, i + 4);
-            } else {
-                end = i + 2;
-            }
-            out += value.mid(i, end - i);
-            i = end;
-            continue;
-        }
-        out += isLowerAscii(c) ? char(c - 32) : c;
-        ++i;
-    }
-    return out;
 }
 
 bool hasLowerAscii(const QByteArray& text) { return std::any_of(text.begin(), text.end(), isLowerAscii); }
@@ -102,17 +74,63 @@ bool readFile(const QString& path, QByteArray& text) {
     return f.error() == QFileDevice::NoError;
 }
 
+[[noreturn]] void refuseCharacter(char32_t bad, const QString& key) {
+    const QString shown = QString::fromUcs4(&bad, 1);
+    throw RtfError(QStringLiteral("Textul pentru %1 contine caracterul \"%2\" (U+%3), care nu poate fi scris "
+                                  "in document.")
+                       .arg(key, shown, QString::number(uint(bad), 16).toUpper().rightJustified(4, u'0'))
+                       .toStdString());
+}
+
+// The Windows-1250 bytes of a text, or RtfError naming the first character the
+// code page lacks.
 QByteArray encode(const QString& text, const QString& key) {
     std::string out;
     char32_t bad = 0;
-    if (!dbase::toCp1250(text.toStdString(), out, bad)) {
-        const QString shown = QString::fromUcs4(&bad, 1);
-        throw RtfError(QStringLiteral("Textul pentru %1 contine caracterul \"%2\" (U+%3), care nu poate fi scris "
-                                      "in document.")
-                           .arg(key, shown, QString::number(uint(bad), 16).toUpper().rightJustified(4, u'0'))
-                           .toStdString());
-    }
+    if (!dbase::toCp1250(text.toStdString(), out, bad)) refuseCharacter(bad, key);
     return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// Whether Windows-1250 has the character.
+bool inCodePage(char32_t c) {
+    std::string out;
+    char32_t bad = 0;
+    return dbase::toCp1250(QString::fromUcs4(&c, 1).toStdString(), out, bad);
+}
+
+// The line with its groups closed inside it: closing braces of groups opened on
+// earlier lines are dropped and groups it leaves open are closed at its end.
+// Escaped braces ("\{", "\}") and hex escapes are text, not groups.
+QByteArray closedInside(const QByteArray& line) {
+    QByteArray out;
+    out.reserve(line.size() + 4);
+    int open = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\\' && i + 1 < line.size()) {
+            const qsizetype n = line[i + 1] == '\'' ? 4 : 2;
+            out += line.mid(i, n);
+            i += n - 1;
+            continue;
+        }
+        if (c == '{') ++open;
+        if (c == '}') {
+            if (open == 0) continue;
+            --open;
+        }
+        out += c;
+    }
+    out += QByteArray(open, '}');
+    return out;
+}
+
+// Whether the line ends a paragraph of its own ("\par" as a whole control word).
+bool endsParagraph(const QByteArray& line) {
+    for (qsizetype at = line.indexOf("\\par"); at >= 0; at = line.indexOf("\\par", at + 1)) {
+        const qsizetype after = at + 4;
+        if (after >= line.size() || !isLetterAscii(line[after])) return true;
+    }
+    return false;
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -123,6 +141,65 @@ bool sameFile(const QString& a, const QString& b) {
 
 }  // namespace
 
+QByteArray RtfText(const QString& value, const QString& key) {
+    QByteArray out;
+    out.reserve(value.size() + 8);
+    const QList<uint> chars = value.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += char(c);
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < chars.size() && chars[i + 1] == '\n') ++i;
+            out += " \\par ";
+        } else if (c < 0x80) {
+            out += char(c);
+        } else {
+            // The letter itself for readers of Unicode, its Windows-1250 byte for
+            // the others; the group keeps "\uc1" from reaching the template's text.
+            std::string byte;
+            char32_t bad = 0;
+            if (!dbase::toCp1250(QString::fromUcs4(&c, 1).toStdString(), byte, bad) || byte.size() != 1)
+                refuseCharacter(c, key);
+            const int code = c > 0x7FFF ? int(c) - 0x10000 : int(c);  // RTF's \u takes a signed 16-bit number
+            out += "{\\uc1\\u" + QByteArray::number(code) + "\\'" +
+                   QByteArray::number(static_cast<unsigned char>(byte[0]), 16).rightJustified(2, '0') + '}';
+        }
+    }
+    return out;
+}
+
+QString RaiseLetters(const QString& value) {
+    QList<uint> chars = value.toUcs4();
+    for (uint& c : chars) {
+        const char32_t upper = QChar::toUpper(c);
+        // A capital the code page lacks (µ has none there) keeps the small letter.
+        if (upper != c && (upper < 0x80 || inCodePage(upper))) c = upper;
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size());
+}
+
+TRTFReplace::~TRTFReplace() { abandon(); }
+
+void TRTFReplace::abandon() {
+    ClearValues();
+    if (!partial_.isEmpty()) {
+        QFile::remove(partial_);
+        partial_.clear();
+    }
+    if (!preparedTemplate_.isEmpty()) {
+        QFile::remove(preparedTemplate_);
+        preparedTemplate_.clear();
+        RTFSursa = originalTemplate_;
+    }
+}
+
+void TRTFReplace::fail(const QString& message) {
+    abandon();
+    throw RtfError(message.toStdString());
+}
+
 bool TRTFReplace::NextFreeDest(const QString& base) {
     const QString path = FreeNumberedFile(base, QStringLiteral(".rtf"), 99);
     if (path.isEmpty()) return false;
@@ -131,28 +208,20 @@ bool TRTFReplace::NextFreeDest(const QString& base) {
 }
 
 bool TRTFReplace::BeginDocument(bool prepare) {
-    preparedTemplate_.clear();
+    abandon();
     originalTemplate_ = RTFSursa;
-    ClearValues();
     if (RTFSursa.isEmpty() || RTFDest.isEmpty() || !QFileInfo(RTFSursa).isFile()) return false;
 
-    auto fail = [this](bool removeDest) {
-        if (removeDest) QFile::remove(RTFDest);
-        if (!preparedTemplate_.isEmpty()) {
-            QFile::remove(preparedTemplate_);
-            preparedTemplate_.clear();
-            RTFSursa = originalTemplate_;
-        }
+    auto failed = [this] {
+        abandon();
         return false;
     };
 
-    if (prepare && !NormalizeTemplate()) return fail(false);
-    if (sameFile(RTFDest, RTFSursa) || sameFile(RTFDest, originalTemplate_)) return fail(false);
+    if (prepare && !NormalizeTemplate()) return failed();
+    if (sameFile(RTFDest, RTFSursa) || sameFile(RTFDest, originalTemplate_)) return failed();
 
     QByteArray text;
-    if (!readFile(RTFSursa, text)) return fail(false);
-    QFile dest(RTFDest);
-    if (!dest.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(false);
+    if (!readFile(RTFSursa, text)) return failed();
 
     // The header is every line before the first one holding "\pard"; text before
     // "\pard" on that line still belongs to it. Without "\pard" there is no body,
@@ -171,13 +240,19 @@ bool TRTFReplace::BeginDocument(bool prepare) {
         found = true;
         break;
     }
-    if (!found) {
-        dest.close();
-        return fail(true);
-    }
-    const bool written = dest.write(header) == header.size() && dest.flush();
-    dest.close();
-    if (!written || dest.error() != QFileDevice::NoError) return fail(true);
+    if (!found) return failed();
+
+    // The document grows under a name of its own beside RTFDest and takes
+    // RTFDest's name when it is finished, so that a fill that fails half-way
+    // never leaves a document that looks whole.
+    const QFileInfo dest(RTFDest);
+    QTemporaryFile part(dest.absolutePath() + u'/' + dest.completeBaseName() + QStringLiteral("_XXXXXX.part"));
+    part.setAutoRemove(false);
+    if (!part.open()) return failed();
+    partial_ = part.fileName();
+    const bool written = part.write(header) == header.size() && part.flush();
+    part.close();
+    if (!written || part.error() != QFileDevice::NoError) return failed();
     return true;
 }
 
@@ -227,26 +302,23 @@ bool TRTFReplace::NormalizeTemplate() {
 }
 
 void TRTFReplace::AddValue(const QString& key, const QString& value) {
-    const QByteArray k = encode(key, key);
-    const QByteArray raw = encode(value, key);
-    QByteArray v;
-    v.reserve(raw.size());
-    for (const char c : raw) {
-        switch (static_cast<unsigned char>(c)) {
-        case '{': v += '('; break;
-        case '}': v += ')'; break;
-        case 0xAA: v += "\\'aa"; break;  // Ş
-        case 0xDE: v += "\\'de"; break;  // Ţ
-        default: v += c;
-        }
+    QByteArray k, v, raised;
+    try {
+        k = encode(key, key);
+        v = RtfText(value, key);
+        raised = RtfText(RaiseLetters(value), key);
+    } catch (const RtfError& e) {
+        fail(QString::fromStdString(e.what()));
     }
     keys_.push_back(k);
     values_.push_back(v);
+    raised_.push_back(raised);
 }
 
 void TRTFReplace::ClearValues() {
     keys_.clear();
     values_.clear();
+    raised_.clear();
     repeatIndex_ = -1;
 }
 
@@ -259,14 +331,15 @@ QByteArray TRTFReplace::ReplaceLine(QByteArray line) {
     bool replaced = false;
     const int n = int(keys_.size());
     for (int k = 0; k < n; ++k) {
+        const int start = k;
         qsizetype p = findKey(line, keys_[k], 0);
         while (p >= 0) {
             replaced = true;
-            if (repeatIndex_ > k && keys_[repeatIndex_] == keys_[k]) k = repeatIndex_;
+            if (repeatIndex_ >= 0 && keys_[repeatIndex_] == keys_[k]) k = repeatIndex_;
             const qsizetype length = keys_[k].size();
             // A placeholder written in capitals, longer than four characters, asks
             // for the value in capitals: "[PRIMARIA]" but not "[Primaria]" or "[NR]".
-            QByteArray value = length > 4 && !hasLowerAscii(line.mid(p, length)) ? raiseAscii(values_[k]) : values_[k];
+            QByteArray value = length > 4 && !hasLowerAscii(line.mid(p, length)) ? raised_[k] : values_[k];
             if (value.isEmpty()) value = kEmptyValue;
             line.replace(p, length, value);
             p = findKey(line, keys_[k], p + value.size());
@@ -279,34 +352,29 @@ QByteArray TRTFReplace::ReplaceLine(QByteArray line) {
                 k += run - 1;
             }
         }
+        k = std::max(k, start);
     }
     if (!replaced) repeatIndex_ = -1;
     return line;
 }
 
 void TRTFReplace::appendLines(const std::vector<QByteArray>& lines) {
-    const auto failed = [this] {
-        return RtfError(QStringLiteral("Documentul %1 nu poate fi scris.").arg(QDir::toNativeSeparators(RTFDest))
-                            .toStdString());
-    };
-    // The document was created by BeginDocument; appending never creates it.
-    if (RTFDest.isEmpty() || !QFileInfo(RTFDest).isFile()) throw failed();
-    QFile f(RTFDest);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) throw failed();
+    // The document was begun by BeginDocument; appending never creates it.
+    const QString failed = QStringLiteral("Documentul %1 nu poate fi scris.").arg(QDir::toNativeSeparators(RTFDest));
+    if (partial_.isEmpty() || !QFileInfo(partial_).isFile()) fail(failed);
+    QFile f(partial_);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) fail(failed);
     QByteArray block;
     for (const QByteArray& line : lines) block += line + kEol;
     const bool ok = f.write(block) == block.size() && f.flush();
     f.close();
-    if (!ok || f.error() != QFileDevice::NoError) throw failed();
+    if (!ok || f.error() != QFileDevice::NoError) fail(failed);
 }
 
 void TRTFReplace::AppendBody(int copies) {
     QByteArray text;
-    if (!readFile(RTFSursa, text)) {
-        ClearValues();
-        throw RtfError(QStringLiteral("Modelul %1 nu poate fi citit.").arg(QDir::toNativeSeparators(RTFSursa))
-                           .toStdString());
-    }
+    if (!readFile(RTFSursa, text))
+        fail(QStringLiteral("Modelul %1 nu poate fi citit.").arg(QDir::toNativeSeparators(originalTemplate_)));
     const std::vector<QByteArray> lines = splitLines(text);
     qsizetype first = 0;
     while (first < qsizetype(lines.size()) && !lines[first].contains(kPard)) ++first;
@@ -319,7 +387,7 @@ void TRTFReplace::AppendBody(int copies) {
         int depth = braceBalance(line) + 1;  // the header left the document group open
         while (i + 1 < qsizetype(lines.size()) && depth != 0) {
             if (!line.isEmpty()) {
-                out.push_back(ReplaceLine(line));
+                std::vector<QByteArray> filled{ReplaceLine(line)};
                 // A line holding a list is written once per value. Each new copy
                 // must use a later value; a line holding two lists at once stops
                 // when a copy would use none.
@@ -330,8 +398,20 @@ void TRTFReplace::AppendBody(int copies) {
                         repeatIndex_ = -1;
                         break;
                     }
-                    out.push_back(std::move(again));
+                    filled.push_back(std::move(again));
                 }
+                // Word processors end a paragraph's group on the line of its last
+                // text ("[Mentiune]}"): every copy but the last keeps its groups to
+                // itself, so the copies close exactly what the line closed once,
+                // and each ends its paragraph when the line does not.
+                if (filled.size() > 1) {
+                    const bool paragraph = endsParagraph(line);
+                    for (size_t j = 0; j + 1 < filled.size(); ++j) {
+                        filled[j] = closedInside(filled[j]);
+                        if (!paragraph) filled[j] += " \\par ";
+                    }
+                }
+                for (QByteArray& f : filled) out.push_back(std::move(f));
             }
             line = lines[++i];
             depth += braceBalance(line);
@@ -353,38 +433,40 @@ void TRTFReplace::AppendPageBreak() {
 
 void TRTFReplace::EndDocument() {
     ClearValues();
-    const QString prepared = preparedTemplate_;
-    if (!prepared.isEmpty()) {
-        QFile::remove(prepared);
-        preparedTemplate_.clear();
-        RTFSursa = originalTemplate_;
-    }
     appendLines({QByteArrayLiteral("}")});
+    std::error_code error;
+    std::filesystem::rename(toPath(partial_), toPath(RTFDest), error);
+    if (error)
+        fail(QStringLiteral("Documentul %1 nu poate fi scris.").arg(QDir::toNativeSeparators(RTFDest)));
+    partial_.clear();
+    abandon();  // only the cleaned template copy is left to remove
+}
+
+bool OpenFinishedFile(const QString& path) {
+    if (ui().openDocument(path)) return true;
+    Mesaj(QStringLiteral("Deschidere fisier"),
+          QStringLiteral("Nu am gasit un program care sa deschida fisierul\r") + QDir::toNativeSeparators(path) +
+              QStringLiteral(" !"),
+          mbOK, mkError);
+    return false;
+}
+
+bool PrintFinishedFile(const QString& path) {
+    if (ui().printDocument(path)) return true;
+    Mesaj(QStringLiteral("Listare fisier"),
+          QStringLiteral("Nu am gasit un program care sa listeze fisierul\r") + QDir::toNativeSeparators(path) +
+              QStringLiteral(" !"),
+          mbOK, mkError);
+    return false;
 }
 
 void TRTFReplace::ShowDocument(bool /*useWord*/) {
     if (RTFDest.isEmpty() || !RTFDest.contains(u'/') || !QFileInfo::exists(RTFDest)) return;
-    ui().openDocument(RTFDest);
+    OpenFinishedFile(RTFDest);
 }
 
-bool TRTFReplace::OpenDocument() { return !RTFDest.isEmpty() && ui().openDocument(RTFDest); }
+bool TRTFReplace::OpenDocument() { return !RTFDest.isEmpty() && OpenFinishedFile(RTFDest); }
 
-bool TRTFReplace::PrintDocument() {
-    if (RTFDest.isEmpty() || !QFileInfo::exists(RTFDest)) return false;
-    // On the clerk's desktop the office suite prints; under any other seam (the
-    // tests, the command-line tool) the request goes to the seam itself.
-    if (dynamic_cast<DesktopUi*>(&ui())) return PrintRtfFile(RTFDest, OfficeProgram());
-    return ui().printDocument(RTFDest);
-}
-
-QString OfficeProgram() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
-
-bool PrintRtfFile(const QString& path, const QString& office) {
-    const QFileInfo info(path);
-    if (office.isEmpty()) return ui().openDocument(info.absoluteFilePath());
-    // The path is one argument of the program, never text for a shell.
-    return QProcess::startDetached(office, {QStringLiteral("--headless"), QStringLiteral("-p"), info.absoluteFilePath()},
-                                   info.absolutePath());
-}
+bool TRTFReplace::PrintDocument() { return !RTFDest.isEmpty() && QFileInfo::exists(RTFDest) && PrintFinishedFile(RTFDest); }
 
 }  // namespace orvelin

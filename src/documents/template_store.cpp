@@ -8,6 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace orvelin {
 
@@ -20,23 +27,57 @@ QByteArray TemplateBytes(const QString& type, const QString& name) {
     return resource.readAll();
 }
 
+namespace {
+
+[[noreturn]] void cannotWrite(const QString& file) {
+    throw TemplateError(QStringLiteral("Nu pot scrie fisierul %1.").arg(QDir::toNativeSeparators(file)).toStdString());
+}
+
+// The template's bytes written whole to a temporary file beside `file`, then
+// moved to its name: a crash or a full disk never leaves half a template under
+// the name the documents use. With `replace` false an existing file is never
+// replaced (false comes back); with it, the old file is replaced in one step.
+bool putInPlace(const QByteArray& bytes, const QString& file, bool replace) {
+    const QFileInfo info(file);
+    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("_XXXXXX"));
+    if (!part.open()) cannotWrite(file);
+    const bool written = part.write(bytes) == bytes.size() && part.flush() && ::fsync(part.handle()) == 0;
+    part.close();
+    if (!written || part.error() != QFileDevice::NoError) cannotWrite(file);
+    const QByteArray from = QFile::encodeName(part.fileName()), to = QFile::encodeName(info.absoluteFilePath());
+    if (replace) {
+        if (::rename(from.constData(), to.constData()) != 0) cannotWrite(file);
+    } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        int error = errno;
+        // Folders that cannot rename without replacing (some network shares) still
+        // take a hard link, which never replaces either.
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+            error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+        if (error == EEXIST && QFileInfo::exists(file)) return false;  // written meanwhile by another workstation
+        if (error != 0) cannotWrite(file);
+    }
+    return true;  // the temporary name, still there after a link, goes with `part`
+}
+
+}  // namespace
+
 bool ExtractTemplate(const QString& type, const QString& name, const QString& file) {
-    if (QFileInfo::exists(file)) return false;
+    const QFileInfo info(file);
+    if (QFileInfo::exists(FindDataFile(info.absolutePath(), info.fileName()))) return false;
     const QByteArray bytes = TemplateBytes(type, name);
     if (bytes.isNull()) throw TemplateError(QStringLiteral("Programul nu contine modelul %1.").arg(type).toStdString());
-    // Created only if absent: a copy written meanwhile by another workstation is kept.
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(file)) return false;
-        throw TemplateError(QStringLiteral("Nu pot scrie fisierul %1.").arg(QDir::toNativeSeparators(file)).toStdString());
-    }
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError) {
-        out.remove();
-        throw TemplateError(QStringLiteral("Nu pot scrie fisierul %1.").arg(QDir::toNativeSeparators(file)).toStdString());
-    }
-    return true;
+    return putInPlace(bytes, file, false);
+}
+
+void ResetTemplate(const QString& type, const QString& file) {
+    const QByteArray bytes = TemplateBytes(type);
+    if (bytes.isNull()) throw TemplateError(QStringLiteral("Programul nu contine modelul %1.").arg(type).toStdString());
+    const QFileInfo info(file);
+    if (QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + u'#'))
+        throw TemplateError(QStringLiteral("Modelul %1 este deschis in alt program. Inchideti-l si incercati din nou.")
+                                .arg(QDir::toNativeSeparators(file))
+                                .toStdString());
+    putInPlace(bytes, file, true);
 }
 
 namespace {
@@ -69,14 +110,15 @@ QStringList ExportTemplates(const QString& dataDir) {
         // The annex-79 list template of older installations is replaced once. The
         // version is raised first, under the settings file's lock, so that of several
         // workstations starting together only one deletes the list template.
-        const IniFile ini(dir.filePath(QStringLiteral("Orvelin.ini")));
+        const IniFile ini(FindDataFile(dataDir, QStringLiteral("Orvelin.ini")));
         const QString section = QLatin1String(templates::kVersionSection), key = QLatin1String(templates::kVersionKey);
         if (VersionOf(ini.read(section, key)) < templates::kTemplatesVersion) {
             const QString before = ini.update(section, key, [](const QString& value) {
                 return VersionOf(value) < templates::kTemplatesVersion ? QString::number(templates::kTemplatesVersion)
                                                                      : value;
             });
-            if (VersionOf(before) < templates::kTemplatesVersion) QFile::remove(dir.filePath(QStringLiteral("ListCom.xlsx")));
+            if (VersionOf(before) < templates::kTemplatesVersion)
+                QFile::remove(FindDataFile(dataDir, QStringLiteral("ListCom.xlsx")));
         }
 
         put("ListCom", QStringLiteral("ListCom.xlsx"));
@@ -107,8 +149,8 @@ QStringList ExportTemplates(const QString& dataDir) {
         put("ExtrasDM", QStringLiteral("ExtrasDM.rtf"));
 
         // The marriage and death extracts are renewed together.
-        if (!QFileInfo::exists(dir.filePath(QStringLiteral("ExtrasD.rtf")))) {
-            QFile::remove(dir.filePath(QStringLiteral("ExtrasC.rtf")));
+        if (!QFileInfo::exists(FindDataFile(dataDir, QStringLiteral("ExtrasD.rtf")))) {
+            QFile::remove(FindDataFile(dataDir, QStringLiteral("ExtrasC.rtf")));
             put("ExtrasD", QStringLiteral("ExtrasD.rtf"));
         }
         put("ExtrasC", QStringLiteral("ExtrasC.rtf"));

@@ -4,7 +4,7 @@
 // rules that renew some of them, and the two templates installed beside the program.
 //
 // The store has no windows; the administration menu that edits and resets the
-// copies is in template_menu.h.
+// copies is in gui/template_menu.h.
 #pragma once
 
 #include <QByteArray>
@@ -28,11 +28,19 @@ public:
 // carries no such template.
 QByteArray TemplateBytes(const QString& type, const QString& name = QStringLiteral("MODEL"));
 
-// When no file of that name exists, writes the template's bytes to it and returns
-// true; when it exists, leaves it alone and returns false: a template is never
-// overwritten. Throws TemplateError for a template the program does not carry and
-// for a file that cannot be written (nothing is left behind then).
+// When no file of that name exists (in any letter case), writes the template's
+// bytes to it and returns true; when it exists, leaves it alone and returns false:
+// a template is never overwritten. The bytes go to a temporary file first, which
+// then takes the name, so the name never holds half a template. Throws
+// TemplateError for a template the program does not carry and for a file that
+// cannot be written.
 bool ExtractTemplate(const QString& type, const QString& name, const QString& file);
+
+// Puts the initial version of a template in place of `file` in one step (the old
+// file stays until the new one is whole). Throws TemplateError for a template the
+// program does not carry, a file the word processor holds open (its lock file lies
+// beside it) and a file that cannot be written; the old file is then unchanged.
+void ResetTemplate(const QString& type, const QString& file);
 
 // Writes every template of the data folder that is missing there, in the office's
 // order, applying the version rules: a data folder whose "Server"/"VerBaza" is below

@@ -392,6 +392,23 @@ TEST_F(ExportXlsTest, FinishSheetSavesUnderTheFirstFreeName) {
     EXPECT_EQ(ui_.opened.size(), 1);
 }
 
+// With no program for workbooks the clerk is told where the list was saved.
+TEST_F(ExportXlsTest, FinishSheetSaysWhenNoProgramOpensTheList) {
+    struct NoProgram : ScriptedUi {
+        bool openDocument(const QString& p) override {
+            ScriptedUi::openDocument(p);
+            return false;
+        }
+    } seam;
+    writeBook(path("model.xlsx"), listTemplate());
+    ASSERT_TRUE(xls_.OpenTemplate(path("model.xlsx")));
+    xls_.FinishSheet();
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_TRUE(seam.messages[0].text.contains(QDir::toNativeSeparators(temp("Rap0.xlsx"))))
+        << seam.messages[0].text.toStdString();
+    EXPECT_EQ(seam.messages[0].kind, mkError);
+}
+
 // The spreadsheet program reads the filled list: values, running numbers and dates
 // shown in the cell's format.
 TEST_F(ExportXlsTest, SpreadsheetProgramReadsTheList) {

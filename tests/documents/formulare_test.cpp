@@ -1,4 +1,4 @@
-#include "documents/formulare.h"
+#include "documents/gui/formulare.h"
 
 #include "core/services.h"
 #include "core/tables.h"

@@ -7,7 +7,7 @@
 #include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 #include "documents/certificate_layouts.h"
-#include "documents/listare.h"
+#include "documents/gui/listare.h"
 
 #include <QAction>
 #include <QApplication>

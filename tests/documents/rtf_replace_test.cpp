@@ -1,19 +1,24 @@
 #include "documents/rtf_replace.h"
 
+#include "core/gui/desktop_ui.h"
 #include "core/gui/scripted_ui.h"
 #include "dbase/cp1250.h"
+#include "documents/template_store.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace orvelin;
 
@@ -78,8 +83,8 @@ Sfarsit\par
         {"capitals of the placeholder decide the case of the value",
          kHead + R"(\pard [Primaria] / [PRIMARIA] / [MENTIUNI]\par
 })",
-         {add("[PRIMARIA]", "Primăria Ştefăneşti"), add("[MENTIUNI]", "linia unu \\par linia doi"), body()},
-         kHeadText + R"(\pard Primăria \'aatefăneşti / PRIMăRIA \'aaTEFăNEşTI / LINIA UNU \par LINIA DOI\par
+         {add("[PRIMARIA]", "Primăria Română"), add("[MENTIUNI]", "linia unu\rlinia doi\r\nși trei"), body()},
+         kHeadText + R"(\pard Prim{\uc1\u259\'e3}ria Rom{\uc1\u226\'e2}n{\uc1\u259\'e3} / PRIM{\uc1\u258\'c3}RIA ROM{\uc1\u194\'c2}N{\uc1\u258\'c3} / LINIA UNU \par LINIA DOI \par {\uc1\u536\'aa}I TREI\par
 }
 )"},
         {"four-character placeholders are never raised; unfilled ones stay",
@@ -89,11 +94,11 @@ Sfarsit\par
          kHeadText + R"(\pard 12bis ABC1 12bis [NEDAT]\par
 }
 )"},
-        {"braces become parentheses, S and T with cedilla are escaped",
+        {"backslashes and braces print as typed; letters outside ASCII as Unicode with a fallback",
          kHead + R"(\pard [X]\par
 })",
-         {add("[X]", "{a} Şb Ţc Șd ț\\i"), body()},
-         kHeadText + R"(\pard (a) \'aab \'dec \'aad ţ\i\par
+         {add("[X]", "{a} c:\\x\\par Şb Ţc ț"), body()},
+         kHeadText + R"(\pard \{a\} c:\\x\\par {\uc1\u350\'aa}b {\uc1\u354\'de}c {\uc1\u539\'fe}\par
 }
 )"},
         {"empty value prints ten full stops, a blank stays a blank",
@@ -131,6 +136,26 @@ q[L]\par
 })",
          {add("[A]", "a1"), add("[A]", "a2"), add("[B]", "b1"), add("[B]", "b2"), body()},
          kHeadText + R"(\pard a1 b1\par
+}
+)"},
+        {"two occurrences of a list's key in one line take successive values",
+         kHead + R"(\pard [R] si [R]\par
+})",
+         {add("[R]", "unu"), add("[R]", "doi"), add("[R]", "trei"), add("[R]", "patru"), body()},
+         kHeadText + R"(\pard unu si doi\par
+\pard trei si patru\par
+}
+)"},
+        {"a list's line that closes an enclosing group keeps what follows it",
+         kHead + R"(\pard {\b Mentiuni:\par
+{\i [M]}}
+\par Semnatura\par
+})",
+         {add("[M]", "m1"), add("[M]", "m2"), body()},
+         kHeadText + R"(\pard {\b Mentiuni:\par
+{\i m1} \par 
+{\i m2}}
+\par Semnatura\par
 }
 )"},
         {"two copies are separated by \\page",
@@ -211,6 +236,26 @@ TEST(RtfReplaceTest, RefusesWhatTheDocumentCannotHold) {
         EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("Ω")), -1) << e.what();
     }
 
+    // A fill refused half-way leaves neither a partial document nor the cleaned
+    // template copy; the document of an earlier fill under that name stays whole.
+    {
+        QTemporaryDir work;
+        writeFile(work.filePath("model.rtf"), kHead + "\\pard [A] [B]\\par\n}\n");
+        writeFile(work.filePath("doc.rtf"), "document vechi");
+        TRTFReplace fill;
+        fill.RTFSursa = work.filePath("model.rtf");
+        fill.RTFDest = work.filePath("doc.rtf");
+        ASSERT_TRUE(fill.BeginDocument(true));
+        fill.AddValue("[A]", "bun");
+        fill.AppendBody(1);
+        fill.AppendPageBreak();
+        EXPECT_THROW(fill.AddValue("[B]", QStringLiteral("Ωmega")), RtfError);
+        EXPECT_THROW(fill.AppendBody(1), RtfError);
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"doc.rtf", "model.rtf"}));
+        EXPECT_EQ(readDocument(work.filePath("doc.rtf")), "document vechi");
+        EXPECT_EQ(fill.RTFSursa, work.filePath("model.rtf"));
+    }
+
     // A template that cannot be read, and appending to a document never begun.
     rtf.RTFSursa = dir.filePath("lipsa.rtf");
     rtf.RTFDest = dir.filePath("doc.rtf");
@@ -283,14 +328,14 @@ TEST(RtfReplaceTest, OpensAndPrintsThroughTheDesktop) {
 
     // Without the office suite printing falls back to opening the document.
     seam.opened.clear();
-    EXPECT_TRUE(PrintRtfFile(doc, QString()));
+    EXPECT_TRUE(PrintWithOffice(doc, QString()));
     EXPECT_EQ(seam.opened, QStringList{doc});
 
     // With it, the path reaches the program as one argument, in the document's folder.
     const QString office = dir.filePath("office");
     writeFile(office, "#!/bin/sh\npwd > \"$0.cwd\"\nprintf '%s\\n' \"$@\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.args\"\n");
     QFile::setPermissions(office, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(PrintRtfFile(doc, office));
+    ASSERT_TRUE(PrintWithOffice(doc, office));
     QDeadlineTimer deadline(10000);
     while (!QFile::exists(office + ".args") && !deadline.hasExpired()) QThread::msleep(20);
     QFile args(office + ".args"), cwd(office + ".cwd");
@@ -298,6 +343,34 @@ TEST(RtfReplaceTest, OpensAndPrintsThroughTheDesktop) {
     ASSERT_TRUE(cwd.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), "--headless\n-p\n" + doc + "\n");
     EXPECT_EQ(QString::fromUtf8(cwd.readAll()).trimmed(), QDir(dir.path()).canonicalPath());
+}
+
+// When no program takes the document, the clerk is told which file it was.
+TEST(RtfReplaceTest, SaysWhenNoProgramTakesTheDocument) {
+    struct NoProgram : ScriptedUi {
+        bool openDocument(const QString& path) override {
+            ScriptedUi::openDocument(path);
+            return false;
+        }
+        bool printDocument(const QString& path) override {
+            ScriptedUi::printDocument(path);
+            return false;
+        }
+    } seam;
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("Extras0.rtf");
+    writeFile(doc, "{\\rtf1 x}");
+    TRTFReplace rtf;
+    rtf.RTFDest = doc;
+    rtf.ShowDocument();
+    EXPECT_FALSE(rtf.PrintDocument());
+    ASSERT_EQ(seam.messages.size(), 2u);
+    for (const auto& m : seam.messages) {
+        EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(doc))) << m.text.toStdString();
+        EXPECT_EQ(m.kind, mkError);
+    }
+    EXPECT_EQ(seam.opened, QStringList{doc});
+    EXPECT_EQ(seam.printed, QStringList{doc});
 }
 
 // LibreOffice reads the filled document back as plain text: the values stand where
@@ -336,8 +409,8 @@ Mentiuni: [Mentiune]\par
     ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
     QString shown = QString::fromUtf8(text.readAll());
     shown.remove(QChar(0xFEFF)).replace("\r\n", "\n");
-    EXPECT_EQ(shown.trimmed(), QStringLiteral("Primaria: ŞTEFăNEşTI\n"
-                                              "Nume: ŢUţEA (ION)\n"
+    EXPECT_EQ(shown.trimmed(), QStringLiteral("Primaria: ŞTEFĂNEŞTI\n"
+                                              "Nume: ŢUŢEA {ION}\n"
                                               "Mentiuni: ..........\n"
                                               "Rând unu\n"
                                               "Rând doi\n"
@@ -345,3 +418,130 @@ Mentiuni: [Mentiune]\par
 }
 
 }  // namespace
+
+namespace {
+
+// Runs LibreOffice headless with a private profile; false when it failed.
+bool runOffice(const QString& soffice, const QString& profile, const QStringList& args, QString* error) {
+    QProcess office;
+    office.start(soffice, QStringList{"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless"} +
+                              args);
+    const bool done = office.waitForFinished(600000) && office.exitStatus() == QProcess::NormalExit &&
+                      office.exitCode() == 0;
+    if (!done && error) *error = QString::fromUtf8(office.readAllStandardError());
+    return done;
+}
+
+QStringList textLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<missing %1>").arg(path)};
+    QString text = QString::fromUtf8(f.readAll());
+    text.remove(QChar(0xFEFF)).replace("\r\n", "\n");
+    QStringList lines;
+    for (const QString& line : text.split(u'\n'))
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+    return lines;
+}
+
+}  // namespace
+
+// Every RTF template the program carries, once LibreOffice has saved it (as the
+// administrator's "Editeaza modelul" does): LibreOffice declares a code page of its
+// own and ends a paragraph's group on the line of its text. Filled with values in
+// Romanian letters, each value reads back as written, and a list of two mentions
+// keeps the certification text and the signature after it.
+TEST(RtfReplaceTest, FillsEveryTemplateLastSavedByLibreOffice) {
+    const QString soffice = OfficeProgram();
+    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    const QString orig = dir.filePath("orig"), saved = dir.filePath("saved"), filled = dir.filePath("filled"),
+                  text = dir.filePath("text");
+    for (const QString& d : {orig, saved, filled, text}) ASSERT_TRUE(QDir().mkpath(d));
+
+    QStringList names = {"AdresaT",  "Anexa23",  "Anexa24",  "Anexa55",    "Comunicare", "ExtrasC",
+                         "ExtrasCM", "ExtrasD",  "ExtrasDM", "ExtrasN",    "ExtrasNM",   "Mentiuni",
+                         "Publicatie", "StatNasV12", "StatNasM12", "StatCas12", "StatDec12"};
+    QStringList originals;
+    for (const QString& name : names) {
+        const QByteArray bytes = TemplateBytes(name);
+        ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
+        writeFile(orig + "/" + name + ".rtf", bytes);
+        originals << orig + "/" + name + ".rtf";
+    }
+    for (const char* anexa : {"inhumare", "refrectif"}) {
+        QFile installed(QDir::cleanPath(QStringLiteral(ORVELIN_TEST_DATA "/../../src/templates/anexe/%1.rtf").arg(anexa)));
+        ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+        writeFile(orig + "/" + anexa + ".rtf", installed.readAll());
+        originals << orig + "/" + anexa + ".rtf";
+        names << anexa;
+    }
+    QString error;
+    ASSERT_TRUE(runOffice(soffice, dir.filePath("profile"), QStringList{"--convert-to", "rtf", "--outdir", saved} + originals,
+                          &error))
+        << error.toStdString();
+
+    // The placeholders, as the program's templates write them.
+    const QRegularExpression bracketed(QStringLiteral(R"(\[[A-Za-z0-9_]{1,20}\])"));
+    const QRegularExpression numbered(QStringLiteral(R"(\.[0-9]{1,3}\.)"));
+    const QString letters = QStringLiteral("ăâîșțĂÂÎȘȚ şţŞŢ");
+    std::map<QString, std::vector<QString>> expected;  // template -> values that must read back
+    QStringList filledFiles;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(orig + "/" + name + ".rtf");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString source = QString::fromLatin1(f.readAll());
+        QStringList keys;
+        auto collect = [&](const QRegularExpression& re) {
+            for (auto it = re.globalMatch(source); it.hasNext();) {
+                const QString key = it.next().captured();
+                if (!keys.contains(key, Qt::CaseInsensitive)) keys << key;
+            }
+        };
+        collect(bracketed);
+        if (name.startsWith("Stat")) collect(numbered);
+        ASSERT_FALSE(keys.isEmpty());
+
+        TRTFReplace rtf;
+        rtf.RTFSursa = saved + "/" + name + ".rtf";
+        rtf.RTFDest = filled + "/" + name + ".rtf";
+        ASSERT_TRUE(rtf.BeginDocument(true));
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString value = letters + QStringLiteral(" v%1").arg(i);
+            const bool list = keys[i].compare("[Mentiune]", Qt::CaseInsensitive) == 0 ||
+                              keys[i].compare("[Mentiuni]", Qt::CaseInsensitive) == 0;
+            rtf.AddValue(keys[i], value);
+            expected[name].push_back(value);
+            if (list) {
+                rtf.AddValue(keys[i], value + QStringLiteral(" bis"));
+                expected[name].push_back(value + QStringLiteral(" bis"));
+            }
+        }
+        rtf.AppendBody(1);
+        rtf.EndDocument();
+        filledFiles << rtf.RTFDest;
+    }
+    ASSERT_TRUE(runOffice(soffice, dir.filePath("profile"),
+                          QStringList{"--convert-to", "txt:Text (encoded):UTF8", "--outdir", text} + filledFiles, &error))
+        << error.toStdString();
+    ASSERT_TRUE(runOffice(soffice, dir.filePath("profile"),
+                          QStringList{"--convert-to", "txt:Text (encoded):UTF8", "--outdir", saved} + originals, &error))
+        << error.toStdString();
+
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QStringList shown = textLines(text + "/" + name + ".txt");
+        const QString all = shown.join(u'\n');
+        for (const QString& value : expected[name])
+            EXPECT_TRUE(all.contains(value) || all.contains(RaiseLetters(value)))
+                << value.toStdString() << " is not in\n" << all.toStdString();
+        // What follows the last placeholder is still there: the document ends as the
+        // template does.
+        const QStringList model = textLines(saved + "/" + name + ".txt");
+        ASSERT_FALSE(model.isEmpty());
+        if (!model.last().contains(u'[') && !numbered.match(model.last()).hasMatch()) {
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_EQ(shown.last(), model.last());
+        }
+    }
+}

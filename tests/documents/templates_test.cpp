@@ -1,7 +1,8 @@
-#include "documents/template_menu.h"
+#include "documents/gui/template_menu.h"
 #include "documents/template_store.h"
 
 #include "core/settings.h"
+#include "core/gui/desktop_ui.h"
 #include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
 #include "dbase/cp1250.h"
@@ -20,6 +21,10 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <zip.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -180,6 +185,45 @@ TEST_F(TemplateStoreTest, AFileThatCannotBeWrittenEndsTheRunQuietly) {
     EXPECT_EQ(ExportTemplates(dir), kDataFolderOrder.mid(kDataFolderOrder.indexOf("Anexa23.rtf")));
 }
 
+// A template found under another spelling of its name is the office's copy: it is
+// never written again beside it.
+TEST_F(TemplateStoreTest, TemplatesAreFoundWhateverTheLetterCase) {
+    ExportTemplates(dir);
+    ASSERT_TRUE(QFile::rename(at("ExtrasN.rtf"), at("EXTRASN.RTF")));
+    ASSERT_TRUE(QFile::rename(at("ExtrasD.rtf"), at("extrasd.rtf")));
+    writeFile(at("EXTRASN.RTF"), "edited");
+    writeFile(at("ExtrasC.rtf"), "edited");
+    EXPECT_EQ(ExportTemplates(dir), QStringList());
+    EXPECT_FALSE(ExtractTemplate("ExtrasN", "MODEL", at("ExtrasN.rtf")));
+    EXPECT_FALSE(QFileInfo::exists(at("ExtrasN.rtf")));
+    EXPECT_EQ(readFile(at("ExtrasC.rtf")), "edited");  // the death extract is there: no renewal
+}
+
+// A process that dies while writing a template (here: stopped by the system at a
+// file-size limit) leaves no half template under its name; the next start writes it
+// whole.
+TEST_F(TemplateStoreTest, ExtractionCutShortLeavesNoHalfTemplate) {
+    const QByteArray carried = TemplateBytes("ExtrasN");
+    ASSERT_GT(carried.size(), 4096);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit noCore {0, 0}, small {2048, 2048};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        try {
+            ExtractTemplate("ExtrasN", "MODEL", at("ExtrasN.rtf"));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(QFileInfo::exists(at("ExtrasN.rtf")));
+    EXPECT_TRUE(ExtractTemplate("ExtrasN", "MODEL", at("ExtrasN.rtf")));
+    EXPECT_EQ(readFile(at("ExtrasN.rtf")), carried);
+}
+
 // ---------------------------------------------------------------- administration menu
 
 TEST_F(TemplateStoreTest, ResetPutsBackTheInitialVersionOfEveryResettableEntry) {
@@ -223,6 +267,40 @@ TEST_F(TemplateStoreTest, ResetRefusedOrEditMissingChangesNothing) {
     QFile::remove(at("ExtrasN.rtf"));
     EditModele(*extras);
     EXPECT_EQ(ui.opened.size(), 1);
+}
+
+// A reset that cannot put the initial version in place says so and leaves the
+// administrator's template as it was.
+TEST_F(TemplateStoreTest, AResetThatFailsIsReported) {
+    ExportTemplates(dir);
+    const TemplateMenuEntry* extras = nullptr;
+    for (const TemplateMenuEntry& e : TemplateMenuEntries())
+        if (e.file == "ExtrasN.rtf") extras = &e;
+    ASSERT_NE(extras, nullptr);
+    writeFile(at("ExtrasN.rtf"), "edited");
+
+    // Open in the word processor; and a name the system cannot replace (a folder).
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "open");
+        ScriptedUi ui;
+        if (folder) {
+            QFile::remove(at("ExtrasN.rtf"));
+            ASSERT_TRUE(QDir().mkpath(at("ExtrasN.rtf/x")));
+        } else {
+            writeFile(at(".~lock.ExtrasN.rtf#"), "lock");
+        }
+        ui.mesajAnswers = {mrYes};
+        RefaModele(*extras);
+        if (folder)
+            EXPECT_TRUE(QFileInfo(at("ExtrasN.rtf/x")).isDir());
+        else
+            EXPECT_EQ(readFile(at("ExtrasN.rtf")), "edited");
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[1].title, "Refacere original");
+        EXPECT_EQ(ui.messages[1].kind, mkError);
+        EXPECT_TRUE(ui.messages[1].text.startsWith("Modelul nu a fost resetat.")) << ui.messages[1].text.toStdString();
+        QFile::remove(at(".~lock.ExtrasN.rtf#"));
+    }
 }
 
 TEST_F(TemplateStoreTest, InstalledTemplatesAreCopiedOnceToTheWorkingFolder) {

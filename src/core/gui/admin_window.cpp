@@ -35,97 +35,19 @@ namespace orvelin {
 
 namespace {
 
-const QString kSetari = QStringLiteral("SETARI");
-const QString kListFont = QStringLiteral("LISTFONT");
 const QString kConstante = QStringLiteral("CONSTANTE");
 const QString kCaleSalvari = QStringLiteral("CALESALVARI");
 const QString kCaleServer = QStringLiteral("CALESERVER");
 const QString kNothingToDelete = QStringLiteral("Nu aveti ce sterge.");
-constexpr int kMarginMax = 99;
-
-// Windows' MulDiv: a * b / c rounded half away from zero.
-int mulDiv(int a, int b, int c) { return int(std::lround(double(a) * b / c)); }
-
-QString da(bool on) { return on ? QStringLiteral("DA") : QStringLiteral("NU"); }
+constexpr int kMarginMax = OfficeValues::kMarginMax;
 
 }  // namespace
-
-// ---------------------------------------------------------------- PrintFont
-
-void PrintFont::setSize(int points) {
-    size = points;
-    height = -mulDiv(points, 96, 72);
-}
-
-void PrintFont::setHeight(int pixels) {
-    height = pixels;
-    size = mulDiv(std::abs(pixels), 72, 96);
-}
-
-QFont PrintFont::toQFont() const {
-    QFont f(name);
-    f.setPointSize(size > 0 ? size : 8);
-    return f;
-}
-
-void PrintFont::takeFrom(const QFont& font) {
-    name = font.family();
-    if (font.pointSize() > 0)
-        setSize(font.pointSize());
-    else if (font.pixelSize() > 0)
-        setHeight(-font.pixelSize());
-}
 
 // ---------------------------------------------------------------- AdminSettings
 
 AdminSettings::AdminSettings() : endProgram([] { QCoreApplication::exit(0); }) {}
 
-void AdminSettings::load() {
-    AdminValues v;
-    auto text = [](const char* key, QString& field) {
-        const QString s = ReadIni(kSetari, QLatin1String(key));
-        if (!s.isEmpty()) field = s;
-    };
-    auto margin = [](const char* key, int& field) {
-        bool ok = false;
-        const int n = ReadIni(kSetari, QLatin1String(key)).trimmed().toInt(&ok);
-        if (ok) field = std::clamp(n, 0, kMarginMax);
-    };
-    auto check = [](const char* key) { return isDa(ReadIni(kSetari, QLatin1String(key))); };
-
-    text("COMUNA", v.comuna);
-    text("JUDET", v.judet);
-    text("CONSILIUL", v.consiliul);
-    text("OFITER", v.ofiter);
-    text("ELIBERAT", v.eliberat);
-    text("CODOPERATOR", v.codOperator);
-    margin("LISTNASTOP", v.nasTop);
-    margin("LISTNASLEFT", v.nasLeft);
-    margin("LISTCASTOP", v.casTop);
-    margin("LISTCASLEFT", v.casLeft);
-    margin("LISTDECTOP", v.decTop);
-    margin("LISTDECLEFT", v.decLeft);
-    v.preview = check("LISTPREVIEW");
-    v.noLocCert = check("NOLOCCERT");
-    v.mentVerso = check("MENTVERSO");
-    v.mentVersoData = check("MENTVERSODATA");
-    v.certDataMic = check("CERTDATAMIC");
-
-    // In this order, so a stored size wins over a stored height.
-    bool ok = false;
-    const int charset = ReadIni(kListFont, QStringLiteral("CHARSET")).trimmed().toInt(&ok);
-    if (ok) v.font.charset = charset;
-    const int height = ReadIni(kListFont, QStringLiteral("HEIGHT")).trimmed().toInt(&ok);
-    if (ok) v.font.setHeight(height);
-    const QString name = ReadIni(kListFont, QStringLiteral("NAME"));
-    if (!name.isEmpty()) v.font.name = name;
-    const int size = ReadIni(kListFont, QStringLiteral("SIZE")).trimmed().toInt(&ok);
-    if (ok) v.font.setSize(size);
-
-    v.caleSalvari = ReadLocalIni(kConstante, kCaleSalvari);
-    v.caleServer = ReadLocalIni(kConstante, kCaleServer);
-    values = v;
-}
+void AdminSettings::load() { values = OfficeSettings::Read(); }
 
 bool AdminSettings::save(const AdminValues& edited) {
     AdminValues v = values;
@@ -147,23 +69,7 @@ bool AdminSettings::save(const AdminValues& edited) {
     v.mentVersoData = edited.mentVersoData;
     v.certDataMic = edited.certDataMic;
     try {
-        WriteIni(kSetari, "COMUNA", v.comuna);
-        WriteIni(kSetari, "JUDET", v.judet);
-        WriteIni(kSetari, "CONSILIUL", v.consiliul);
-        WriteIni(kSetari, "OFITER", v.ofiter);
-        WriteIni(kSetari, "ELIBERAT", v.eliberat);
-        WriteIni(kSetari, "CODOPERATOR", v.codOperator);
-        WriteIni(kSetari, "LISTNASTOP", QString::number(v.nasTop));
-        WriteIni(kSetari, "LISTNASLEFT", QString::number(v.nasLeft));
-        WriteIni(kSetari, "LISTCASTOP", QString::number(v.casTop));
-        WriteIni(kSetari, "LISTCASLEFT", QString::number(v.casLeft));
-        WriteIni(kSetari, "LISTDECTOP", QString::number(v.decTop));
-        WriteIni(kSetari, "LISTDECLEFT", QString::number(v.decLeft));
-        WriteIni(kSetari, "LISTPREVIEW", da(v.preview));
-        WriteIni(kSetari, "NOLOCCERT", da(v.noLocCert));
-        WriteIni(kSetari, "MENTVERSO", da(v.mentVerso));
-        WriteIni(kSetari, "MENTVERSODATA", da(v.mentVersoData));
-        WriteIni(kSetari, "CERTDATAMIC", da(v.certDataMic));
+        OfficeSettings::Store(v);
     } catch (const IniError& e) {
         Mesaj(QStringLiteral("Memorare setari"), QString::fromStdString(e.what()), mbOK, mkError);
         return false;
@@ -174,10 +80,7 @@ bool AdminSettings::save(const AdminValues& edited) {
 
 bool AdminSettings::storeFont(const PrintFont& font) {
     try {
-        WriteIni(kListFont, "CHARSET", QString::number(font.charset));
-        WriteIni(kListFont, "HEIGHT", QString::number(font.height));
-        WriteIni(kListFont, "NAME", font.name);
-        WriteIni(kListFont, "SIZE", QString::number(font.size));
+        OfficeSettings::StoreFont(font);
     } catch (const IniError& e) {
         Mesaj(QStringLiteral("Font utilizat la listari"), QString::fromStdString(e.what()), mbOK, mkError);
         return false;

@@ -7,6 +7,8 @@
 // only moves values between its controls and AdminValues.
 #pragma once
 
+#include "core/office_settings.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QString>
@@ -24,35 +26,9 @@ class QToolButton;
 
 namespace orvelin {
 
-// The font of the certificate layouts as the settings keep it (section LISTFONT).
-struct PrintFont {
-    static constexpr int kCentralEurope = 238;  // the character set number of the settings
-
-    QString name = QStringLiteral("MS Sans Serif");
-    int size = 8;        // points
-    int height = -11;    // pixels at 96 dpi, negative: the size without the line spacing
-    int charset = kCentralEurope;
-
-    void setSize(int points);    // also sets height
-    void setHeight(int pixels);  // also sets size
-    QFont toQFont() const;
-    // The chosen family and size; the character set stays.
-    void takeFrom(const QFont& font);
-    bool operator==(const PrintFont&) const = default;
-};
-
-// Every administration setting, with the values of a fresh installation.
-struct AdminValues {
-    QString comuna, judet, consiliul, ofiter, eliberat, codOperator;
-    int nasTop = 15, nasLeft = 16;
-    int casTop = 15, casLeft = 16;
-    int decTop = 15, decLeft = 16;
-    bool preview = false, noLocCert = false, mentVerso = false, mentVersoData = false, certDataMic = false;
-    PrintFont font;
-    QString caleSalvari;  // automatic-backup folder, "" when none
-    QString caleServer;   // shared data folder, "" when none
-    bool operator==(const AdminValues&) const = default;
-};
+// The settings as the window holds them (the office's settings, one reader for
+// the window and the printing).
+using AdminValues = OfficeValues;
 
 // A folder as its label shows it: "-" when none.
 inline QString ShownFolder(const QString& folder) { return folder.isEmpty() ? QStringLiteral("-") : folder; }

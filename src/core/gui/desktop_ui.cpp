@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -213,18 +214,16 @@ bool DesktopUi::openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
-bool DesktopUi::printDocument(const QString& path) {
-    // The file goes to the default printer; its path is one argument of lp,
-    // after "--", so no name can pass for an option or reach a shell.
-    QProcess lp;
-    lp.start(QStringLiteral("lp"), {QStringLiteral("--"), QFileInfo(path).absoluteFilePath()});
-    if (!lp.waitForStarted(5000)) return false;
-    if (!lp.waitForFinished(30000)) {
-        lp.kill();
-        lp.waitForFinished(1000);
-        return false;
-    }
-    return lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
+bool DesktopUi::printDocument(const QString& path) { return PrintWithOffice(path, OfficeProgram()); }
+
+QString OfficeProgram() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+
+bool PrintWithOffice(const QString& path, const QString& office) {
+    const QFileInfo info(path);
+    if (office.isEmpty()) return ui().openDocument(info.absoluteFilePath());
+    // The path is one argument of the program, never text for a shell.
+    return QProcess::startDetached(office, {QStringLiteral("--headless"), QStringLiteral("-p"), info.absoluteFilePath()},
+                                   info.absolutePath());
 }
 
 void DesktopUi::beep() { QApplication::beep(); }

@@ -61,6 +61,7 @@ public:
     std::optional<QFont> chooseFont(const QFont& initial) override;
     int execDialog(QDialog* dialog) override;
     bool openDocument(const QString& path) override;
+    // PrintWithOffice with the installed office suite.
     bool printDocument(const QString& path) override;
     void beep() override;
 
@@ -71,6 +72,15 @@ private:
     QPointer<TErori> erori_;
     QPointer<ProblemBalloon> balloon_;
 };
+
+// The office suite's program ("soffice" on the PATH), or "" when not installed.
+QString OfficeProgram();
+
+// Prints a document: with the office suite's headless printing when `office`
+// names its program (office --headless -p <file>, started with an argument list
+// in the file's folder and not waited for), otherwise by opening the file in its
+// own program so the clerk prints it from there. False when nothing took it.
+bool PrintWithOffice(const QString& path, const QString& office);
 
 // File-dialog filters may be written as "Description|*.ext;*.ext2|..." pairs; the
 // Qt form is "Description (*.ext *.ext2);;...". A filter without "|" is kept as is.

@@ -11,10 +11,10 @@
 // in the archives), so the program carries the same templates whoever built it.
 #include "bulletin_rtf.h"
 #include "dbase/cp1250.h"
+#include "documents/workbook_package.h"
 #include "gen_text.h"
 
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +29,12 @@
 #include <vector>
 
 namespace {
+
+using orvelin::workbook::ParseRef;
+using orvelin::workbook::Part;
+using orvelin::workbook::RefName;
+using orvelin::workbook::WritePackage;
+using orvelin::workbook::XmlText;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -153,25 +159,9 @@ struct CellRef {
 
 CellRef parseRef(const std::string& ref, const std::string& where) {
     CellRef r;
-    size_t i = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') r.col = r.col * 26 + (ref[i++] - 'A' + 1);
-    if (r.col == 0 || i == ref.size()) throw Failure(where + ": bad cell reference '" + ref + "'");
-    r.row = toInt(ref.substr(i), where);
-    if (r.row < 1) throw Failure(where + ": bad cell reference '" + ref + "'");
+    if (!ParseRef(ref, r.col, r.row)) throw Failure(where + ": bad cell reference '" + ref + "'");
     return r;
 }
-
-std::string columnName(int col) {
-    std::string s;
-    while (col > 0) {
-        const int d = (col - 1) % 26;
-        s.insert(s.begin(), static_cast<char>('A' + d));
-        col = (col - 1) / 26;
-    }
-    return s;
-}
-
-std::string refName(int row, int col) { return columnName(col) + std::to_string(row); }
 
 // A measure as the spreadsheet programs write it ("12.75", not "12.750000000000002").
 std::string measure(double v) {
@@ -252,23 +242,12 @@ Book parseBook(const std::string& description, const std::string& source) {
             for (int c = a.col; c <= b.col; ++c)
                 if (r != a.row || c != a.col) {
                     if (book.cells.count({r, c}) && !book.cells[{r, c}].second.empty())
-                        throw Failure(source + ": text inside the merged area at " + refName(r, c));
+                        throw Failure(source + ": text inside the merged area at " + RefName(r, c));
                     book.cells[{r, c}] = {style, std::string()};
                 }
     }
     if (book.cells.empty()) throw Failure(source + ": no cells");
     return book;
-}
-
-std::string xmlText(const pugi::xml_document& doc) {
-    std::ostringstream s;
-    doc.save(s, "", pugi::format_raw, pugi::encoding_utf8);
-    // pugixml writes the declaration without standalone; the package readers of
-    // the spreadsheet programs expect it in this form.
-    std::string text = s.str();
-    const std::string plain = "<?xml version=\"1.0\"?>";
-    if (text.rfind(plain, 0) == 0) text.replace(0, plain.size(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
-    return text;
 }
 
 pugi::xml_node root(pugi::xml_document& doc, const char* name, const char* ns) {
@@ -386,12 +365,8 @@ std::string stylesXml() {
     normal.append_attribute("name") = "Normal";
     normal.append_attribute("xfId") = 0;
     normal.append_attribute("builtinId") = 0;
-    return xmlText(doc);
+    return XmlText(doc);
 }
-
-struct Part {
-    std::string name, data;
-};
 
 std::vector<Part> workbookParts(const Book& book) {
     // Texts go to the shared string table in order of first appearance.
@@ -432,7 +407,7 @@ std::vector<Part> workbookParts(const Book& book) {
                          over("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
                          over("/docProps/app.xml",
                               "application/vnd.openxmlformats-officedocument.extended-properties+xml");
-                         return xmlText(doc);
+                         return XmlText(doc);
                      }()});
 
     auto relationships = [](std::initializer_list<std::pair<const char*, const char*>> rels, const char* typeBase) {
@@ -445,7 +420,7 @@ std::vector<Part> workbookParts(const Book& book) {
             rel.append_attribute("Type") = (std::string(typeBase) + type).c_str();
             rel.append_attribute("Target") = target;
         }
-        return xmlText(doc);
+        return XmlText(doc);
     };
     const char* officeRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     {
@@ -461,7 +436,7 @@ std::vector<Part> workbookParts(const Book& book) {
         add("rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
             "docProps/core.xml");
         add("rId3", std::string(officeRel) + "extended-properties", "docProps/app.xml");
-        parts.push_back({"_rels/.rels", xmlText(doc)});
+        parts.push_back({"_rels/.rels", XmlText(doc)});
     }
     {
         pugi::xml_document doc;
@@ -473,13 +448,13 @@ std::vector<Part> workbookParts(const Book& book) {
         props.append_child("dc:title").text() = book.title.empty() ? book.sheet.c_str() : book.title.c_str();
         props.append_child("dc:creator").text() = "Orvelin";
         doc.prepend_child(pugi::node_declaration).append_attribute("version") = "1.0";
-        parts.push_back({"docProps/core.xml", xmlText(doc)});
+        parts.push_back({"docProps/core.xml", XmlText(doc)});
     }
     {
         pugi::xml_document doc;
         auto props = root(doc, "Properties", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties");
         props.append_child("Application").text() = "Orvelin";
-        parts.push_back({"docProps/app.xml", xmlText(doc)});
+        parts.push_back({"docProps/app.xml", XmlText(doc)});
     }
     {
         pugi::xml_document doc;
@@ -490,7 +465,7 @@ std::vector<Part> workbookParts(const Book& book) {
         sheet.append_attribute("name") = book.sheet.c_str();
         sheet.append_attribute("sheetId") = 1;
         sheet.append_attribute("r:id") = "rId1";
-        parts.push_back({"xl/workbook.xml", xmlText(doc)});
+        parts.push_back({"xl/workbook.xml", XmlText(doc)});
     }
     parts.push_back({"xl/_rels/workbook.xml.rels",
                      relationships({{"worksheet", "worksheets/sheet1.xml"},
@@ -502,7 +477,7 @@ std::vector<Part> workbookParts(const Book& book) {
         auto ws = root(doc, "worksheet", kMain);
         ws.append_attribute("xmlns:r") = kRel;
         ws.append_child("sheetPr").append_child("pageSetUpPr").append_attribute("fitToPage") = 1;
-        ws.append_child("dimension").append_attribute("ref") = ("A1:" + refName(maxRow, maxCol)).c_str();
+        ws.append_child("dimension").append_attribute("ref") = ("A1:" + RefName(maxRow, maxCol)).c_str();
         auto view = ws.append_child("sheetViews").append_child("sheetView");
         view.append_attribute("workbookViewId") = 0;
         ws.append_child("sheetFormatPr").append_attribute("defaultRowHeight") = "12.75";
@@ -531,7 +506,7 @@ std::vector<Part> workbookParts(const Book& book) {
         for (const auto& [pos, cell] : book.cells) {
             if (pos.first != currentRow) openRow(pos.first);
             auto c = rowNode.append_child("c");
-            c.append_attribute("r") = refName(pos.first, pos.second).c_str();
+            c.append_attribute("r") = RefName(pos.first, pos.second).c_str();
             if (cell.first != kNormal) c.append_attribute("s") = cell.first;
             if (!cell.second.empty()) {
                 c.append_attribute("t") = "s";
@@ -546,7 +521,7 @@ std::vector<Part> workbookParts(const Book& book) {
             merges.append_attribute("count") = static_cast<int>(book.merges.size());
             for (const auto& [a, b] : book.merges)
                 merges.append_child("mergeCell").append_attribute("ref") =
-                    (refName(a.row, a.col) + ":" + refName(b.row, b.col)).c_str();
+                    (RefName(a.row, a.col) + ":" + RefName(b.row, b.col)).c_str();
         }
         auto margins = ws.append_child("pageMargins");
         margins.append_attribute("left") = "0.6";
@@ -560,7 +535,7 @@ std::vector<Part> workbookParts(const Book& book) {
         setup.append_attribute("orientation") = book.landscape ? "landscape" : "portrait";
         setup.append_attribute("fitToWidth") = 1;
         setup.append_attribute("fitToHeight") = 0;
-        parts.push_back({"xl/worksheets/sheet1.xml", xmlText(doc)});
+        parts.push_back({"xl/worksheets/sheet1.xml", XmlText(doc)});
     }
     parts.push_back({"xl/styles.xml", stylesXml()});
     {
@@ -573,33 +548,19 @@ std::vector<Part> workbookParts(const Book& book) {
             if (s.front() == ' ' || s.back() == ' ') t.append_attribute("xml:space") = "preserve";
             t.text() = s.c_str();
         }
-        parts.push_back({"xl/sharedStrings.xml", xmlText(doc)});
+        parts.push_back({"xl/sharedStrings.xml", XmlText(doc)});
     }
     return parts;
 }
 
 void writeZip(const std::string& path, const std::vector<Part>& parts) {
-    std::remove(path.c_str());
-    int error = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!za) throw Failure("cannot create " + path);
+    std::vector<const Part*> pointers;
+    for (const Part& p : parts) pointers.push_back(&p);
     // A fixed date (5 February 2015, noon UTC) keeps the archive the same at every build.
-    const time_t fixedTime = 1423137600;
-    for (const Part& p : parts) {
-        zip_source_t* src = zip_source_buffer(za, p.data.data(), p.data.size(), 0);
-        if (!src) throw Failure("zip: " + std::string(zip_strerror(za)));
-        const zip_int64_t idx = zip_file_add(za, p.name.c_str(), src, ZIP_FL_ENC_UTF_8);
-        if (idx < 0) {
-            zip_source_free(src);
-            throw Failure("zip: " + std::string(zip_strerror(za)));
-        }
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 9);
-        zip_file_set_mtime(za, static_cast<zip_uint64_t>(idx), fixedTime, 0);
-    }
-    if (zip_close(za) != 0) {
-        const std::string why = zip_strerror(za);
-        zip_discard(za);
-        throw Failure("cannot write " + path + ": " + why);
+    try {
+        WritePackage(path, pointers, std::time_t(1423137600));
+    } catch (const orvelin::workbook::PackageError& e) {
+        throw Failure("cannot write " + path + ": " + e.what());
     }
 }
 

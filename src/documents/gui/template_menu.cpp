@@ -1,10 +1,9 @@
-#include "documents/template_menu.h"
+#include "documents/gui/template_menu.h"
 
 #include "core/ui_seam.h"
 #include "documents/rtf_replace.h"
 
 #include <QAction>
-#include <QFile>
 #include <QMenu>
 
 namespace orvelin {
@@ -19,16 +18,16 @@ void RefaModele(const TemplateMenuEntry& entry) {
     if (Mesaj(QStringLiteral("Refacere original"), QStringLiteral("Doriti sa puneti la loc modelul original?"),
               mbDa | mbNu, mkConfirmation) != mrYes)
         return;
-    const QString file = TemplateMenuFile(entry);
-    QFile::remove(file);
-    ExportTemplates();
-    if (entry.place == TemplateMenuEntry::DataFolder && !entry.resource.isEmpty()) {
-        try {
-            ExtractTemplate(entry.resource, QStringLiteral("MODEL"), file);
-        } catch (const TemplateError&) {
-            // As with the start-up: the document that needs it reports the missing file.
-        }
+    try {
+        if (entry.place != TemplateMenuEntry::DataFolder || entry.resource.isEmpty())
+            throw TemplateError("Acest model nu are o versiune initiala in program.");
+        ResetTemplate(entry.resource, TemplateMenuFile(entry));
+    } catch (const TemplateError& e) {
+        Mesaj(QStringLiteral("Refacere original"),
+              QStringLiteral("Modelul nu a fost resetat.\r") + QString::fromStdString(e.what()), mbOK, mkError);
+        return;
     }
+    ExportTemplates();  // as at start-up: any other missing template comes back too
     Mesaj(QStringLiteral("Reinitializare Model"), QStringLiteral("\rModelul a fost resetat."), mbOK, mkInformation);
 }
 

@@ -1,4 +1,4 @@
-#include "documents/formulare.h"
+#include "documents/gui/formulare.h"
 
 #include "controls/date_edit.h"
 #include "core/services.h"

@@ -1,4 +1,4 @@
-#include "documents/listare.h"
+#include "documents/gui/listare.h"
 
 #include "core/services.h"
 #include "core/ui_seam.h"
@@ -176,7 +176,7 @@ void TListare::printMentionsVerso(const QString& list) {
     try {
         if (rtf.RTFDest.isEmpty() || !rtf.BeginDocument(true))
             throw RtfError("Nu pot scrie documentul cu mentiunile pentru verso.");
-        rtf.AddValue(QStringLiteral("[MENTIUNI]"), QString(list).replace(u'\r', QStringLiteral(" \\par ")));
+        rtf.AddValue(QStringLiteral("[MENTIUNI]"), list);  // each line end starts a paragraph
         rtf.AppendBody(1);
         rtf.EndDocument();
     } catch (const RtfError& e) {

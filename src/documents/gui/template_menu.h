@@ -13,10 +13,11 @@ namespace orvelin {
 // when the file does not exist.
 void EditModele(const TemplateMenuEntry& entry);
 
-// "Refa modelul initial": after the administrator confirms, deletes the entry's
-// file from the data folder and writes the data folder's missing templates again,
-// so the file comes back as the program carries it. A template that the start-up
-// does not write (the marriage publication) is written straight away too.
+// "Refa modelul initial": after the administrator confirms, puts the initial
+// version in place of the entry's file in one step and writes the data folder's
+// other missing templates. A reset that fails (the file open in the word
+// processor, a folder that cannot be written) is reported and leaves the file as
+// it was.
 void RefaModele(const TemplateMenuEntry& entry);
 
 // Fills `menu` with the entries: one submenu per path step; an entry that can be
