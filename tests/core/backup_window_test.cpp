@@ -14,6 +14,7 @@
 #include "qt_app_support.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 using namespace backup_test;
 using orvelin::ScriptedUi;
@@ -189,6 +190,31 @@ TEST_F(BackupWindowTest, ExitSaysWhyTheBackupFolderCannotTakeTheArchive) {
         EXPECT_EQ(ui_.messages.back().kind, orvelin::mkWarning) << c.what;
         EXPECT_FALSE(QFile::exists(w.tempDir + "/doc0.rtf")) << c.what;  // the exit still empties the scratch folders
     }
+}
+
+TEST_F(BackupWindowTest, TheNextStartFinishesARestoreKilledHalfWay) {
+    const QByteArray births = tableBytes(9), users = tableBytes(4);
+    writeFile(away("nou.orv"), archiveBytes({{"Date\\Nastere.dbf", births}, {"Date\\PS.dbf", users}}));
+    // Killed with both old tables aside and no new one in place yet.
+    ChildProcess restore([&](const std::function<void()>&) {
+        orvelin::SetRestoreStepHook([](int at) {
+            if (at == 3) ::raise(SIGKILL);
+        });
+        orvelin::RestoreArchive(away("nou.orv"), data_);
+    });
+    ASSERT_EQ(restore.wait(), 128 + SIGKILL);
+    ASSERT_FALSE(QFile::exists(data_ + "/Nastere.dbf"));
+
+    orvelin::StartupSequence s;
+    s.PrepareFolders(root_.path() + "/app");
+    s.DecideDataFolder();
+    s.CreateMissingTables();  // would make an empty Nastere.dbf, were the swap not finished first
+    EXPECT_EQ(readFile(data_ + "/Nastere.dbf"), births);
+    EXPECT_EQ(readFile(data_ + "/PS.dbf"), users);
+    EXPECT_FALSE(s.createdTables.contains("Nastere.dbf"));
+    EXPECT_TRUE(s.statusText.contains("O restaurare intrerupta a fost incheiata.")) << s.statusText.toStdString();
+    EXPECT_TRUE(ui_.messages.empty());
+    orvelin::closeDatabase();
 }
 
 }  // namespace
