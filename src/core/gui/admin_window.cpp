@@ -1,5 +1,6 @@
 #include "core/gui/admin_window.h"
 
+#include "core/backup.h"
 #include "core/gui/add_user.h"
 #include "core/gui/erori.h"
 #include "core/settings.h"
@@ -229,8 +230,14 @@ bool AdminSettings::chooseBackupFolder() {
     const auto chosen = ui().browseForFolder(QStringLiteral("Indicati calea salvarilor automate"), values.caleSalvari);
     if (!chosen) return false;
     const QString folder = withoutTrailingSeparator(*chosen);
-    if (sameFolder(folder, workspace().dataDir)) {
+    const Workspace& w = workspace();
+    if (FolderWithin(folder, w.dataDir)) {
         Mesaj(title, QStringLiteral("Nu puteti salva in baza de date a programului !\rAlegeti alta cale!"), mbOK, mkError);
+        return false;
+    }
+    // TEMP and TEMPSQL are emptied at exit, right after the day's archive is written.
+    if (const QString place = ArchivePlaceProblem(folder, w.dataDir, {w.tempDir, w.privateDir}); !place.isEmpty()) {
+        Mesaj(title, place, mbOK, mkError);
         return false;
     }
     if (!canWriteIn(folder)) {
