@@ -783,13 +783,17 @@ int RestoreArchive(const QString& archivePath, const QString& dataDir, const Bac
             undoSwap(dataDir, marker, true);
             removeFile(dataDir + "/" + kMarkerName);
         } catch (const BackupError&) {
-            throw BackupError(e.message() + "\rRestaurarea s-a oprit la jumatate; la urmatoarea pornire programul o va incheia.");
+            throw RestoreInterrupted(e.message() + "\rRestaurarea s-a oprit la jumatate; la urmatoarea pornire programul o va incheia.");
         }
         syncPath(dataDir);
         removeLeftovers(dataDir);
         throw BackupError(e.message() + unchangedNote());
     }
-    removeFile(dataDir + "/" + kMarkerName);
+    try {
+        removeFile(dataDir + "/" + kMarkerName);
+    } catch (const BackupError& e) {
+        throw RestoreInterrupted(e.message() + "\rLa urmatoarea pornire programul va incheia restaurarea.");
+    }
     syncPath(dataDir);
     stepDone();
     removeLeftovers(dataDir);

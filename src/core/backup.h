@@ -41,6 +41,14 @@ private:
     QString message_;
 };
 
+// A restore stopped during its swap whose old files could not be put back: the
+// folder is complete again only once the next start has finished the swap, so
+// the program must end.
+class RestoreInterrupted : public BackupError {
+public:
+    using BackupError::BackupError;
+};
+
 // Progress of a save or restore: called on the caller's thread, first with
 // done = 0 once the number of entries is known, then once per entry.
 using BackupProgress = std::function<void(int done, int total)>;

@@ -377,6 +377,22 @@ TEST_F(BackupTest, SaveWaitsForAWorkstationWritingATable) {
     const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].content, after) << "the copy holds half of a write";
+
+    // A workstation that keeps the table beyond the wait: the save fails naming
+    // the table, and the archive saved before stays as it was.
+    ChildProcess stuck([&](const std::function<void()>& ready) {
+        dbase::ExclusiveTable lock(table.toStdString());
+        ready();
+        ::pause();
+    });
+    ASSERT_TRUE(stuck.waitReady());
+    try {
+        orvelin::SaveArchive(data_, archive());
+        ADD_FAILURE() << "saved a table another workstation keeps locked";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.message().contains("Nastere.dbf")) << e.what();
+    }
+    EXPECT_EQ(readIndependently(readFile(archive())).at(0).content, after);
 }
 
 TEST_F(BackupTest, RestoreRefusedWhileAnotherWorkstationUsesATable) {

@@ -139,6 +139,14 @@ void TForm21::LoadBaza() {
     try {
         ProgressShown progress(QStringLiteral("Restaurez baza de date..."));
         RestoreArchive(*path, workspace().dataDir, progress.callback());
+    } catch (const RestoreInterrupted& e) {
+        // The folder is half replaced: the next start finishes the swap.
+        setEnabled(true);
+        reject();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Restart"));
+        Mesaj(QStringLiteral("Restaurare date"), e.message(), mbOK, mkError);
+        if (endProgram) endProgram();
+        return;
     } catch (const BackupError& e) {
         failure = e.message();
     }
