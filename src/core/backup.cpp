@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,6 +55,8 @@ std::function<void(int)>& stepHook() {
     return hook;
 }
 
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
 // The same bytes QFile uses for the name, so renames meet the files it wrote.
 fs::path fsPath(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
 
@@ -80,12 +83,46 @@ struct Packed {
 
 bool isTable(const QString& path) { return path.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive); }
 
+// Copies the first `size` bytes of one descriptor into another, at disk speed.
+bool copyBytes(int from, int to, qint64 size) {
+    off_t in = 0, out = 0;
+    while (in < size) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(size - in), 0);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return false;  // the file is shorter than it was a moment ago
+        // No copy_file_range between these two (another file system, an old kernel).
+        std::vector<char> buf(kChunk);
+        while (in < size) {
+            const ssize_t got = ::pread(from, buf.data(), std::min<qint64>(kChunk, size - in), in);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t w = ::pwrite(to, buf.data() + done, static_cast<size_t>(got - done), out + done);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return false;
+                done += w;
+            }
+            in += got;
+            out += got;
+        }
+    }
+    return true;
+}
+
+// Tables above this size are copied aside under their lock and compressed from
+// the copy: level 9 runs several times slower than a disk copy, and the other
+// workstations' writes wait for as long as the lock is held.
+constexpr qint64 kCopyAsideAbove = 4 * 1024 * 1024;
+
 Packed compressFile(const QString& path) {
     Packed p;
     // A table is read under its shared lock: a workstation appending to it
     // finishes first, and none starts until the copy is done.
     std::unique_ptr<dbase::SharedTable> lock;
-    QFile file;
+    QTemporaryFile aside(QDir::tempPath() + "/orvelin-copie-XXXXXX");
+    QFile direct;
+    QFile* source = &direct;
     if (isTable(path)) {
         try {
             lock = std::make_unique<dbase::SharedTable>(fsPath(path));
@@ -93,17 +130,31 @@ Packed compressFile(const QString& path) {
             p.error = QString::fromStdString(e.what());
             return p;
         }
-        if (!file.open(lock->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            p.error = "Nu pot citi fisierul " + path + ": " + file.errorString();
+        struct stat st{};
+        if (::fstat(lock->fd(), &st) != 0) {
+            p.error = "Nu pot citi fisierul " + path + ": " + errnoText();
+            return p;
+        }
+        if (st.st_size > kCopyAsideAbove) {
+            if (!aside.open() || !copyBytes(lock->fd(), static_cast<int>(aside.handle()), st.st_size) ||
+                !aside.seek(0)) {
+                p.error = "Nu pot copia tabela " + path + " in " + aside.fileName() + ": " + errnoText();
+                return p;
+            }
+            lock.reset();
+            source = &aside;
+        } else if (!direct.open(lock->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            p.error = "Nu pot citi fisierul " + path + ": " + direct.errorString();
             return p;
         }
     } else {
-        file.setFileName(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            p.error = "Nu pot citi fisierul " + path + ": " + file.errorString();
+        direct.setFileName(path);
+        if (!direct.open(QIODevice::ReadOnly)) {
+            p.error = "Nu pot citi fisierul " + path + ": " + direct.errorString();
             return p;
         }
     }
+    QFile& file = *source;
     z_stream z{};
     if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) {
         p.error = QStringLiteral("Nu pot porni compresia.");
@@ -309,8 +360,6 @@ std::optional<QString> plainFileName(const QString& entryName) {
 }
 
 QString unchangedNote() { return QStringLiteral("\rDatele actuale au ramas neschimbate."); }
-
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 QByteArray nativeName(const QString& s) { return QFile::encodeName(s); }
 

@@ -356,7 +356,7 @@ TEST_F(BackupTest, ScratchFilesOfTheEngineStayOut) {
 TEST_F(BackupTest, SaveWaitsForAWorkstationWritingATable) {
     const QString table = data_ + "/Nastere.dbf";
     writeFile(table, tableBytes(2));
-    const QByteArray after = tableBytes(400);
+    const QByteArray after = tableBytes(250000);  // over 4 MB: copied aside under the lock, then compressed
     // The other workstation rewrites the table under its exclusive lock, in two
     // halves with a pause between them.
     ChildProcess writer([&](const std::function<void()>& ready) {
