@@ -595,7 +595,6 @@ QString realPath(const QString& path) {
         if (slash < 0) return clean;
         rest = rest.isEmpty() ? at.mid(slash + 1) : at.mid(slash + 1) + "/" + rest;
         at = slash == 0 ? QStringLiteral("/") : at.left(slash);
-        if (slash == 0 && QFileInfo(at).canonicalFilePath().isEmpty()) return clean;
     }
 }
 
@@ -832,7 +831,8 @@ int RestoreArchive(const QString& archivePath, const QString& dataDir, const Bac
             undoSwap(dataDir, marker, true);
             removeFile(dataDir + "/" + kMarkerName);
         } catch (const BackupError&) {
-            throw RestoreInterrupted(e.message() + "\rRestaurarea s-a oprit la jumatate; la urmatoarea pornire programul o va incheia.");
+            throw RestoreInterrupted(e.message() +
+                                     "\rRestaurarea s-a oprit la jumatate; la urmatoarea pornire programul o va incheia.");
         }
         syncPath(dataDir);
         removeLeftovers(dataDir);
