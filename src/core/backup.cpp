@@ -1,20 +1,28 @@
 #include "core/backup.h"
 
 #include "dbase/cp1250.h"
+#include "dbase/dbase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -28,6 +36,26 @@ namespace fs = std::filesystem;
 constexpr qint64 kChunk = 256 * 1024;
 constexpr qint32 kMaxNameLength = 1024;  // far above any name a data folder holds
 const QString kFolderPrefix = QStringLiteral("Date\\");
+
+// Files the engine keeps beside a table while it works on it: a rollback
+// journal, a rewrite in progress, a transaction's journal, an index it can
+// rebuild. None of them is data; a journal put back beside a restored table
+// would even roll it back to another day's state.
+const char* const kScratchSuffixes[] = {".dbf-journal", ".dbf-rewrite", ".commit-journal", ".orx"};
+
+// The restore's own items in the data folder all begin with this.
+const QString kOwnPrefix = QStringLiteral(".orvelin-");
+const QString kLockName = QStringLiteral(".orvelin-restaurare.lock");
+const QString kMarkerName = QStringLiteral(".orvelin-restaurare.marker");
+const QString kStagingPrefix = QStringLiteral(".orvelin-restaurare-");
+const QString kAsidePrefix = QStringLiteral(".orvelin-vechi-");
+
+std::function<void(int)>& stepHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // The same bytes QFile uses for the name, so renames meet the files it wrote.
 fs::path fsPath(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
@@ -53,13 +81,80 @@ struct Packed {
     bool ready = false;
 };
 
+bool isTable(const QString& path) { return path.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive); }
+
+// Copies the first `size` bytes of one descriptor into another, at disk speed.
+bool copyBytes(int from, int to, qint64 size) {
+    off_t in = 0, out = 0;
+    while (in < size) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<size_t>(size - in), 0);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return false;  // the file is shorter than it was a moment ago
+        // No copy_file_range between these two (another file system, an old kernel).
+        std::vector<char> buf(kChunk);
+        while (in < size) {
+            const ssize_t got = ::pread(from, buf.data(), std::min<qint64>(kChunk, size - in), in);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t w = ::pwrite(to, buf.data() + done, static_cast<size_t>(got - done), out + done);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return false;
+                done += w;
+            }
+            in += got;
+            out += got;
+        }
+    }
+    return true;
+}
+
+// Tables above this size are copied aside under their lock and compressed from
+// the copy: level 9 runs several times slower than a disk copy, and the other
+// workstations' writes wait for as long as the lock is held.
+constexpr qint64 kCopyAsideAbove = 4 * 1024 * 1024;
+
 Packed compressFile(const QString& path) {
     Packed p;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        p.error = "Nu pot citi fisierul " + path + ": " + file.errorString();
-        return p;
+    // A table is read under its shared lock: a workstation appending to it
+    // finishes first, and none starts until the copy is done.
+    std::unique_ptr<dbase::SharedTable> lock;
+    QTemporaryFile aside(QDir::tempPath() + "/orvelin-copie-XXXXXX");
+    QFile direct;
+    QFile* source = &direct;
+    if (isTable(path)) {
+        try {
+            lock = std::make_unique<dbase::SharedTable>(fsPath(path));
+        } catch (const dbase::Error& e) {
+            p.error = QString::fromStdString(e.what());
+            return p;
+        }
+        struct stat st{};
+        if (::fstat(lock->fd(), &st) != 0) {
+            p.error = "Nu pot citi fisierul " + path + ": " + errnoText();
+            return p;
+        }
+        if (st.st_size > kCopyAsideAbove) {
+            if (!aside.open() || !copyBytes(lock->fd(), static_cast<int>(aside.handle()), st.st_size) ||
+                !aside.seek(0)) {
+                p.error = "Nu pot copia tabela " + path + " in " + aside.fileName() + ": " + errnoText();
+                return p;
+            }
+            lock.reset();
+            source = &aside;
+        } else if (!direct.open(lock->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            p.error = "Nu pot citi fisierul " + path + ": " + direct.errorString();
+            return p;
+        }
+    } else {
+        direct.setFileName(path);
+        if (!direct.open(QIODevice::ReadOnly)) {
+            p.error = "Nu pot citi fisierul " + path + ": " + direct.errorString();
+            return p;
+        }
     }
+    QFile& file = *source;
     z_stream z{};
     if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) {
         p.error = QStringLiteral("Nu pot porni compresia.");
@@ -190,15 +285,16 @@ public:
 
     bool atEnd() { return pos_ == buf_.size() && !fill(); }
 
-    enum class Stream { Ok, Truncated, Damaged, Short, WriteFailed };
+    enum class Stream { Ok, Truncated, Damaged, Short, Long, WriteFailed };
 
-    // Inflates one zlib stream into `out`, keeping its first `size` bytes, and
-    // leaves the reader right after the stream.
-    Stream inflateInto(QFile& out, qint64 size) {
+    // Inflates one zlib stream, handing its bytes to `sink` (which returns false
+    // when it cannot keep them), and leaves the reader right after the stream.
+    // The stream must inflate to exactly `size` bytes: one that gives more or
+    // fewer belongs to a damaged archive.
+    Stream inflateInto(const std::function<bool(const char*, qint64)>& sink, qint64 size) {
         z_stream z{};
         if (inflateInit(&z) != Z_OK) return Stream::Damaged;
         std::vector<char> chunk(kChunk);
-        qint64 left = size;
         qint64 produced = 0;
         int ret = Z_OK;
         Stream result = Stream::Ok;
@@ -218,13 +314,15 @@ public:
                     break;
                 }
                 const qint64 have = static_cast<qint64>(chunk.size() - z.avail_out);
-                const qint64 keep = std::min(have, left);
-                if (keep > 0 && out.write(chunk.data(), keep) != keep) {
+                produced += have;
+                if (produced > size) {  // stop at once: a hostile stream may be huge
+                    result = Stream::Long;
+                    break;
+                }
+                if (have > 0 && !sink(chunk.data(), have)) {
                     result = Stream::WriteFailed;
                     break;
                 }
-                left -= keep;
-                produced += have;
             } while (z.avail_out == 0 && ret != Z_STREAM_END);
             pos_ = buf_.size() - z.avail_in;
             if (result != Stream::Ok) break;
@@ -263,54 +361,265 @@ std::optional<QString> plainFileName(const QString& entryName) {
 
 QString unchangedNote() { return QStringLiteral("\rDatele actuale au ramas neschimbate."); }
 
-// Moves every file of `dataDir` aside, then the staged files in; on a failure
-// puts everything back.
-void replaceFolderFiles(const QString& dataDir, const QString& stagingDir, const QStringList& names) {
-    QTemporaryDir aside(dataDir + "/.orvelin-vechi-XXXXXX");
-    if (!aside.isValid())
-        throw BackupError("Nu pot scrie in directorul " + dataDir + ": " + aside.errorString() + unchangedNote());
+QByteArray nativeName(const QString& s) { return QFile::encodeName(s); }
 
-    QStringList movedOut, movedIn;
-    std::error_code ec;
-    auto rollBack = [&](const QString& why) {
-        bool whole = true;
-        std::error_code e;
-        for (const QString& n : movedIn) {
-            fs::remove(fsPath(dataDir + "/" + n), e);
-            if (e) whole = false;
-        }
-        for (const QString& n : movedOut) {
-            fs::rename(fsPath(aside.path() + "/" + n), fsPath(dataDir + "/" + n), e);
-            if (e) whole = false;
-        }
-        if (whole) throw BackupError(why + unchangedNote());
-        aside.setAutoRemove(false);
-        throw BackupError(why + "\rFisierele anterioare se afla in " + aside.path() + ".");
-    };
+bool exists(const QString& path) {
+    struct stat st{};
+    return ::lstat(nativeName(path).constData(), &st) == 0;
+}
 
-    const QFileInfoList current =
-        QDir(dataDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& f : current) {
-        if (f.isDir()) continue;
-        fs::rename(fsPath(f.absoluteFilePath()), fsPath(aside.path() + "/" + f.fileName()), ec);
-        if (ec) rollBack("Nu pot muta fisierul " + f.absoluteFilePath() + ": " + QString::fromStdString(ec.message()));
-        movedOut << f.fileName();
+// Flushes a file, or a folder's list of names, to disk.
+bool syncPath(const QString& path) {
+    const int fd = ::open(nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void moveFile(const QString& from, const QString& to) {
+    if (::rename(nativeName(from).constData(), nativeName(to).constData()) != 0)
+        throw BackupError("Nu pot muta fisierul " + from + " in " + to + ": " + errnoText());
+}
+
+void removeFile(const QString& path) {
+    if (::unlink(nativeName(path).constData()) != 0 && errno != ENOENT)
+        throw BackupError("Nu pot sterge fisierul " + path + ": " + errnoText());
+}
+
+// The plain files of a data folder that a restore replaces: all but the restore's own.
+QStringList folderFiles(const QString& dir) {
+    QStringList names;
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& f : entries)
+        if (!f.isDir() && !f.fileName().startsWith(kOwnPrefix)) names << f.fileName();
+    return names;
+}
+
+// The lock file that keeps two restores of one folder apart, and a save away
+// from a restore. Open-file-description locks belong to the process: a restore
+// that is killed leaves no lock behind.
+class FolderLock {
+public:
+    FolderLock() = default;
+    ~FolderLock() { release(); }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock without waiting: exclusive for a restore, shared for a save
+    // (which creates nothing: no lock file means no restore has begun). False
+    // when another process holds it.
+    bool take(const QString& dataDir, bool exclusive) {
+        path_ = dataDir + "/" + kLockName;
+        const QByteArray native = nativeName(path_);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int fd = ::open(native.constData(), (exclusive ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (!exclusive && errno == ENOENT) return true;
+                throw BackupError("Nu pot crea fisierul " + path_ + ": " + errnoText());
+            }
+            struct flock fl{};
+            fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+            fl.l_whence = SEEK_SET;
+            int r;
+            do {
+                r = ::fcntl(fd, F_OFD_SETLK, &fl);
+            } while (r != 0 && errno == EINTR);
+            if (r != 0) {
+                ::close(fd);
+                return false;
+            }
+            // A finished restore removes the file; a lock on a removed file keeps nobody apart.
+            struct stat byPath{}, byFd{};
+            if (::stat(native.constData(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 && byPath.st_ino == byFd.st_ino &&
+                byPath.st_dev == byFd.st_dev) {
+                fd_ = fd;
+                exclusive_ = exclusive;
+                return true;
+            }
+            ::close(fd);
+        }
+        return false;
     }
-    for (const QString& n : names) {
-        fs::rename(fsPath(stagingDir + "/" + n), fsPath(dataDir + "/" + n), ec);
-        if (ec) rollBack("Nu pot pune la loc fisierul " + n + ": " + QString::fromStdString(ec.message()));
-        movedIn << n;
+
+    void release() {
+        if (fd_ < 0) return;
+        if (exclusive_) ::unlink(nativeName(path_).constData());
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool exclusive_ = false;
+};
+
+// What the marker of a swap records. Its presence means the staged files are
+// complete and on disk, so the swap can always be carried to its end.
+struct Marker {
+    QString staging;    // folder names inside the data folder
+    QString aside;
+    QStringList files;  // the staged files, under their names in the data folder
+};
+
+void writeMarker(const QString& dataDir, const Marker& m) {
+    QByteArray text = "staging=" + m.staging.toUtf8() + "\n" + "aside=" + m.aside.toUtf8() + "\n";
+    for (const QString& f : m.files) text += "file=" + f.toUtf8() + "\n";
+    text += "end\n";
+    const QString tmp = dataDir + "/" + kMarkerName + ".new";
+    QFile out(tmp);
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text) == text.size() &&
+                         out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (!written) {
+        QFile::remove(tmp);
+        throw BackupError("Nu pot scrie fisierul " + tmp + ": " + out.errorString() + unchangedNote());
+    }
+    moveFile(tmp, dataDir + "/" + kMarkerName);
+    syncPath(dataDir);
+}
+
+std::optional<Marker> readMarker(const QString& dataDir) {
+    QFile in(dataDir + "/" + kMarkerName);
+    if (!in.exists()) return std::nullopt;
+    if (!in.open(QIODevice::ReadOnly)) throw BackupError("Nu pot citi fisierul " + in.fileName() + ": " + in.errorString());
+    Marker m;
+    bool ended = false;
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QString l = QString::fromUtf8(line);
+        if (l.startsWith(QLatin1String("staging="))) m.staging = l.mid(8);
+        else if (l.startsWith(QLatin1String("aside="))) m.aside = l.mid(6);
+        else if (l.startsWith(QLatin1String("file="))) m.files << l.mid(5);
+        else if (l == QLatin1String("end")) ended = true;
+    }
+    const auto plain = [](const QString& n) { return !n.contains('/') && n != "." && n != ".." && !n.isEmpty(); };
+    bool sound = ended && m.staging.startsWith(kStagingPrefix) && m.aside.startsWith(kAsidePrefix) &&
+                 plain(m.staging) && plain(m.aside);
+    for (const QString& f : m.files) sound = sound && plain(f) && !f.startsWith(kOwnPrefix);
+    if (!sound) throw BackupError("Fisierul " + in.fileName() + " al unei restaurari intrerupte este deteriorat.");
+    return m;
+}
+
+// Puts the staged files in place and every other file of the folder aside. It
+// takes up wherever an earlier run stopped: a file still in the staging folder
+// has not been moved in, so a file of that name in the data folder is an old
+// one. Throws, before moving anything, when a staged file is nowhere.
+void completeSwap(const QString& dataDir, const Marker& m, const std::function<void()>& stepDone) {
+    const QString staging = dataDir + "/" + m.staging, aside = dataDir + "/" + m.aside;
+    for (const QString& f : m.files)
+        if (!exists(staging + "/" + f) && !exists(dataDir + "/" + f))
+            throw BackupError("Fisierul " + f + " al restaurarii lipseste.");
+    if (!QDir().mkpath(aside)) throw BackupError("Nu pot crea directorul " + aside + ".");
+    for (const QString& f : folderFiles(dataDir)) {
+        if (m.files.contains(f) && !exists(staging + "/" + f)) continue;  // already in place
+        moveFile(dataDir + "/" + f, aside + "/" + f);
+        stepDone();
+    }
+    for (const QString& f : m.files) {
+        if (!exists(staging + "/" + f)) continue;
+        moveFile(staging + "/" + f, dataDir + "/" + f);
+        stepDone();
+    }
+    syncPath(dataDir);
+}
+
+// Brings the old files back from aside. `stagedWentIn`: the swap was this
+// process's own, so a staged file missing from staging is known to be in the
+// data folder and goes back first. Otherwise (staged files lost) a new file
+// whose name no old file had stays beside the old ones: a table too many, never
+// one missing.
+void undoSwap(const QString& dataDir, const Marker& m, bool stagedWentIn) {
+    const QString staging = dataDir + "/" + m.staging, aside = dataDir + "/" + m.aside;
+    if (stagedWentIn) {
+        for (const QString& f : m.files)
+            if (!exists(staging + "/" + f) && exists(dataDir + "/" + f)) moveFile(dataDir + "/" + f, staging + "/" + f);
+    }
+    for (const QString& f : folderFiles(aside)) moveFile(aside + "/" + f, dataDir + "/" + f);
+    syncPath(dataDir);
+}
+
+bool isLeftover(const QFileInfo& f) {
+    const QString n = f.fileName();
+    if (f.isDir() && !f.isSymLink()) return n.startsWith(kStagingPrefix) || n.startsWith(kAsidePrefix);
+    return n == kMarkerName + ".new";
+}
+
+bool hasInterruptedRestore(const QString& dataDir) {
+    if (exists(dataDir + "/" + kMarkerName)) return true;
+    const QFileInfoList entries =
+        QDir(dataDir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(entries.begin(), entries.end(), isLeftover);
+}
+
+void removeLeftovers(const QString& dataDir) {
+    const QFileInfoList entries =
+        QDir(dataDir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& f : entries) {
+        if (!isLeftover(f)) continue;
+        if (f.isDir()) QDir(f.absoluteFilePath()).removeRecursively();
+        else QFile::remove(f.absoluteFilePath());
+    }
+}
+
+// With the folder's lock held: finishes or undoes a swap left by a killed
+// restore, then clears staging folders that no marker names.
+InterruptedRestore recoverLocked(const QString& dataDir) {
+    InterruptedRestore outcome = InterruptedRestore::None;
+    if (const std::optional<Marker> m = readMarker(dataDir)) {
+        try {
+            completeSwap(dataDir, *m, [] {});
+            outcome = InterruptedRestore::Finished;
+        } catch (const BackupError&) {
+            undoSwap(dataDir, *m, false);
+            outcome = InterruptedRestore::Undone;
+        }
+        removeFile(dataDir + "/" + kMarkerName);
+        syncPath(dataDir);
+    }
+    removeLeftovers(dataDir);
+    return outcome;
+}
+
+// Where a path really is: links resolved as far as the path exists, the rest
+// (a folder not made yet, or typed in other letter cases) appended as written.
+QString realPath(const QString& path) {
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    QString rest;
+    QString at = clean;
+    for (;;) {
+        const QString real = QFileInfo(at).canonicalFilePath();
+        if (!real.isEmpty()) return rest.isEmpty() ? real : QDir::cleanPath(real + "/" + rest);
+        const qsizetype slash = at.lastIndexOf('/');
+        if (slash < 0) return clean;
+        rest = rest.isEmpty() ? at.mid(slash + 1) : at.mid(slash + 1) + "/" + rest;
+        at = slash == 0 ? QStringLiteral("/") : at.left(slash);
     }
 }
 
 }  // namespace
+
+bool IsScratchFile(const QString& fileName) {
+    if (fileName.startsWith(kOwnPrefix)) return true;
+    for (const char* suffix : kScratchSuffixes)
+        if (fileName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+QString SkippedFilesNote(const QStringList& skipped) {
+    if (skipped.isEmpty()) return {};
+    return "Nu am salvat " + QString(skipped.size() == 1 ? "fisierul " : "fisierele ") + skipped.join(", ") +
+           ": numele au litere pe care salvarea nu le poate scrie.\rRedenumiti-le si salvati din nou.";
+}
 
 QStringList CollectDataFiles(const QString& folder) {
     QStringList files;
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& f : entries) {
-        if (f.size() > 0 && f.suffix().toUpper() != QLatin1String("EXE")) files << f.absoluteFilePath();
+        if (f.size() > 0 && f.suffix().toUpper() != QLatin1String("EXE") && !IsScratchFile(f.fileName()))
+            files << f.absoluteFilePath();
     }
     return files;
 }
@@ -323,22 +632,52 @@ bool SameFolder(const QString& a, const QString& b) {
     return !ra.isEmpty() && ra == rb;
 }
 
-int SaveArchive(const QString& dataDir, const QString& archivePath, const BackupProgress& progress) {
-    if (SameFolder(QFileInfo(archivePath).absolutePath(), dataDir))
-        throw BackupError(QStringLiteral("Nu puteti salva in directorul Data al programului!!\rIn alta parte nu gasiti un loc?!"));
-    if (!QFileInfo(dataDir).isDir()) throw BackupError("Directorul " + dataDir + " nu exista.");
-    const QStringList files = CollectDataFiles(dataDir);
-    if (files.isEmpty()) throw BackupError("Directorul " + dataDir + " nu contine date de salvat.");
+bool FolderWithin(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty()) return false;
+    const QString p = realPath(path), f = realPath(folder);
+    if (p.compare(f, Qt::CaseInsensitive) == 0) return true;
+    return p.startsWith(f.endsWith('/') ? f : f + "/", Qt::CaseInsensitive);
+}
 
+QString ArchivePlaceProblem(const QString& archiveFolder, const QString& dataDir, const QStringList& scratchFolders) {
+    if (FolderWithin(archiveFolder, dataDir))
+        return QStringLiteral("Nu puteti salva in directorul Data al programului!!\rIn alta parte nu gasiti un loc?!");
+    for (const QString& scratch : scratchFolders) {
+        if (FolderWithin(archiveFolder, scratch))
+            return "Nu puteti salva in directorul " + scratch +
+                   " al programului:\rel se goleste la iesirea din program!\rAlegeti alta cale.";
+    }
+    return {};
+}
+
+SaveResult SaveArchive(const QString& dataDir, const QString& archivePath, const BackupProgress& progress,
+                       const QStringList& scratchFolders) {
+    const QString problem = ArchivePlaceProblem(QFileInfo(archivePath).absolutePath(), dataDir, scratchFolders);
+    if (!problem.isEmpty()) throw BackupError(problem);
+    if (!QFileInfo(dataDir).isDir()) throw BackupError("Directorul " + dataDir + " nu exista.");
+    const QString busy = "Directorul " + dataDir + " este restaurat chiar acum.\rSalvati dupa ce restaurarea se incheie.";
+    if (FinishInterruptedRestore(dataDir) == InterruptedRestore::Busy) throw BackupError(busy);
+    FolderLock lock;
+    if (!lock.take(dataDir, false)) throw BackupError(busy);
+
+    SaveResult result;
+    result.archive = archivePath;
+    QStringList files;
     std::vector<QByteArray> names;
-    for (const QString& f : files) {
-        const QString name = kFolderPrefix + QFileInfo(f).fileName();
+    for (const QString& f : CollectDataFiles(dataDir)) {
+        const QString fileName = QFileInfo(f).fileName();
         std::string bytes;
         char32_t bad = 0;
-        if (!dbase::toCp1250(name.toStdString(), bytes, bad)) {
-            throw BackupError("Numele fisierului " + f + " are litere care nu pot fi scrise in salvare.");
+        if (!dbase::toCp1250((kFolderPrefix + fileName).toStdString(), bytes, bad)) {
+            result.skipped << fileName;
+            continue;
         }
+        files << f;
         names.emplace_back(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    if (files.isEmpty()) {
+        if (!result.skipped.isEmpty()) throw BackupError(SkippedFilesNote(result.skipped));
+        throw BackupError("Directorul " + dataDir + " nu contine date de salvat.");
     }
 
     // The archive appears under its name only when it is whole; a failed save
@@ -365,7 +704,8 @@ int SaveArchive(const QString& dataDir, const QString& archivePath, const Backup
         if (progress) progress(i + 1, total);
     }
     if (!out.commit()) throw writeFailed();
-    return total;
+    result.saved = total;
+    return result;
 }
 
 int RestoreArchive(const QString& archivePath, const QString& dataDir, const BackupProgress& progress) {
@@ -373,10 +713,15 @@ int RestoreArchive(const QString& archivePath, const QString& dataDir, const Bac
     if (!QFileInfo(archivePath).isFile()) throw BackupError("Salvarea " + archivePath + " nu exista !");
     if (!QFileInfo(dataDir).isDir()) throw BackupError("Directorul " + dataDir + " nu exista.");
     // The folder's files all go aside, and the archive would go with them.
-    if (SameFolder(QFileInfo(archivePath).absolutePath(), dataDir))
+    if (FolderWithin(QFileInfo(archivePath).absolutePath(), dataDir))
         throw BackupError("Salvarea " + archivePath +
                           " se afla chiar in directorul datelor.\rMutati-o in alta parte si reluati restaurarea." +
                           unchangedNote());
+    FolderLock lock;
+    if (!lock.take(dataDir, true))
+        throw BackupError("Directorul " + dataDir + " este salvat sau restaurat chiar acum de pe alta statie." + unchangedNote());
+    recoverLocked(dataDir);
+
     if (!file.open(QIODevice::ReadOnly))
         throw BackupError("Nu pot citi salvarea " + archivePath + ": " + file.errorString() + unchangedNote());
     auto damaged = [&](const QString& detail) {
@@ -385,7 +730,7 @@ int RestoreArchive(const QString& archivePath, const QString& dataDir, const Bac
 
     // Everything is first inflated beside the data, on the same disk, so that
     // putting it in place is a matter of renames.
-    QTemporaryDir staging(dataDir + "/.orvelin-restaurare-XXXXXX");
+    QTemporaryDir staging(dataDir + "/" + kStagingPrefix + "XXXXXX");
     if (!staging.isValid())
         throw BackupError("Nu pot scrie in directorul " + dataDir + ": " + staging.errorString() + unchangedNote());
 
@@ -413,28 +758,105 @@ int RestoreArchive(const QString& archivePath, const QString& dataDir, const Bac
         if (!reader.readInt32(size)) throw damaged("se termina inainte de marimea fisierului " + *name);
         if (size < 0) throw damaged("marimea fisierului " + *name + " este gresita");
 
+        // A scratch file of the engine is read through but not put back.
+        const bool keep = !IsScratchFile(*name);
         QFile out(staging.path() + "/" + *name);
-        if (!out.open(QIODevice::WriteOnly))
+        if (keep && !out.open(QIODevice::WriteOnly))
             throw BackupError("Nu pot scrie fisierul " + *name + ": " + out.errorString() + unchangedNote());
-        switch (reader.inflateInto(out, size)) {
+        const auto sink = [&](const char* p, qint64 n) { return !keep || out.write(p, n) == n; };
+        switch (reader.inflateInto(sink, size)) {
         case ArchiveReader::Stream::Ok: break;
         case ArchiveReader::Stream::Truncated: throw damaged("se termina in datele fisierului " + *name);
         case ArchiveReader::Stream::Damaged: throw damaged("datele fisierului " + *name + " sunt stricate");
         case ArchiveReader::Stream::Short: throw damaged("fisierul " + *name + " are mai putine date decat marimea lui");
+        case ArchiveReader::Stream::Long: throw damaged("fisierul " + *name + " are mai multe date decat marimea lui");
         case ArchiveReader::Stream::WriteFailed:
             throw BackupError("Nu pot scrie fisierul " + *name + ": " + out.errorString() + unchangedNote());
         }
-        if (!out.flush()) throw BackupError("Nu pot scrie fisierul " + *name + ": " + out.errorString() + unchangedNote());
-        out.close();
-        names << *name;
+        if (keep) {
+            // On disk before the swap: a crash after it must find every byte.
+            if (!out.flush() || ::fsync(out.handle()) != 0)
+                throw BackupError("Nu pot scrie fisierul " + *name + ": " + out.errorString() + unchangedNote());
+            out.close();
+            names << *name;
+        }
         if (progress) progress(i + 1, total);
     }
     if (!reader.atEnd()) throw damaged(QStringLiteral("are date in plus dupa ultimul fisier"));
     file.close();
+    if (names.isEmpty()) throw damaged(QStringLiteral("nu contine niciun fisier de date"));
+    for (const QString& n : names) {
+        if (!isTable(n)) continue;
+        try {
+            dbase::readFields(fsPath(staging.path() + "/" + n));
+        } catch (const dbase::Error& e) {
+            throw damaged("tabela " + n + " nu se poate deschide (" + QString::fromStdString(e.what()) + ")");
+        }
+    }
+    if (!syncPath(staging.path()))
+        throw BackupError("Nu pot scrie in directorul " + staging.path() + ": " + errnoText() + unchangedNote());
 
-    replaceFolderFiles(dataDir, staging.path(), names);
-    return total;
+    // No workstation writes into a folder while it is being replaced.
+    std::vector<std::unique_ptr<dbase::ExclusiveTable>> held;
+    for (const QString& f : folderFiles(dataDir)) {
+        if (!isTable(f)) continue;
+        try {
+            held.push_back(std::make_unique<dbase::ExclusiveTable>(fsPath(dataDir + "/" + f)));
+        } catch (const dbase::Error& e) {
+            throw BackupError(QString::fromStdString(e.what()) +
+                              "\rInchideti programul pe celelalte statii si reluati restaurarea." + unchangedNote());
+        }
+    }
+
+    QTemporaryDir aside(dataDir + "/" + kAsidePrefix + "XXXXXX");
+    if (!aside.isValid())
+        throw BackupError("Nu pot scrie in directorul " + dataDir + ": " + aside.errorString() + unchangedNote());
+    const Marker marker{QFileInfo(staging.path()).fileName(), QFileInfo(aside.path()).fileName(), names};
+    int step = 0;
+    const auto stepDone = [&] {
+        if (stepHook()) stepHook()(step);
+        ++step;
+    };
+    stepDone();  // step 0: all staged, nothing moved
+    writeMarker(dataDir, marker);
+    // From here on the marker owns both folders: whatever happens, the next
+    // start (or save, or restore) finishes the swap and removes them.
+    staging.setAutoRemove(false);
+    aside.setAutoRemove(false);
+    stepDone();
+    try {
+        completeSwap(dataDir, marker, stepDone);
+    } catch (const BackupError& e) {
+        try {
+            undoSwap(dataDir, marker, true);
+            removeFile(dataDir + "/" + kMarkerName);
+        } catch (const BackupError&) {
+            throw RestoreInterrupted(e.message() +
+                                     "\rRestaurarea s-a oprit la jumatate; la urmatoarea pornire programul o va incheia.");
+        }
+        syncPath(dataDir);
+        removeLeftovers(dataDir);
+        throw BackupError(e.message() + unchangedNote());
+    }
+    try {
+        removeFile(dataDir + "/" + kMarkerName);
+    } catch (const BackupError& e) {
+        throw RestoreInterrupted(e.message() + "\rLa urmatoarea pornire programul va incheia restaurarea.");
+    }
+    syncPath(dataDir);
+    stepDone();
+    removeLeftovers(dataDir);
+    return static_cast<int>(names.size());
 }
+
+InterruptedRestore FinishInterruptedRestore(const QString& dataDir) {
+    if (!QFileInfo(dataDir).isDir() || !hasInterruptedRestore(dataDir)) return InterruptedRestore::None;
+    FolderLock lock;
+    if (!lock.take(dataDir, true)) return InterruptedRestore::Busy;
+    return recoverLocked(dataDir);
+}
+
+void SetRestoreStepHook(std::function<void(int)> hook) { stepHook() = std::move(hook); }
 
 void DeleteFolderFiles(const QString& folder) {
     QDir dir(folder);
@@ -451,10 +873,9 @@ QString AutoSaveName(const QString& folder, const QDate& day) {
     }
 }
 
-QString AutoSave(const QString& folder, const QString& dataDir, const BackupProgress& progress, const QDate& day) {
-    const QString path = AutoSaveName(folder, day);
-    SaveArchive(dataDir, path, progress);
-    return path;
+SaveResult AutoSave(const QString& folder, const QString& dataDir, const BackupProgress& progress, const QDate& day,
+                    const QStringList& scratchFolders) {
+    return SaveArchive(dataDir, AutoSaveName(folder, day), progress, scratchFolders);
 }
 
 int runBackupCommand(int argc, const char* const* argv) {
@@ -464,9 +885,14 @@ int runBackupCommand(int argc, const char* const* argv) {
     }
     const QString command = QString::fromLocal8Bit(argv[0]);
     const QString first = QString::fromLocal8Bit(argv[1]), second = QString::fromLocal8Bit(argv[2]);
+    const auto say = [](const QString& text) {
+        std::fprintf(stderr, "orvelin-admin: %s\n", qUtf8Printable(QString(text).replace('\r', ' ')));
+    };
     try {
         if (command == QLatin1String("backup")) {
-            SaveArchive(first, second);
+            const SaveResult saved = SaveArchive(first, second);
+            for (const QString& name : saved.skipped)
+                say("nu am salvat fisierul " + name + ": numele are litere pe care salvarea nu le poate scrie");
         } else if (command == QLatin1String("restore")) {
             RestoreArchive(first, second);
         } else {
@@ -474,7 +900,7 @@ int runBackupCommand(int argc, const char* const* argv) {
             return 2;
         }
     } catch (const BackupError& e) {
-        std::fprintf(stderr, "orvelin-admin: %s\n", qUtf8Printable(QString(e.message()).replace('\r', ' ')));
+        say(e.message());
         return 1;
     }
     return 0;

@@ -230,6 +230,31 @@ void StartupSequence::PrepareFolders(const QString& appDir) {
     WriteLog(QStringLiteral("   > Dir.Date creat."));
 }
 
+namespace {
+
+// A restore killed during its swap is carried to its end before any table is
+// created or read: the folder may hold part of the old and part of the new files.
+void FinishRestore(QString& statusText) {
+    try {
+        switch (FinishInterruptedRestore(workspace().dataDir)) {
+        case InterruptedRestore::Finished:
+            statusText += QStringLiteral("   O restaurare intrerupta a fost incheiata.");
+            break;
+        case InterruptedRestore::Undone:
+            statusText += QStringLiteral("   O restaurare intrerupta a fost anulata; datele anterioare sunt la loc.");
+            break;
+        case InterruptedRestore::Busy:
+            statusText += QStringLiteral("   Datele sunt restaurate chiar acum de pe alta statie.");
+            break;
+        case InterruptedRestore::None: break;
+        }
+    } catch (const BackupError& e) {
+        Mesaj(QStringLiteral("Restaurare date"), e.message(), mbOK, mkError);
+    }
+}
+
+}  // namespace
+
 void StartupSequence::DecideDataFolder() {
     WriteLog(QStringLiteral("Creez tabelele DBF:"));
     // The server folder is a setting of this machine: at this moment the shared
@@ -242,6 +267,7 @@ void StartupSequence::DecideDataFolder() {
         Mesaj(QStringLiteral("Conectare la server"),
               QStringLiteral("\rServerul nu este pornit sau este o eroare la retea!\rVeti lucra LOCAL!!"), mbOK, mkError);
     useDataDir(choice.dataDir, choice.networkMode);
+    FinishRestore(statusText);
 }
 
 void StartupSequence::CreateMissingTables() {
@@ -303,16 +329,41 @@ void StartupSequence::FillMarriageChoiceLists() { RunHooks(StartupHook::FillMarr
 
 // ---------------------------------------------------------------- exit
 
-QString AutoBackupFolder() {
+namespace {
+
+// The automatic backup folder as set on this machine: "" when none is (empty,
+// or the "-" the administration shows).
+QString ConfiguredBackupFolder() {
     const QString folder = ReadLocalIni(QStringLiteral("CONSTANTE"), QStringLiteral("CALESALVARI")).trimmed();
-    if (folder.size() < 2) return {};  // empty, or the "-" the administration shows
-    return FolderIsWritable(folder) ? folder : QString();
+    return folder.size() < 2 ? QString() : folder;
+}
+
+// Why the set folder cannot take today's archive, or "" when it can.
+QString BackupFolderProblem(const QString& folder) {
+    const Workspace& w = workspace();
+    const QString place = ArchivePlaceProblem(folder, w.dataDir, {w.tempDir, w.privateDir});
+    if (!place.isEmpty()) return place + QStringLiteral("\rDatele de azi nu au fost salvate.");
+    if (!FolderIsWritable(folder))
+        return "Nu pot scrie in directorul salvarilor automate\r" + folder +
+               " !\rDiscul lipseste sau nu este conectat?\rDatele de azi nu au fost salvate.";
+    return {};
+}
+
+}  // namespace
+
+QString AutoBackupFolder() {
+    const QString folder = ConfiguredBackupFolder();
+    return folder.isEmpty() || !BackupFolderProblem(folder).isEmpty() ? QString() : folder;
 }
 
 bool RunShutdown(bool offerBackup, const std::function<void(const QString& folder)>& autoSave) {
     if (offerBackup) {
-        const QString folder = AutoBackupFolder();
-        if (!folder.isEmpty()) {
+        const QString folder = ConfiguredBackupFolder();
+        const QString problem = folder.isEmpty() ? QString() : BackupFolderProblem(folder);
+        if (!problem.isEmpty()) {
+            // An unplugged disk must not end the day's work without a word.
+            Mesaj(QStringLiteral("Salvare Automata"), problem, mbOK, mkWarning);
+        } else if (!folder.isEmpty()) {
             if (Mesaj(QStringLiteral("Salvare Automata"), QStringLiteral("Doriti sa facem o copie la datele de azi?"),
                       mbDa | mbNu, mkConfirmation) != mrYes)
                 return false;

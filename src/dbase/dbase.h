@@ -90,4 +90,22 @@ private:
     int fd_ = -1;
 };
 
+// Holds a table's shared lock until destroyed: other readers go on, while a
+// writer (which needs the exclusive lock) waits, so the file read through fd()
+// never shows a write half done. Throws an Error naming the table when a writer
+// holds it beyond a short wait.
+class SharedTable {
+public:
+    explicit SharedTable(const fs::path& file);
+    ~SharedTable();
+    SharedTable(const SharedTable&) = delete;
+    SharedTable& operator=(const SharedTable&) = delete;
+
+    // The locked file, open for reading at offset 0.
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace dbase

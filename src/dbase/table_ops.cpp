@@ -349,4 +349,31 @@ ExclusiveTable::~ExclusiveTable() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+SharedTable::SharedTable(const fs::path& file) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) systemError(file, "deschide");
+        const auto start = std::chrono::steady_clock::now();
+        while (!tryLock(fd, F_RDLCK)) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kExclusiveWaitMs)) {
+                ::close(fd);
+                throw Error("Tabela " + fileLabel(file) + " este scrisa de alt utilizator si nu poate fi citita acum.");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        struct stat byPath{}, byFd{};
+        if (::stat(file.c_str(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 && byPath.st_ino == byFd.st_ino &&
+            byPath.st_dev == byFd.st_dev) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);  // replaced meanwhile by a rewrite: lock the new file
+    }
+    throw Error("Tabela " + fileLabel(file) + " se schimba continuu.");
+}
+
+SharedTable::~SharedTable() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 }  // namespace dbase

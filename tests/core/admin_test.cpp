@@ -201,6 +201,11 @@ TEST_F(AdminTest, BackupFolderChecks) {
     } cases[] = {
         {"cancelled", std::nullopt, "", ""},
         {"the data folder", workspace().dataDir + "/", refusedData, ""},
+        {"a folder inside the data", folder("server/Scan"), refusedData, ""},
+        {"inside TEMP", folder("app/TEMP/copii"),
+         "Stabilire cale salvari|Nu puteti salva in directorul " + workspace().tempDir +
+             " al programului:\rel se goleste la iesirea din program!\rAlegeti alta cale.",
+         ""},
         {"cannot write", missing,
          "Stabilire cale salvari|Nu pot scrie in " + missing + " !\rAlegeti alta cale, unde sa pot scrie!", ""},
         {"accepted", good + "/", "Salvari automate|Calea pentru Salvari Automate este acum\r" + good + ".", good},

@@ -4,6 +4,15 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include "dbase/dbase.h"
+
+#include <QTemporaryDir>
+
+#include <poll.h>
+#include <cerrno>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <stdexcept>
@@ -61,6 +70,70 @@ QByteArray archiveBytes(const std::vector<RawEntry>& entries) {
     QByteArray out = le32(static_cast<std::int32_t>(entries.size()));
     for (const RawEntry& e : entries) out += entryBytes(e);
     return out;
+}
+
+QByteArray tableBytes(int rows) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/T.dbf";
+    dbase::createTable(path.toStdString(), {dbase::Char("NUME", 20)});
+    QByteArray bytes = readFile(path);
+    const int headerLength = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    bytes.truncate(headerLength);
+    for (int i = 0; i < rows; ++i) bytes += " " + QString("ROW %1").arg(i).leftJustified(20, ' ').toLatin1();
+    bytes += '\x1A';
+    bytes.replace(4, 4, le32(rows));
+    return bytes;
+}
+
+ChildProcess::ChildProcess(const std::function<void(const std::function<void()>& ready)>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        int code = 0;
+        try {
+            body([&] {
+                const char b = 'r';
+                (void)!::write(fds[1], &b, 1);
+            });
+        } catch (...) {
+            code = 3;
+        }
+        ::_exit(code);
+    }
+    ::close(fds[1]);
+    readyFd_ = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    kill();
+    if (readyFd_ >= 0) ::close(readyFd_);
+}
+
+bool ChildProcess::waitReady(int timeoutMs) {
+    pollfd p{readyFd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) != 1) return false;
+    char b = 0;
+    return ::read(readyFd_, &b, 1) == 1;
+}
+
+int ChildProcess::wait() {
+    if (pid_ > 0) {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return status_;
+}
+
+void ChildProcess::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    wait();
 }
 
 }  // namespace backup_test

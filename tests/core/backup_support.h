@@ -6,7 +6,10 @@
 #include <QMap>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace backup_test {
@@ -33,5 +36,28 @@ struct RawEntry {
 QByteArray entryBytes(const RawEntry& e);
 // N followed by the entries.
 QByteArray archiveBytes(const std::vector<RawEntry>& entries);
+
+// The bytes of a small dBase table with one text field and `rows` records
+// ("ROW 0", "ROW 1", ...), made by the engine in a folder of its own.
+QByteArray tableBytes(int rows);
+
+// A second workstation: `body` runs in a forked process, which ends with exit
+// code 0 after it (3 when it throws). `ready()` in the body wakes waitReady().
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<void(const std::function<void()>& ready)>& body);
+    ~ChildProcess();  // kills a child still running
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool waitReady(int timeoutMs = 10000);
+    int wait();  // the exit code, or 128 + the signal that ended it
+    void kill();
+
+private:
+    pid_t pid_ = -1;
+    int readyFd_ = -1;
+    int status_ = -1;
+};
 
 }  // namespace backup_test

@@ -3,6 +3,8 @@
 
 #include "backup_support.h"
 #include "core/gui/scripted_ui.h"
+#include "core/settings.h"
+#include "core/startup.h"
 #include "core/workspace.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include "qt_app_support.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 using namespace backup_test;
 using orvelin::ScriptedUi;
@@ -29,8 +32,8 @@ protected:
         ASSERT_TRUE(root_.isValid() && away_.isValid());
         orvelin::setupWorkspace(root_.path() + "/app");
         data_ = orvelin::workspace().dataDir;
-        writeFile(data_ + "/Nastere.dbf", "births in use");
-        writeFile(data_ + "/PS.dbf", "users in use");
+        writeFile(data_ + "/Nastere.dbf", tableBytes(3));
+        writeFile(data_ + "/PS.dbf", tableBytes(1));
         window_.endProgram = [this] { ++ended_; };
         QDir().mkpath(away("verificare"));
     }
@@ -68,6 +71,10 @@ TEST_F(BackupWindowTest, Save) {
          {"Salvare|Vreti sa inlocuiti salvarea " + away("vechi.orv") + "?"}, false},
         {"data folder", data_ + "/a.orv", false, {}, {refused}, false},
         {"data folder in small letters", root_.path() + "/app/date/a.orv", false, {}, {refused}, false},
+        {"inside TEMP", orvelin::workspace().tempDir + "/copii/a.orv", false, {},
+         {"Salvare Date|Nu puteti salva in directorul " + orvelin::workspace().tempDir +
+          " al programului:\rel se goleste la iesirea din program!\rAlegeti alta cale."},
+         false},
         {"cancelled", QString(), false, {}, {}, false},
     };
     for (const auto& c : cases) {
@@ -91,8 +98,9 @@ TEST_F(BackupWindowTest, Save) {
 TEST_F(BackupWindowTest, Restore) {
     const QString warning = "Restaurare date|Prin restaurare, datele actuale se pierd definitiv,\rsi sunt inlocuite cu "
                             "cele din salvare.\rContinuati restaurarea?";
-    writeFile(away("buna.orv"), archiveBytes({{"Date\\PS.dbf", "users of the archive"}}));
-    writeFile(away("stricata.orv"), archiveBytes({{"Date\\PS.dbf", "users of the archive"}}).chopped(1));
+    const QByteArray users = tableBytes(2);
+    writeFile(away("buna.orv"), archiveBytes({{"Date\\PS.dbf", users}}));
+    writeFile(away("stricata.orv"), archiveBytes({{"Date\\PS.dbf", users}}).chopped(1));
     const auto inUse = snapshot(data_);
 
     const struct {
@@ -126,7 +134,7 @@ TEST_F(BackupWindowTest, Restore) {
         EXPECT_EQ(shown, c.expected) << c.what;
         EXPECT_EQ(ended_, c.restored ? 1 : 0) << c.what;
         if (c.restored) {
-            EXPECT_EQ(snapshot(data_), (QMap<QString, QByteArray>{{"PS.dbf", "users of the archive"}}));
+            EXPECT_EQ(snapshot(data_), (QMap<QString, QByteArray>{{"PS.dbf", users}}));
         } else {
             EXPECT_EQ(snapshot(data_), inUse) << c.what;
         }
@@ -138,9 +146,75 @@ TEST_F(BackupWindowTest, AutoSaveAtExit) {
     const QString name = away_.path() + "/" + QDate::currentDate().toString("dd.MM.yyyy") + "_0.orv";
     EXPECT_EQ(orvelin::RestoreArchive(name, away("verificare")), 2);
     EXPECT_FALSE(orvelin::RunAutoSave(data_));  // the data folder itself is refused
-    EXPECT_EQ(messages(), (QStringList{"Informatie|Salvare incheiata cu succes !",
-                                       "Salvare Automata|Nu puteti salva in directorul Data al programului!!\rIn alta "
-                                       "parte nu gasiti un loc?!"}));
+    // A file whose name the archive cannot hold no longer stops the exit backup.
+    writeFile(data_ + "/Cerere Muñoz.rtf", "{\\rtf1 cerere}");
+    EXPECT_TRUE(orvelin::RunAutoSave(away_.path()));
+    EXPECT_EQ(messages(),
+              (QStringList{"Informatie|Salvare incheiata cu succes !",
+                           "Salvare Automata|Nu puteti salva in directorul Data al programului!!\rIn alta "
+                           "parte nu gasiti un loc?!",
+                           "Informatie|Salvare incheiata cu succes !\rNu am salvat fisierul Cerere Muñoz.rtf: numele "
+                           "au litere pe care salvarea nu le poate scrie.\rRedenumiti-le si salvati din nou."}));
+    EXPECT_EQ(ui_.messages.back().kind, orvelin::mkWarning);
+}
+
+TEST_F(BackupWindowTest, ExitSaysWhyTheBackupFolderCannotTakeTheArchive) {
+    const orvelin::Workspace& w = orvelin::workspace();
+    QDir().mkpath(w.tempDir + "/copii");
+    const QString unwritten = "\rDatele de azi nu au fost salvate.";
+    const struct {
+        const char* what;
+        QString folder;
+        QString text;
+    } cases[] = {
+        {"unplugged disk", away("stick/Salvari"),
+         "Nu pot scrie in directorul salvarilor automate\r" + away("stick/Salvari") +
+             " !\rDiscul lipseste sau nu este conectat?" + unwritten},
+        {"inside TEMP", w.tempDir + "/copii",
+         "Nu puteti salva in directorul " + w.tempDir + " al programului:\rel se goleste la iesirea din program!\r"
+         "Alegeti alta cale." + unwritten},
+        {"TEMPSQL", w.privateDir,
+         "Nu puteti salva in directorul " + w.privateDir + " al programului:\rel se goleste la iesirea din program!\r"
+         "Alegeti alta cale." + unwritten},
+        {"the data folder in capitals", w.dataDir.toUpper(),
+         "Nu puteti salva in directorul Data al programului!!\rIn alta parte nu gasiti un loc?!" + unwritten},
+    };
+    for (const auto& c : cases) {
+        ui_.messages.clear();
+        orvelin::WriteLocalIni("CONSTANTE", "CALESALVARI", c.folder);
+        writeFile(w.tempDir + "/doc0.rtf", "document");
+        int saves = 0;
+        EXPECT_TRUE(orvelin::RunShutdown(true, [&](const QString&) { ++saves; })) << c.what;
+        EXPECT_EQ(saves, 0) << c.what;
+        EXPECT_EQ(messages(), QStringList{"Salvare Automata|" + c.text}) << c.what;
+        EXPECT_EQ(ui_.messages.back().kind, orvelin::mkWarning) << c.what;
+        EXPECT_FALSE(QFile::exists(w.tempDir + "/doc0.rtf")) << c.what;  // the exit still empties the scratch folders
+    }
+}
+
+TEST_F(BackupWindowTest, TheNextStartFinishesARestoreKilledHalfWay) {
+    const QByteArray births = tableBytes(9), users = tableBytes(4);
+    writeFile(away("nou.orv"), archiveBytes({{"Date\\Nastere.dbf", births}, {"Date\\PS.dbf", users}}));
+    // Killed with both old tables aside and no new one in place yet.
+    ChildProcess restore([&](const std::function<void()>&) {
+        orvelin::SetRestoreStepHook([](int at) {
+            if (at == 3) ::raise(SIGKILL);
+        });
+        orvelin::RestoreArchive(away("nou.orv"), data_);
+    });
+    ASSERT_EQ(restore.wait(), 128 + SIGKILL);
+    ASSERT_FALSE(QFile::exists(data_ + "/Nastere.dbf"));
+
+    orvelin::StartupSequence s;
+    s.PrepareFolders(root_.path() + "/app");
+    s.DecideDataFolder();
+    s.CreateMissingTables();  // would make an empty Nastere.dbf, were the swap not finished first
+    EXPECT_EQ(readFile(data_ + "/Nastere.dbf"), births);
+    EXPECT_EQ(readFile(data_ + "/PS.dbf"), users);
+    EXPECT_FALSE(s.createdTables.contains("Nastere.dbf"));
+    EXPECT_TRUE(s.statusText.contains("O restaurare intrerupta a fost incheiata.")) << s.statusText.toStdString();
+    EXPECT_TRUE(ui_.messages.empty());
+    orvelin::closeDatabase();
 }
 
 }  // namespace

@@ -220,6 +220,25 @@ TEST_F(AdminTool, BackupThenRestorePutsTheSavedDataBack) {
     EXPECT_EQ(admin({"sql", data_.string(), "SELECT COUNT(*) AS N FROM Persoane"}).out, "N\r\n1\r\n");
 }
 
+TEST_F(AdminTool, BackupNamesTheFilesItLeavesOut) {
+    makePersons();
+    std::ofstream(data_ / "Cerere Mu\u00f1oz.rtf") << "{\\rtf1 cerere}";
+    const std::string archive = (root_ / "azi.orv").string();
+    const Outcome saved = admin({"backup", data_.string(), archive});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_NE(saved.err.find("Cerere Mu\u00f1oz.rtf"), std::string::npos) << saved.err;
+    EXPECT_TRUE(fs::exists(archive));
+
+    // Only such files: nothing could be saved, and that is a failure.
+    const fs::path only = root_ / "Doar";
+    fs::create_directories(only);
+    std::ofstream(only / "Cerere Mu\u00f1oz.rtf") << "x";
+    const Outcome nothing = admin({"backup", only.string(), (root_ / "nimic.orv").string()});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.err.find("Cerere Mu\u00f1oz.rtf"), std::string::npos) << nothing.err;
+    EXPECT_FALSE(fs::exists(root_ / "nimic.orv"));
+}
+
 TEST(AdminCsv, QuotesOnlyTheFieldsThatNeedIt) {
     using orvelin::admin::csvLine;
     const struct {

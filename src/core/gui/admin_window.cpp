@@ -1,8 +1,8 @@
 #include "core/gui/admin_window.h"
 
+#include "core/backup.h"
 #include "core/gui/add_user.h"
 #include "core/gui/erori.h"
-#include "core/backup.h"
 #include "core/settings.h"
 #include "core/ui_seam.h"
 #include "core/users.h"
@@ -104,8 +104,14 @@ bool AdminSettings::chooseBackupFolder() {
     const auto chosen = ui().browseForFolder(QStringLiteral("Indicati calea salvarilor automate"), values.caleSalvari);
     if (!chosen) return false;
     const QString folder = WithoutTrailingSeparator(*chosen);
-    if (SameFolder(folder, workspace().dataDir)) {
+    const Workspace& w = workspace();
+    if (FolderWithin(folder, w.dataDir)) {
         Mesaj(title, QStringLiteral("Nu puteti salva in baza de date a programului !\rAlegeti alta cale!"), mbOK, mkError);
+        return false;
+    }
+    // TEMP and TEMPSQL are emptied at exit, right after the day's archive is written.
+    if (const QString place = ArchivePlaceProblem(folder, w.dataDir, {w.tempDir, w.privateDir}); !place.isEmpty()) {
+        Mesaj(title, place, mbOK, mkError);
         return false;
     }
     if (!FolderIsWritable(folder)) {

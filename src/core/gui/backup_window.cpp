@@ -49,6 +49,19 @@ private:
     TContor* contor_ = nullptr;
 };
 
+// TEMP and TEMPSQL: the program empties them at exit, an archive there is lost.
+QStringList ScratchFolders() { return {workspace().tempDir, workspace().privateDir}; }
+
+// The success message; files left out are named in it, and make it a warning.
+void ReportSaved(const QString& title, const SaveResult& saved) {
+    const QString done = QStringLiteral("Salvare incheiata cu succes !");
+    if (saved.skipped.isEmpty()) {
+        Mesaj(title, done, mbOK, mkInformation);
+        return;
+    }
+    Mesaj(title, done + "\r" + SkippedFilesNote(saved.skipped), mbOK, mkWarning);
+}
+
 }  // namespace
 
 TForm21::TForm21(QWidget* parent) : QDialog(parent) {
@@ -84,17 +97,17 @@ void TForm21::SaveBaza() {
     if (QFileInfo::exists(*path) &&
         Mesaj(QStringLiteral("Salvare"), "Vreti sa inlocuiti salvarea " + *path + "?", mbDa | mbNu, mkWarning) != mrYes)
         return;
-    if (SameFolder(QFileInfo(*path).absolutePath(), workspace().dataDir)) {
-        Mesaj(QStringLiteral("Salvare Date"),
-              QStringLiteral("Nu puteti salva in directorul Data al programului!!\rIn alta parte nu gasiti un loc?!"),
-              mbOK, mkError);
+    const QString place = ArchivePlaceProblem(QFileInfo(*path).absolutePath(), workspace().dataDir, ScratchFolders());
+    if (!place.isEmpty()) {
+        Mesaj(QStringLiteral("Salvare Date"), place, mbOK, mkError);
         return;
     }
     setEnabled(false);
     QString failure;
+    SaveResult saved;
     try {
         ProgressShown progress(QStringLiteral("Salvez starea actuala..."));
-        SaveArchive(workspace().dataDir, *path, progress.callback());
+        saved = SaveArchive(workspace().dataDir, *path, progress.callback(), ScratchFolders());
     } catch (const BackupError& e) {
         failure = e.message();
     }
@@ -104,7 +117,7 @@ void TForm21::SaveBaza() {
         Mesaj(QStringLiteral("Salvare date"), failure, mbOK, mkError);
         return;
     }
-    Mesaj(QStringLiteral("Salvare date"), QStringLiteral("Salvare incheiata cu succes !"), mbOK, mkInformation);
+    ReportSaved(QStringLiteral("Salvare date"), saved);
 }
 
 void TForm21::LoadBaza() {
@@ -126,6 +139,14 @@ void TForm21::LoadBaza() {
     try {
         ProgressShown progress(QStringLiteral("Restaurez baza de date..."));
         RestoreArchive(*path, workspace().dataDir, progress.callback());
+    } catch (const RestoreInterrupted& e) {
+        // The folder is half replaced: the next start finishes the swap.
+        setEnabled(true);
+        reject();
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Restart"));
+        Mesaj(QStringLiteral("Restaurare date"), e.message(), mbOK, mkError);
+        if (endProgram) endProgram();
+        return;
     } catch (const BackupError& e) {
         failure = e.message();
     }
@@ -145,9 +166,10 @@ void TForm21::LoadBaza() {
 
 bool RunAutoSave(const QString& folder) {
     QString failure;
+    SaveResult saved;
     try {
         ProgressShown progress(QStringLiteral("Salvez datele actuale..."));
-        AutoSave(folder, workspace().dataDir, progress.callback());
+        saved = AutoSave(folder, workspace().dataDir, progress.callback(), QDate::currentDate(), ScratchFolders());
     } catch (const BackupError& e) {
         failure = e.message();
     }
@@ -155,7 +177,7 @@ bool RunAutoSave(const QString& folder) {
         Mesaj(QStringLiteral("Salvare Automata"), failure, mbOK, mkError);
         return false;
     }
-    Mesaj(QStringLiteral("Informatie"), QStringLiteral("Salvare incheiata cu succes !"), mbOK, mkInformation);
+    ReportSaved(QStringLiteral("Informatie"), saved);
     return true;
 }
 
