@@ -48,6 +48,8 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
     try {
         for (int attempt = 0; attempt < kCrtTries; ++attempt) {
             Transaction tx;
+            // Checked before writing, so a refused save writes nothing at all, and
+            // again once the act's table is held by this write.
             if (rules_.recheck) {
                 if (auto p = rules_.recheck(clean, CheckContext{false, 0, currentYear})) {
                     result.problem = p;
@@ -59,6 +61,14 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
             // same CRT meanwhile (NextIndex hands each value out once).
             const qint64 crt = PeekIndex(QStringLiteral("CRT")).toLongLong();
             acts.insert(crt, clean);
+            // A workstation that saved the same number between the check above
+            // and the insert is seen here, and this write is undone.
+            if (rules_.recheck) {
+                if (auto p = rules_.recheck(clean, CheckContext{true, crt, currentYear})) {
+                    result.problem = p;
+                    return result;
+                }
+            }
             if (NextIndex(QStringLiteral("CRT")).toLongLong() != crt) continue;  // rolled back; try the next
             if (!scanFile.isEmpty()) {
                 result.error = storeScan(crt, scanFile, clean.date(QStringLiteral("DINDATA")));
@@ -95,6 +105,12 @@ WriteResult ActWriter::modify(qint64 crt, const TableSet& set, const ActRecord& 
         if (!ActStore(d_, set).update(crt, clean)) {
             result.error = QStringLiteral("Actul nu mai exista: a fost sters de pe alt calculator.");
             return result;
+        }
+        if (rules_.recheck) {
+            if (auto p = rules_.recheck(clean, CheckContext{true, crt, currentYear})) {
+                result.problem = p;
+                return result;
+            }
         }
         if (rules_.bulletinFields) writeBulletins(rules_.bulletinFields(clean), crt);
         if (scanFile) {
