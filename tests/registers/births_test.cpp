@@ -4,6 +4,7 @@
 #include "register_support.h"
 
 #include "registers/births/birth_register.h"
+#include "registers/common/mention_models.h"
 
 #include "core/services.h"
 #include "core/settings.h"
@@ -281,6 +282,58 @@ TEST_F(BirthsTest, ExtractValuesForAnActBornAbroadWithTwoMentions) {
             EXPECT_EQ(val, "-");
         }
     }
+}
+
+TEST(BirthCertificate, MentionTextOnTheFrontAndOnTheBack) {
+    const QDate day(2024, 3, 4);
+    const ActRecord home = BirthAct(1, 1, day);
+    const ActRecord abroad = BirthAct(1, 1, day).set("CTARA", "ITALIA");
+    const ActRecord still = BirthAct(1, 1, day).set("CMENTIUNE", "nascut mort");
+    const std::vector<Mention> two{
+        {1, 1, QDate(2024, 5, 6), "Act transcris in baza ...", {}},
+        {1, 2, QDate(2024, 6, 7), "CASATORIT CU ...", {}},
+    };
+    const struct {
+        const char* name;
+        ActRecord act;
+        std::vector<Mention> mentions;
+        bool duplicate, onBack, withDate;
+        QString front, verso;
+    } cases[] = {
+        {"abroad, original", abroad, {}, false, false, false, "ACT TRANSCRIS-\r", ""},
+        {"abroad, duplicate", abroad, {}, true, false, false, "ACT TRANSCRIS;  DUPLICAT.\r", ""},
+        {"stillbirth note", still, {}, false, false, false, "NASCUT MORT-\r", ""},
+        {"born here, no mentions", home, {}, false, false, false, "", ""},
+        {"born here, duplicate", home, {}, true, false, false, "DUPLICAT.\r", ""},
+        {"mentions on the front", abroad, two, false, false, true, "ACT TRANSCRIS-\rCASATORIT CU ... - 07.06.2024\r", ""},
+        {"mentions on the back", home, two, false, true, false, "", "CASATORIT CU ...\r"},
+        {"on the back, the front keeps its note alone", abroad, two, true, true, false, "ACT TRANSCRIS;  DUPLICAT.",
+         "CASATORIT CU ...\r"},
+    };
+    for (const auto& c : cases) {
+        const auto m = BirthCertificateMentions(c.act, c.mentions, c.duplicate, c.onBack, c.withDate);
+        EXPECT_EQ(m.front, c.front) << c.name;
+        EXPECT_EQ(m.verso, c.verso) << c.name;
+    }
+}
+
+TEST(DialogChecks, CertificateMentionModelAndExtractDialogs) {
+    EXPECT_EQ(CertificateProblem(" ", "12")->message, "Lipseste Seria!");
+    EXPECT_EQ(CertificateProblem("N", "")->message, "Lipseste Numarul!");
+    EXPECT_FALSE(CertificateProblem("N", "12"));
+
+    EXPECT_EQ(MentionTextProblem("  ", 2), "Nu ati scris nici o mentiune!");
+    EXPECT_EQ(MentionTextProblem(QString(509, 'a'), 2), kMentionTooLong);
+    EXPECT_FALSE(MentionTextProblem(QString(509, 'a'), 3));  // marriages keep three pieces
+    EXPECT_EQ(ModelTextProblem("\"\""), std::nullopt);      // quotes clean to apostrophes: a text
+    EXPECT_EQ(ModelTextProblem(" "), "Nu ati scris nimic!");
+
+    ExtractRequest rq{"0", QDate(), QDate(), "", ""};
+    EXPECT_EQ(ExtractRequestProblem(rq)->message, "Lipseste Destinatarul!");
+    rq.catre = "POLITIA";
+    EXPECT_EQ(ExtractRequestProblem(rq)->message, "Lipseste numarul de iesire!");
+    rq.nrOut = "0012";
+    EXPECT_FALSE(ExtractRequestProblem(rq));
 }
 
 TEST(BirthRomanian, TrimmedUpperCasedBeginsWithRom) {

@@ -98,4 +98,46 @@ TemplateValues BirthMultilingualValues(const ActRecord& a, const std::vector<Men
     return v;
 }
 
+std::optional<Problem> ExtractRequestProblem(const ExtractRequest& rq) {
+    if (CleanText(rq.catre).isEmpty()) return Problem{QStringLiteral("Catre"), QStringLiteral("Lipseste Destinatarul!")};
+    if (rq.nrOut.trimmed().toLongLong() < 1)
+        return Problem{QStringLiteral("NrOut"), QStringLiteral("Lipseste numarul de iesire!")};
+    return std::nullopt;
+}
+
+CertificateMentions BirthCertificateMentions(const ActRecord& a, const std::vector<Mention>& mentions,
+                                             bool duplicate, bool onBack, bool withDate) {
+    QString front = IsRomanian(a.text("CTARA")) ? QString() : QStringLiteral("ACT TRANSCRIS; ");
+    const QString note = a.text("CMENTIUNE").toUpper();
+    if (note.contains(QLatin1String(" MORT"))) front += note + QLatin1Char(';');  // a stillbirth's note
+    if (duplicate) front += QStringLiteral(" DUPLICAT.");
+    front = front.trimmed();
+    int lead = 0;
+    while (lead < front.size() && !(front.at(lead).isDigit() || (front.at(lead) >= QLatin1Char('A') && front.at(lead) <= QLatin1Char('Z'))))
+        ++lead;
+    front = front.mid(lead);
+    if (front.endsWith(QLatin1Char(';'))) front[front.size() - 1] = QLatin1Char('-');
+
+    QString list;
+    for (const auto& m : mentions) {
+        // The transcription is already on the front of the form.
+        if (m.text.toUpper().startsWith(QLatin1String("ACT TRAN"))) continue;
+        list += m.text;
+        if (withDate) list += QStringLiteral(" - ") + dmy(m.date);
+        list += QLatin1Char('\r');
+    }
+
+    CertificateMentions out;
+    if (onBack) {
+        out.front = front;
+        out.verso = list;
+        return out;
+    }
+    if (front.size() > 3) front += QLatin1Char('\r');
+    else front.clear();
+    if (list.size() < 4) list.clear();
+    out.front = front + list;
+    return out;
+}
+
 }  // namespace orvelin::registers::births

@@ -31,6 +31,8 @@ RegisterDescription makeDescription() {
     d.old = TableSet{QStringLiteral("NastereOld"), QStringLiteral("CNastereOld"), QStringLiteral("MentNOld")};
     d.bulletinTables = {QStringLiteral("StatNasV"), QStringLiteral("StatNasM")};
     d.mentionPieces = 2;
+    d.mentionDeleteTitle = QStringLiteral("Stergere mentiune");
+    d.mentionDeleteText = QStringLiteral("Sterg mentiunea selectata ?");
     d.modelLetter = QStringLiteral("N");
     d.scanWord = kScanNastere;
     d.numberCounter = QStringLiteral("NR");

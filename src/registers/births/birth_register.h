@@ -95,6 +95,21 @@ TemplateValues BirthMultilingualValues(const ActRecord& act, const std::vector<M
                                        const QString& serviciu, const QDate& dataElib,
                                        const QString& codOperator);
 
+// The extract dialog's "&Listeaza": an addressee and an outgoing number above 0.
+std::optional<Problem> ExtractRequestProblem(const ExtractRequest& request);
+
+// The mentions a birth certificate carries: the note on the front of the form and,
+// when the office prints mentions on the back, the list for the back page.
+struct CertificateMentions {
+    QString front;  // the text of the form's mention label
+    QString verso;  // the list for the "Mentiuni" document on the back; empty for none
+};
+
+// `mentions` in the list's order (date, then IDMENT). `onBack`: the setting
+// "La Certificate, listeaza Mentiunile pe verso"; `withDate`: "- cu Data mentiunii".
+CertificateMentions BirthCertificateMentions(const ActRecord& act, const std::vector<Mention>& mentions,
+                                             bool duplicate, bool onBack, bool withDate);
+
 // ---------------------------------------------------------------- lists
 
 struct Period {

@@ -18,6 +18,12 @@ std::optional<QStringList> modelPieces(const QString& text) {
 
 }  // namespace
 
+std::optional<QString> ModelTextProblem(const QString& text) {
+    if (CleanText(text).isEmpty()) return QStringLiteral("Nu ati scris nimic!");
+    if (!modelPieces(text)) return kMentionTooLong;
+    return std::nullopt;
+}
+
 std::vector<MentionModel> ModelsFor(const QString& letter) {
     const dbase::Rows rows = db().select(
         "SELECT IDM, TIP, LIN1, LIN2 FROM MentSTAS WHERE TIP = ?1 OR TIP = 'X' ORDER BY IDM", {TextValue(letter)});

@@ -19,6 +19,10 @@ struct MentionModel {
 // A model keeps at most this many characters (two pieces).
 inline constexpr int kModelPieces = 2;
 
+// The model editor's "&Memoreaza": "Nu ati scris nimic!" for an empty text, and
+// the mention's "too long" message for one the two pieces cannot hold whole.
+std::optional<QString> ModelTextProblem(const QString& text);
+
 // The models of register `letter` and those for any register, by IDM.
 std::vector<MentionModel> ModelsFor(const QString& letter);
 

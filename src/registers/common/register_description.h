@@ -35,6 +35,8 @@ struct RegisterDescription {
     // Bulletin tables that point to the act by CRT (StatNasV, StatNasM).
     QStringList bulletinTables;
     int mentionPieces = 2;     // 254-character pieces a mention table stores
+    QString mentionDeleteTitle;  // the confirmation before a mention is deleted
+    QString mentionDeleteText;
     QString modelLetter;       // TIP of the mention models: "N", "C", "D"
     QString scanWord;          // Arhiva.TIPACT of the register's acts
     QString numberCounter;     // INDEX key of the next act number
@@ -43,6 +45,9 @@ struct RegisterDescription {
     QString gridOrder;         // ORDER BY of the act list: "DINDATA, NR"
     // Every field the editor fills, with its width and kind; CRT is not among them.
     std::vector<FieldBinding> bindings;
+
+    // The characters the mention editor takes: what the register's pieces hold.
+    int mentionCapacity() const { return 254 * mentionPieces; }
 
     // The set an act dated `actDate` belongs to: the archive for a year before
     // `currentYear` when the register has one, else the current set.

@@ -144,6 +144,19 @@ std::optional<QStringList> SplitMention(const QString& text, int pieces) {
 
 QString JoinMention(const QStringList& pieces) { return pieces.join(QString()); }
 
+std::optional<QString> MentionTextProblem(const QString& text, int pieces) {
+    const QString clean = CleanText(text);
+    if (clean.isEmpty()) return QStringLiteral("Nu ati scris nici o mentiune!");
+    if (!SplitMention(clean, pieces)) return kMentionTooLong;
+    return std::nullopt;
+}
+
+std::optional<Problem> CertificateProblem(const QString& series, const QString& number) {
+    if (CleanText(series).isEmpty()) return Problem{QStringLiteral("CERTIFS"), QStringLiteral("Lipseste Seria!")};
+    if (CleanText(number).isEmpty()) return Problem{QStringLiteral("CERTIFNR"), QStringLiteral("Lipseste Numarul!")};
+    return std::nullopt;
+}
+
 QString MentionStore::pieceColumns() const {
     QStringList cols;
     for (int i = 0; i < pieces_; ++i) cols << pieceName(i);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "registers/common/act_record.h"
+#include "registers/common/checks.h"
 #include "registers/common/register_description.h"
 
 #include "core/services.h"
@@ -108,6 +109,13 @@ QString JoinMention(const QStringList& pieces);
 
 // Shown when a mention cannot be stored whole in the register's pieces.
 inline const QString kMentionTooLong = QStringLiteral("Mentiunea este prea lunga si nu incape intreaga!");
+
+// The mention editor's "&Memoreaza": "Nu ati scris nici o mentiune!" for an empty
+// text, kMentionTooLong for one the register's pieces cannot hold whole.
+std::optional<QString> MentionTextProblem(const QString& text, int pieces);
+
+// The certificate dialog's "&Adauga": the series, then the number.
+std::optional<Problem> CertificateProblem(const QString& series, const QString& number);
 
 class MentionStore {
 public:
