@@ -99,6 +99,35 @@ TEST_F(BirthsTest, FatherWithoutNameAndCodeGetsTheUnknownDate) {
     EXPECT_EQ(PrepareBirthRecord(r).date("TDATAN"), QDate(1990, 5, 1));
 }
 
+TEST(BirthEditor, FillsAsTheClerkTypesAndDatesOfUnknownParents) {
+    ActRecord r;
+    r.set("CNUME", "DOBRE").set("MNUME", "VASILE").set("DJUD", "SECTOR 3").set("DNR", "12").set("TJUD2", "ILFOV");
+    FillParentSurnames(r);
+    FillParentDomicile(r);
+    EXPECT_EQ(r.text("TNUME"), "DOBRE");
+    EXPECT_EQ(r.text("MNUME"), "VASILE");  // typed already: kept
+    EXPECT_EQ(r.text("TJUD2"), "ILFOV");
+    EXPECT_EQ(r.text("MJUD2"), "SECTOR 3");
+    EXPECT_EQ(r.text("TSTRNR"), "12");
+
+    r.set("CCNP", MakeCnp(6, QDate(2021, 2, 28)));
+    ApplyChildCode(r);
+    EXPECT_EQ(r.text("CSEX"), "FEMININ");
+    EXPECT_EQ(ChildBirthDate(r), QDate(2021, 2, 28));
+    r.set("CCNP", "4");  // a code that tells neither sex nor date
+    ApplyChildCode(r);
+    EXPECT_EQ(r.text("CSEX"), "");
+
+    ActRecord bad;
+    bad.set("CANUL", 2021).set("CLUNA", 2).set("CZIUA", 30);
+    EXPECT_FALSE(ChildBirthDate(bad).isValid());  // shown empty, never as today
+
+    EXPECT_EQ(ParentBirthDateText(QDate(1900, 1, 1)), " - ");
+    EXPECT_EQ(ParentBirthDateText(UnknownFatherDate()), " - ");
+    EXPECT_EQ(ParentBirthDateText(QDate()), " - ");
+    EXPECT_EQ(ParentBirthDateText(QDate(1908, 3, 19)), "19.03.1908");
+}
+
 TEST_F(BirthsTest, NumbersAndCodesAreUniqueAcrossYearsAndTableSets) {
     const int y = thisYear();
     store(1, BirthAct(1, 15, QDate(y, 2, 1)), current());

@@ -154,6 +154,45 @@ std::vector<EditorCheck> makeChecks() {
 
 }  // namespace
 
+QDate ChildBirthDate(const ActRecord& a) {
+    return QDate(int(a.number(QStringLiteral("CANUL"))), int(a.number(QStringLiteral("CLUNA"))),
+                 int(a.number(QStringLiteral("CZIUA"))));
+}
+
+void SetChildBirthDate(ActRecord& a, const QDate& born) {
+    a.set(QStringLiteral("CANUL"), born.isValid() ? born.year() : 0);
+    a.set(QStringLiteral("CLUNA"), born.isValid() ? born.month() : 0);
+    a.set(QStringLiteral("CZIUA"), born.isValid() ? born.day() : 0);
+}
+
+QString ParentBirthDateText(const QDate& born) {
+    if (!born.isValid() || DayNumber(born) < 3000) return QStringLiteral(" - ");
+    return born.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void FillParentSurnames(ActRecord& a) {
+    const QString surname = a.text(QStringLiteral("CNUME"));
+    for (const char* parent : {"TNUME", "MNUME"})
+        if (a.text(QLatin1String(parent)).trimmed().isEmpty()) a.set(QLatin1String(parent), surname);
+}
+
+void FillParentDomicile(ActRecord& a) {
+    const struct {
+        const char *from, *father, *mother;
+    } pairs[] = {{"DJUD", "TJUD2", "MJUD2"}, {"DLOC", "TLOC2", "MLOC2"}, {"DSTR", "TSTR", "MSTR"}, {"DNR", "TSTRNR", "MSTRNR"}};
+    for (const auto& p : pairs) {
+        const QString v = a.text(QLatin1String(p.from));
+        for (const char* to : {p.father, p.mother})
+            if (a.text(QLatin1String(to)).trimmed().isEmpty()) a.set(QLatin1String(to), v);
+    }
+}
+
+void ApplyChildCode(ActRecord& a) {
+    const QString code = a.text(QStringLiteral("CCNP")).trimmed();
+    a.set(QStringLiteral("CSEX"), cnp::SexItem(code));
+    SetChildBirthDate(a, cnp::NascutLa(code));
+}
+
 ActRecord PrepareBirthRecord(const ActRecord& record) {
     ActRecord r = CleanRecord(BirthRegister().bindings, record);
     if (r.text(QStringLiteral("TPRENUME")).isEmpty() && r.text(QStringLiteral("TCNP")).isEmpty())

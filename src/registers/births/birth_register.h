@@ -34,6 +34,24 @@ inline QDate UnknownFatherDate() { return QDate(1899, 12, 31); }
 // a father without first name and code gets the 31.12.1899 birth date.
 ActRecord PrepareBirthRecord(const ActRecord& record);
 
+// The child's birth date kept in CANUL, CLUNA, CZIUA: null when they do not form
+// a date (the editor then shows its empty state, never today).
+QDate ChildBirthDate(const ActRecord& act);
+void SetChildBirthDate(ActRecord& act, const QDate& born);
+
+// A parent's birth date as the register shows it: " - " for the placeholder dates
+// of an unknown parent (before 18.03.1908, day number 3000) and for none.
+QString ParentBirthDateText(const QDate& born);
+
+// What the editor fills while the clerk types, on the record:
+// the child's surname into the parents' surnames that are still empty;
+void FillParentSurnames(ActRecord& act);
+// the identity-document domicile (county, locality, street, number) into the
+// parents' domicile fields that are still empty;
+void FillParentDomicile(ActRecord& act);
+// a changed child code: the sex ("" for a code that does not tell it) and the birth date.
+void ApplyChildCode(ActRecord& act);
+
 // The editor's checks in the office's order, each with its field and message.
 const std::vector<EditorCheck>& BirthChecks();
 // The checks that look at other acts (number and code unique, not already dead),
