@@ -53,12 +53,15 @@ RegisterDescription makeDescription() {
 // rather than refused by the table.
 class BulletinRow {
 public:
-    BulletinRow(QString table, std::vector<dbase::FieldDef> layout) : table_(std::move(table)), layout_(std::move(layout)) {}
-    BulletinRow& text(const char* field, const QString& v) {
+    BulletinRow(QString table, std::vector<dbase::FieldDef> layout, const BulletinCoder& coder)
+        : table_(std::move(table)), layout_(std::move(layout)), coder_(coder) {}
+    // A name, and with it its code when `codeField` is given and codes are known.
+    BulletinRow& text(const char* field, const QString& v, const char* codeField = nullptr) {
         int width = 254;
         for (const auto& f : layout_)
             if (f.name == field) width = f.width;
         u_.fields.emplace_back(QString::fromLatin1(field), TextValue(v.left(width)));
+        if (codeField && coder_) u_.fields.emplace_back(QString::fromLatin1(codeField), coder_(QString::fromLatin1(codeField), v));
         return *this;
     }
     BulletinRow& number(const char* field, qint64 v) {
@@ -77,6 +80,7 @@ public:
 private:
     QString table_;
     std::vector<dbase::FieldDef> layout_;
+    const BulletinCoder& coder_;
     BulletinUpdate u_;
 };
 
@@ -97,12 +101,12 @@ const RegisterDescription& BirthRegister() {
     return d;
 }
 
-std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& a) {
+std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& a, const BulletinCoder& coder) {
     const QString name = (a.text("CNUME") + QLatin1Char(' ') + a.text("CPRENUME")).trimmed();
     const qint64 sex = sexCode(a.text("CSEX"));
-    BulletinRow live(QStringLiteral("StatNasV"), StatNasVFields());
-    live.text("INRGLOC", a.text("INRGLOC"))
-        .text("INRGJUD", a.text("INRGJUD"))
+    BulletinRow live(QStringLiteral("StatNasV"), StatNasVFields(), coder);
+    live.text("INRGLOC", a.text("INRGLOC"), "INRGSIRUTA")
+        .text("INRGJUD", a.text("INRGJUD"), "INRGJUDCOD")
         .date("DINDATA", a.date("DINDATA"))
         .number("NR", a.number("NR"))
         .number("TRANSCRIS", a.text("NRDET").trimmed().isEmpty() ? 2 : 1)
@@ -112,32 +116,35 @@ std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& a) {
         .number("CANUL", a.number("CANUL"))
         .number("CLUNA", a.number("CLUNA"))
         .number("CZIUA", a.number("CZIUA"))
-        .text("CETAT", a.text("CCETAT"))
-        .text("NATION", a.text("CNATION"))
-        .text("CTARA", a.text("CTARA"))
+        .text("CETAT", a.text("CCETAT"), "CETCOD")
+        .text("NATION", a.text("CNATION"), "NATIONCOD")
+        .text("CTARA", a.text("CTARA"), "CTARACOD")
         .date("MDATAN", a.date("MDATAN"))
-        .text("MTARA", a.text("MTARA"))
-        .text("MCETAT", a.text("MCETAT"))
-        .text("MLOC2", a.text("MLOC2"))
-        .text("MJUD2", a.text("MJUD2"))
+        .text("MTARA", a.text("MTARA"), "MTARACOD")
+        .text("MCETAT", a.text("MCETAT"), "MCETACOD")
+        .text("MLOC2", a.text("MLOC2"), "MLOC2SIR")
+        .text("MJUD2", a.text("MJUD2"), "MJUD2COD")
         .date("TDATAN", a.date("TDATAN"))
-        .text("TLOC2", a.text("TLOC2"))
-        .text("TJUD2", a.text("TJUD2"));
-    BulletinRow still(QStringLiteral("StatNasM"), StatNasMFields());
-    still.text("INRGLOC", a.text("INRGLOC"))
-        .text("INRGJUD", a.text("INRGJUD"))
+        .text("TLOC2", a.text("TLOC2"), "TLOC2SIR")
+        .text("TJUD2", a.text("TJUD2"), "TJUD2COD");
+    BulletinRow still(QStringLiteral("StatNasM"), StatNasMFields(), coder);
+    still.text("INRGLOC", a.text("INRGLOC"), "INRGSIRUTA")
+        .text("INRGJUD", a.text("INRGJUD"), "INRGJUDCOD")
         .date("DINDATA", a.date("DINDATA"))
         .number("NR", a.number("NR"))
         .text("CNUMEP", name)
         .number("CSEX", sex)
         .date("CDATAN", QDate(int(a.number("CANUL")), int(a.number("CLUNA")), int(a.number("CZIUA"))))
         .date("MDATAN", a.date("MDATAN"))
-        .text("MLOC2", a.text("MLOC2"))
-        .text("MJUD2", a.text("MJUD2"));
+        .text("MLOC2", a.text("MLOC2"), "MLOC2SIR")
+        .text("MJUD2", a.text("MJUD2"), "MJUD2COD");
     return {live.done(), still.done()};
 }
 
-ActWriter BirthWriter() { return ActWriter(BirthRegister(), RegisterRules{BirthDuplicateCheck, BirthBulletinFields}); }
+ActWriter BirthWriter(BulletinCoder coder) {
+    return ActWriter(BirthRegister(),
+                     RegisterRules{BirthDuplicateCheck, [coder](const ActRecord& act) { return BirthBulletinFields(act, coder); }});
+}
 
 std::pair<qint64, qint64> ProposedVolumeAndNumber() {
     return {PeekIndex(BirthRegister().volumeCounter).toLongLong(), PeekIndex(BirthRegister().numberCounter).toLongLong()};

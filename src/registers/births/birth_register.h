@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -60,8 +61,13 @@ std::optional<Problem> BirthDuplicateCheck(const ActRecord& record, const CheckC
 
 // The writer of birth acts: duplicate checks inside the write; the live-birth
 // and stillbirth bulletin rows follow the act.
-ActWriter BirthWriter();
-std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& act);
+// The statistical code of a name a bulletin copies from the act (county, country,
+// citizenship, locality), by the name of its code field ("INRGJUDCOD", "MLOC2SIR"):
+// the statistics' code lists answer it. Without one, bulletins get the names alone.
+using BulletinCoder = std::function<dbase::Value(const QString& codeField, const QString& name)>;
+
+ActWriter BirthWriter(BulletinCoder coder = {});
+std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& act, const BulletinCoder& coder = {});
 
 // The editor's first proposal: volume and number from the counters.
 std::pair<qint64, qint64> ProposedVolumeAndNumber();
