@@ -9,6 +9,7 @@
 #include "registers/common/search.h"
 #include "registers/common/stores.h"
 
+#include "core/scans.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/workspace.h"
@@ -200,6 +201,20 @@ TEST_F(StoresTest, AWriteThatFailsHalfWayLeavesTheTablesAsTheyWere) {
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_EQ(count("Nastere", "CRT = ?1", a.crt), 1);
     EXPECT_EQ(count("CNastere", "CRT = ?1", a.crt), 1);
+}
+
+TEST_F(StoresTest, AnAddWhoseScanCannotBeStoredLeavesNoAct) {
+    const bool undoes = engineRollsBack();
+    SetIndex("NR", "20");
+    OpenScanRegister(kScanNastere);
+    const auto r = births::BirthWriter().add(BirthAct(1, 20, QDate(thisYear(), 1, 10)), thisYear(),
+                                              fromPath(tmp_.path() / "no such scan.jpg"));
+    CloseScanRegister();
+    EXPECT_FALSE(r.saved);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(PeekIndex("NR"), "20");
+    if (!undoes) GTEST_SKIP() << "the engine does not undo a transaction yet";
+    EXPECT_EQ(count("Nastere"), 0);
 }
 
 TEST(SearchTerms, PrefixesAreLiteralAndEmptyCriteriaAddNothing) {
