@@ -356,6 +356,29 @@ TEST(BirthCertificate, MentionTextOnTheFrontAndOnTheBack) {
     }
 }
 
+TEST(BirthCertificate, FormValuesAndTheirSizes) {
+    ActRecord a = BirthAct(1, 657, QDate(2009, 3, 5)).set("NRDET", "A").set("CCNP", "").set("CSEX", "feminin");
+    a.set("CLUNA", 11).set("CZIUA", 7).set("CLOC", "SIGHETU MARMATIEI").set("CJUD", "MARAMURES");
+    const QDate issued(2024, 1, 2), today(2025, 6, 7);
+
+    auto v = BirthCertificateFormValues(a, issued, false, today, false);
+    EXPECT_EQ(v.cnp, QString(13, ' '));
+    EXPECT_EQ(v.sex, "FEMININ");
+    EXPECT_EQ(v.luna, "NOIEMBRIE");
+    EXPECT_EQ(v.ziua, "07");
+    EXPECT_EQ(v.actNr, "657A");
+    EXPECT_EQ(v.actData, "05 MARTIE 2009");
+    EXPECT_EQ(v.locFontSize, 11);  // 17 characters
+    EXPECT_EQ(v.judFontSize, 16);
+    EXPECT_EQ(v.issued, issued);
+
+    a.set("CJUD", QString(33, 'J'));
+    v = BirthCertificateFormValues(a, issued, true, today, true);
+    EXPECT_EQ(v.luna, "noiembrie");
+    EXPECT_EQ(v.judFontSize, 9);
+    EXPECT_EQ(v.issued, today);  // a duplicate is issued today
+}
+
 TEST(DialogChecks, CertificateMentionModelAndExtractDialogs) {
     EXPECT_EQ(CertificateProblem(" ", "12")->message, "Lipseste Seria!");
     EXPECT_EQ(CertificateProblem("N", "")->message, "Lipseste Numarul!");

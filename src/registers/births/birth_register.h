@@ -134,6 +134,24 @@ struct CertificateMentions {
 CertificateMentions BirthCertificateMentions(const ActRecord& act, const std::vector<Mention>& mentions,
                                              bool duplicate, bool onBack, bool withDate);
 
+// What the birth certificate form prints from the act (the mentions aside).
+struct BirthCertificateValues {
+    QString cnp;  // 13 characters, one per digit cell; blanks for a child without code
+    QString nume, prenume, sex;
+    QString anul, luna, ziua;   // the month in words, the day as two digits
+    QString loc, jud;           // place of birth
+    int locFontSize = 16, judFontSize = 16;
+    QString tataNume, tataPrenume, mamaNume, mamaPrenume;
+    QString actNr;              // number and letter
+    QString actData;            // "05 MARTIE 2009", upper-cased
+    QString inregLoc, inregJud;
+    QDate issued;               // the certificate's date; today for a duplicate
+};
+
+// `smallMonth`: the setting "La Certificate, luna va fi scrisa cu litere mici".
+BirthCertificateValues BirthCertificateFormValues(const ActRecord& act, const QDate& certificateDate, bool duplicate,
+                                                  const QDate& today, bool smallMonth);
+
 // ---------------------------------------------------------------- lists
 
 struct Period {
