@@ -67,11 +67,19 @@ TEST_F(StoresTest, ActListIsFilteredByBoundValuesAndOrderedWithTheGridColumns) {
     ASSERT_EQ(all[0].columns.size(), births().gridColumns.size());
     EXPECT_EQ(TextOf(all[0].columns[5]), "ION'ESCU");
 
+    // A grid fetches the rows it shows.
+    const auto page = acts.list(Filter(), 2, 1);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].crt, 2);
+    EXPECT_EQ(page[1].crt, 1);
+    EXPECT_EQ(acts.count(), 3);
+
     // A value that would end a quoted literal is only a value.
     Filter f;
     f.add("(CNUME = ?)", {TextValue("ION'ESCU")});
     const auto one = acts.list(f);
     ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(acts.count(f), 1);
     EXPECT_EQ(one[0].crt, 3);
 }
 

@@ -34,13 +34,19 @@ void Transaction::commit() {
 
 // ---------------------------------------------------------------- acts
 
-std::vector<GridRow> ActStore::list(const Filter& filter) const {
+std::vector<GridRow> ActStore::list(const Filter& filter, qint64 limit, qint64 offset) const {
     QStringList cols{QStringLiteral("CRT")};
     for (const auto& c : d_.gridColumns) cols << c.field;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY %4")
-                            .arg(cols.join(QStringLiteral(", ")), set_.acts, filter.where(), d_.gridOrder);
+    const auto& params = filter.params();
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY %4, CRT LIMIT ?%5 OFFSET ?%6")
+                            .arg(cols.join(QStringLiteral(", ")), set_.acts, filter.where(), d_.gridOrder)
+                            .arg(params.size() + 1)
+                            .arg(params.size() + 2);
+    std::vector<dbase::Value> values = params;
+    AddNumber(values, limit);
+    AddNumber(values, offset);
     dbase::Statement st = db().prepare(s(sql));
-    st.bindAll(filter.params());
+    st.bindAll(values);
     std::vector<GridRow> out;
     while (st.next()) {
         GridRow r;
@@ -50,6 +56,11 @@ std::vector<GridRow> ActStore::list(const Filter& filter) const {
         out.push_back(std::move(r));
     }
     return out;
+}
+
+qint64 ActStore::count(const Filter& filter) const {
+    return IntOf(db().scalar(s(QStringLiteral("SELECT COUNT(*) FROM %1 %2").arg(set_.acts, filter.where())),
+                             filter.params()));
 }
 
 std::optional<ActRecord> ActStore::find(qint64 crt) const {

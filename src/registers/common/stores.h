@@ -49,8 +49,12 @@ public:
 
     const TableSet& set() const { return set_; }
 
-    // CRT and the grid columns of the acts that pass `filter`, in the grid's order.
-    std::vector<GridRow> list(const Filter& filter = Filter()) const;
+    // CRT and the grid columns of the acts that pass `filter`, in the grid's order:
+    // all of them, or the `limit` rows from row `offset` on (a grid fetches the
+    // rows it shows).
+    std::vector<GridRow> list(const Filter& filter = Filter(), qint64 limit = -1, qint64 offset = 0) const;
+    // How many acts pass `filter`.
+    qint64 count(const Filter& filter = Filter()) const;
     // Every bound field of the act, or nothing when no act has this CRT.
     std::optional<ActRecord> find(qint64 crt) const;
     // Writes the cleaned record under `crt`.
