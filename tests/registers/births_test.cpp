@@ -221,6 +221,8 @@ TEST_F(BirthsTest, AnActGoesToTheSetOfItsDateAndStaysThereWhenModified) {
     const auto a = writer.add(BirthAct(1, 300, QDate(y - 1, 12, 30)), y);
     ASSERT_TRUE(a.saved);
     EXPECT_TRUE(BirthRegister().isOld(a.set));
+    EXPECT_EQ(BirthRegister().savedElsewhere(a.set, current()), "Actul a fost memorat cu succes!\rIl gasiti in ARHIVA!");
+    EXPECT_FALSE(BirthRegister().savedElsewhere(a.set, old()));
     EXPECT_EQ(count("NastereOld", "CRT = ?1", a.crt), 1);
     EXPECT_EQ(count("Nastere"), 0);
 

@@ -53,6 +53,14 @@ struct RegisterDescription {
     // `currentYear` when the register has one, else the current set.
     const TableSet& setFor(const QDate& actDate, int currentYear) const;
     bool isOld(const TableSet& set) const { return old && set.acts == old->acts; }
+    // The message after an act was added into the set not on screen ("Memorare Act"):
+    // nothing when it went to the set shown.
+    std::optional<QString> savedElsewhere(const TableSet& target, const TableSet& shown) const {
+        if (target.acts == shown.acts) return std::nullopt;
+        return QStringLiteral("Actul a fost memorat cu succes!\rIl gasiti in %1!")
+            .arg(isOld(target) ? QStringLiteral("ARHIVA") : QStringLiteral("ANUL CURENT"));
+    }
+
     // Every set of the register, the current one first.
     std::vector<TableSet> sets() const;
 };
