@@ -1,0 +1,228 @@
+#include "registers/births/birth_register.h"
+
+#include "core/scans.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "core/tables.h"
+#include "core/workspace.h"
+#include "statistics/bulletin_tables.h"
+
+namespace orvelin::registers::births {
+
+namespace {
+
+QStringList birthFieldNames() {
+    return QStringList{
+        "VOLUM",    "NR",       "NRDET",    "DINDATA",  "NRINREG",  "INRGLOC",  "INRGJUD",  "CSEX",
+        "CANUL",    "CLUNA",    "CZIUA",    "CNUME",    "CPRENUME", "CCNP",     "CCETAT",   "CNATION",
+        "CLOC",     "CJUD",     "CTARA",    "CMENTIUNE", "TNUME",   "TPRENUME", "TCNP",     "TDATAN",
+        "TTATA",    "TMAMA",    "TCETAT",   "TNATION",  "TLOC",     "TJUD",     "TLOC2",    "TJUD2",
+        "TSTR",     "TSTRNR",   "TTARA",    "MNUME",    "MPRENUME", "MCNP",     "MDATAN",   "MTATA",
+        "MMAMA",    "MCETAT",   "MNATION",  "MLOC",     "MJUD",     "MLOC2",    "MJUD2",    "MSTR",
+        "MSTRNR",   "MTARA",    "NUMEANTM", "NUMEANTT", "BICI",     "CAZ",      "DJUD",     "DLOC",
+        "DSTR",     "DNR",      "DLITERA",  "DBL",      "DSC",      "DET",      "DAP",      "DCNP",
+        "DNUME",    "DPRENUME", "CCNR",     "CCDATA",   "CCLOC",
+    };
+}
+
+RegisterDescription makeDescription() {
+    RegisterDescription d;
+    d.current = {QStringLiteral("Nastere"), QStringLiteral("CNastere"), QStringLiteral("MentN")};
+    d.old = TableSet{QStringLiteral("NastereOld"), QStringLiteral("CNastereOld"), QStringLiteral("MentNOld")};
+    d.bulletinTables = {QStringLiteral("StatNasV"), QStringLiteral("StatNasM")};
+    d.mentionPieces = 2;
+    d.mentionDeleteTitle = QStringLiteral("Stergere mentiune");
+    d.mentionDeleteText = QStringLiteral("Sterg mentiunea selectata ?");
+    d.modelLetter = QStringLiteral("N");
+    d.scanWord = kScanNastere;
+    d.numberCounter = QStringLiteral("NR");
+    d.volumeCounter = QStringLiteral("VOLUM");
+    d.gridColumns = {
+        {QStringLiteral("Volum"), QStringLiteral("VOLUM")},   {QStringLiteral("Anul"), QStringLiteral("DINDATA")},
+        {QStringLiteral("Nr."), QStringLiteral("NR")},        {QStringLiteral("Lit."), QStringLiteral("NRDET")},
+        {QStringLiteral("C.N.P."), QStringLiteral("CCNP")},   {QStringLiteral("Numele"), QStringLiteral("CNUME")},
+        {QStringLiteral("Prenumele"), QStringLiteral("CPRENUME")},
+        {QStringLiteral("Tatal"), QStringLiteral("TPRENUME")}, {QStringLiteral("Mama"), QStringLiteral("MPRENUME")},
+    };
+    d.gridOrder = QStringLiteral("DINDATA, NR");
+    d.bindings = BindingsFromLayout(BirthFields(), birthFieldNames());
+    return d;
+}
+
+// The bulletin tables' widths: a name longer than the bulletin keeps is cut there
+// rather than refused by the table.
+class BulletinRow {
+public:
+    BulletinRow(QString table, std::vector<dbase::FieldDef> layout, const BulletinCoder& coder)
+        : table_(std::move(table)), layout_(std::move(layout)), coder_(coder) {}
+    // A name, and with it its code when `codeField` is given and codes are known.
+    BulletinRow& text(const char* field, const QString& v, const char* codeField = nullptr) {
+        int width = 254;
+        for (const auto& f : layout_)
+            if (f.name == field) width = f.width;
+        u_.fields.emplace_back(QString::fromLatin1(field), TextValue(v.left(width)));
+        if (codeField && coder_) u_.fields.emplace_back(QString::fromLatin1(codeField), coder_(QString::fromLatin1(codeField), v));
+        return *this;
+    }
+    BulletinRow& number(const char* field, qint64 v) {
+        u_.fields.emplace_back(QString::fromLatin1(field), dbase::Value(std::int64_t(v)));
+        return *this;
+    }
+    BulletinRow& date(const char* field, const QDate& v) {
+        u_.fields.emplace_back(QString::fromLatin1(field), DateValue(v));
+        return *this;
+    }
+    BulletinUpdate done() {
+        u_.table = table_;
+        return u_;
+    }
+
+private:
+    QString table_;
+    std::vector<dbase::FieldDef> layout_;
+    const BulletinCoder& coder_;
+    BulletinUpdate u_;
+};
+
+qint64 sexCode(const QString& sex) {
+    const QString s = sex.trimmed().toUpper();
+    if (s == QLatin1String("MASCULIN")) return 1;
+    if (s == QLatin1String("FEMININ")) return 2;
+    return 0;
+}
+
+}  // namespace
+
+const QStringList kCazItems{QStringLiteral("AMBILOR PARINTI"), QStringLiteral("MAMEI"), QStringLiteral("TATALUI"),
+                            QStringLiteral("TUTORELUI"), QStringLiteral("UNITATEA DE OCROTIRE")};
+
+const RegisterDescription& BirthRegister() {
+    static const RegisterDescription d = makeDescription();
+    return d;
+}
+
+std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& a, const BulletinCoder& coder) {
+    const QString name = (a.text("CNUME") + QLatin1Char(' ') + a.text("CPRENUME")).trimmed();
+    const qint64 sex = sexCode(a.text("CSEX"));
+    BulletinRow live(QStringLiteral("StatNasV"), StatNasVFields(), coder);
+    live.text("INRGLOC", a.text("INRGLOC"), "INRGSIRUTA")
+        .text("INRGJUD", a.text("INRGJUD"), "INRGJUDCOD")
+        .date("DINDATA", a.date("DINDATA"))
+        .number("NR", a.number("NR"))
+        .number("TRANSCRIS", a.text("NRDET").trimmed().isEmpty() ? 2 : 1)
+        .text("CCNP", a.text("CCNP"))
+        .text("CNUMEP", name)
+        .number("CSEX", sex)
+        .number("CANUL", a.number("CANUL"))
+        .number("CLUNA", a.number("CLUNA"))
+        .number("CZIUA", a.number("CZIUA"))
+        .text("CETAT", a.text("CCETAT"), "CETCOD")
+        .text("NATION", a.text("CNATION"), "NATIONCOD")
+        .text("CTARA", a.text("CTARA"), "CTARACOD")
+        .date("MDATAN", a.date("MDATAN"))
+        .text("MTARA", a.text("MTARA"), "MTARACOD")
+        .text("MCETAT", a.text("MCETAT"), "MCETACOD")
+        .text("MLOC2", a.text("MLOC2"), "MLOC2SIR")
+        .text("MJUD2", a.text("MJUD2"), "MJUD2COD")
+        .date("TDATAN", a.date("TDATAN"))
+        .text("TLOC2", a.text("TLOC2"), "TLOC2SIR")
+        .text("TJUD2", a.text("TJUD2"), "TJUD2COD");
+    BulletinRow still(QStringLiteral("StatNasM"), StatNasMFields(), coder);
+    still.text("INRGLOC", a.text("INRGLOC"), "INRGSIRUTA")
+        .text("INRGJUD", a.text("INRGJUD"), "INRGJUDCOD")
+        .date("DINDATA", a.date("DINDATA"))
+        .number("NR", a.number("NR"))
+        .text("CNUMEP", name)
+        .number("CSEX", sex)
+        .date("CDATAN", QDate(int(a.number("CANUL")), int(a.number("CLUNA")), int(a.number("CZIUA"))))
+        .date("MDATAN", a.date("MDATAN"))
+        .text("MLOC2", a.text("MLOC2"), "MLOC2SIR")
+        .text("MJUD2", a.text("MJUD2"), "MJUD2COD");
+    return {live.done(), still.done()};
+}
+
+ActWriter BirthWriter(BulletinCoder coder) {
+    return ActWriter(BirthRegister(),
+                     RegisterRules{BirthDuplicateCheck, [coder](const ActRecord& act) { return BirthBulletinFields(act, coder); }});
+}
+
+std::pair<qint64, qint64> ProposedVolumeAndNumber() {
+    return {PeekIndex(BirthRegister().volumeCounter).toLongLong(), PeekIndex(BirthRegister().numberCounter).toLongLong()};
+}
+
+// ---------------------------------------------------------------- search
+
+SearchOutcome BirthSearch(const BirthSearchCriteria& c, bool confirmed) {
+    SearchOutcome out;
+    if (!confirmed) return out;
+    AddPrefixTerm(out.filter, QStringLiteral("CNUME"), CleanText(c.childName).toUpper());
+    AddPrefixTerm(out.filter, QStringLiteral("CPRENUME"), CleanText(c.childFirstName).toUpper());
+    AddPrefixTerm(out.filter, QStringLiteral("TPRENUME"), CleanText(c.fatherFirstName).toUpper());
+    AddPrefixTerm(out.filter, QStringLiteral("MPRENUME"), CleanText(c.motherFirstName).toUpper());
+    AddYearTerm(out.filter, QStringLiteral("DINDATA"), c.year);
+    AddNumberTerm(out.filter, QStringLiteral("NR"), c.number);
+    out.kind = out.filter.empty() ? SearchOutcome::Kind::NoCriteria : SearchOutcome::Kind::Filtered;
+    return out;
+}
+
+// ---------------------------------------------------------------- lists
+
+namespace {
+
+const char* const kAbroadSelect =
+    "SELECT a.VOLUM AS VOLUM, CAST(a.NR AS TEXT) || a.NRDET AS NR, a.NR AS NRNUM, a.DINDATA AS DINDATA, "
+    "a.CNUME AS CNUME, a.CPRENUME AS CPRENUME, a.CLOC AS CLOC, a.CJUD AS CJUD, a.CTARA AS CTARA, "
+    "a.CANUL AS CANUL, a.CLUNA AS CLUNA, a.CZIUA AS CZIUA, a.CCNP AS CCNP, "
+    "c.CERTIFS AS CERTIFS, c.CERTIFNR AS CERTIFNR, c.CERTIFDATA AS CERTIFDATA ";
+
+QString abroadPart(const TableSet& set) {
+    return QString::fromLatin1(kAbroadSelect) +
+           QStringLiteral("FROM %1 a LEFT OUTER JOIN %2 c ON a.CRT = c.CRT "
+                          "WHERE NOT (upper(trim(COALESCE(a.CTARA, ''))) LIKE 'ROM%') "
+                          "AND a.DINDATA >= ?1 AND a.DINDATA <= ?2")
+               .arg(set.acts, set.certificates);
+}
+
+// A citizenship that is given and does not begin with "ROM".
+QString foreign(const char* field) {
+    return QStringLiteral("(trim(COALESCE(%1, '')) <> '' AND NOT (upper(trim(%1)) LIKE 'ROM%'))").arg(QLatin1String(field));
+}
+
+QString foreignPart(const QString& table) {
+    return QStringLiteral("SELECT NR, DINDATA, trim(CNUME || ' ' || CPRENUME) AS CNUMEP, CCNP, "
+                          "trim(TNUME || ' ' || TPRENUME) AS TNUMEP, TCETAT, "
+                          "trim(MNUME || ' ' || MPRENUME) AS MNUMEP, MCETAT FROM %1 "
+                          "WHERE DINDATA >= ?1 AND DINDATA <= ?2 AND (%2 OR %3)")
+        .arg(table, foreign("TCETAT"), foreign("MCETAT"));
+}
+
+}  // namespace
+
+bool IsRomanian(const QString& text) { return TrimBlanks(text).toUpper().startsWith(QLatin1String("ROM")); }
+
+dbase::Rows BirthsAbroad(const Period& p) {
+    const auto& d = BirthRegister();
+    // UNION ALL: two certificates alike on one act are two rows of the list.
+    const QString sql = abroadPart(d.current) + QStringLiteral(" UNION ALL ") + abroadPart(*d.old) +
+                        QStringLiteral(" ORDER BY VOLUM, NRNUM, NR, CERTIFDATA");
+    return db().select(sql.toStdString(), {DateValue(p.from), DateValue(p.to)});
+}
+
+dbase::Rows ForeignParents(const Period& p) {
+    const auto& d = BirthRegister();
+    const QString sql = foreignPart(d.current.acts) + QStringLiteral(" UNION ALL ") + foreignPart(d.old->acts) +
+                        QStringLiteral(" ORDER BY DINDATA, NR");
+    return db().select(sql.toStdString(), {DateValue(p.from), DateValue(p.to)});
+}
+
+dbase::Rows MaternityCertificates(const Period& p, int currentYear) {
+    const auto& d = BirthRegister();
+    const QString part = QStringLiteral("SELECT CCNR, CCDATA, CCLOC FROM %1 WHERE CCDATA >= ?1 AND CCDATA <= ?2 "
+                                        "AND trim(COALESCE(CCNR, '')) <> ''");
+    QString sql = part.arg(d.current.acts);
+    if (p.from.isValid() && p.from < QDate(currentYear, 1, 1)) sql += QStringLiteral(" UNION ALL ") + part.arg(d.old->acts);
+    sql += QStringLiteral(" ORDER BY CCDATA");
+    return db().select(sql.toStdString(), {DateValue(p.from), DateValue(p.to)});
+}
+
+}  // namespace orvelin::registers::births

@@ -1,0 +1,69 @@
+// Adding, modifying and deleting an act with everything that hangs on it, each as
+// one transaction: a write that fails leaves the tables as they were.
+#pragma once
+
+#include "registers/common/checks.h"
+#include "registers/common/register_description.h"
+#include "registers/common/stores.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace orvelin::registers {
+
+// A write of a bulletin row that copies fields of the act (bound values, WHERE CRT).
+struct BulletinUpdate {
+    QString table;
+    std::vector<std::pair<QString, dbase::Value>> fields;
+};
+
+// What one register adds to the shared writes.
+struct RegisterRules {
+    // The duplicate checks, run again inside the write: another workstation may
+    // have saved the same number since the editor checked it.
+    std::function<std::optional<Problem>(const ActRecord&, const CheckContext&)> recheck;
+    // The bulletin fields an act gives (names and their codes together); the
+    // modify writes them into the act's existing bulletin rows.
+    std::function<std::vector<BulletinUpdate>(const ActRecord&)> bulletinFields;
+};
+
+struct WriteResult {
+    bool saved = false;
+    qint64 crt = 0;
+    TableSet set;                     // where the act went
+    std::optional<Problem> problem;   // refused by a check inside the write
+    QString error;                    // the engine's or the scan's failure
+};
+
+class ActWriter {
+public:
+    ActWriter(const RegisterDescription& description, RegisterRules rules)
+        : d_(description), rules_(std::move(rules)) {}
+
+    // Adds the act into the set of its date. The act's number is the one the
+    // editor checked (not a second NextIndex); once the act is written the number
+    // counter holds that number plus one and the volume counter its volume, and
+    // CRT is taken from its counter only as the act is written. `scanFile`, when
+    // not empty, is stored with the act in the same transaction (the scan register
+    // of the description's word must be open).
+    WriteResult add(const ActRecord& record, int currentYear, const QString& scanFile = QString()) const;
+
+    // Rewrites act `crt` in `set` (a changed date never moves it to the other set)
+    // and the copied fields of its bulletin rows. The counters are not touched.
+    // `scanFile`, when given, replaces (or with "" removes) the act's scan.
+    WriteResult modify(qint64 crt, const TableSet& set, const ActRecord& record, int currentYear,
+                       const std::optional<QString>& scanFile = std::nullopt) const;
+
+    // Deletes the act, its certificates, mentions and bulletin rows in one
+    // transaction; its scan goes once the tables are written.
+    WriteResult remove(qint64 crt, const TableSet& set, bool withScan = false) const;
+
+private:
+    const RegisterDescription& d_;
+    RegisterRules rules_;
+};
+
+}  // namespace orvelin::registers

@@ -1,0 +1,35 @@
+// A small register fixture: a data folder with every table of the office (and the
+// mention models), in a temporary program folder. Births, marriages and deaths
+// run their store tests over it.
+#pragma once
+
+#include "registers/common/act_record.h"
+
+#include "dbase/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QString>
+
+namespace registers_test {
+
+class RegisterFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static int thisYear() { return QDate::currentDate().year(); }
+    // Rows of `table` (a COUNT(*), optionally with a condition on ?1).
+    static qint64 count(const QString& table, const QString& where = QString(), qint64 value = 0);
+
+    testing_support::TempDir tmp_;
+};
+
+// A valid personal code for sex digit `s` born on `born`, with order number `order`.
+QString MakeCnp(int s, const QDate& born, int order = 123);
+
+// A birth act that passes every check of the editor: a boy born in Romania.
+orvelin::registers::ActRecord BirthAct(qint64 volume, qint64 number, const QDate& actDate);
+
+}  // namespace registers_test
