@@ -785,7 +785,10 @@ void DbfFile::writeRecord(uint32_t recno0, const char* rec) {
     }
     Transaction& tx = *tx_;
     if (!tx.journal) {
-        tx.journal = std::make_unique<Journal>(path_, tx.commitName, tx.length0, tx.header0, layout_.recordLength);
+        const uint64_t dataEnd = uint64_t(layout_.headerLength) + uint64_t(tx.count0) * layout_.recordLength;
+        std::string tail(tx.length0 > dataEnd ? size_t(tx.length0 - dataEnd) : 0, '\0');
+        if (!preadAll(fd_, tail.data(), tail.size(), off_t(dataEnd))) systemError(path_, "citi");
+        tx.journal = std::make_unique<Journal>(path_, tx.commitName, tx.length0, tx.header0, tail, layout_.recordLength);
         tx.saved.assign(tx.count0, false);
     }
     ++tx.changes;

@@ -19,7 +19,9 @@ namespace {
 
 // Layout of a journal file:
 //   "ORVJRNL1", nonce (8), table length (8), record length (4), header length (4),
-//   commit record name length (2), the name, the header bytes, checksum (4);
+//   commit record name length (2), tail length (4), the name, the header bytes,
+//   the tail (the bytes after the last record: the end mark, or what another
+//   writer left there, which an append overwrites), checksum (4);
 //   then entries: record number (4, 0-based), the record's bytes, checksum (4).
 // Checksums are seeded with the journal's nonce, so bytes of an older journal
 // never pass for this one's; a torn last entry (a kill while it was written)
@@ -84,27 +86,30 @@ struct JournalHead {
     uint32_t recordLength = 0;
     std::string commitName;
     std::string header;
+    std::string tail;
     off_t entries = 0;  // where the entries begin
 };
 
 // Reads a journal's head; false when it is missing or incomplete (its writer died
 // before it was on disk, so the table was not touched).
 bool readHead(int jfd, JournalHead& h) {
-    char fixed[34];
+    char fixed[38];
     if (!readAt(jfd, fixed, sizeof fixed, 0) || std::memcmp(fixed, kMagic, 8) != 0) return false;
     h.nonce = getLe(fixed + 8, 8);
     h.length = getLe(fixed + 16, 8);
     h.recordLength = uint32_t(getLe(fixed + 24, 4));
     const uint32_t headerLength = uint32_t(getLe(fixed + 28, 4));
     const uint32_t nameLength = uint32_t(getLe(fixed + 32, 2));
-    if (h.recordLength == 0 || headerLength < 32 || headerLength > 65535) return false;
-    std::string rest(size_t(nameLength) + headerLength + 4, '\0');
+    const uint32_t tailLength = uint32_t(getLe(fixed + 34, 4));
+    if (h.recordLength == 0 || headerLength < 32 || headerLength > 65535 || tailLength > h.length) return false;
+    std::string rest(size_t(nameLength) + headerLength + tailLength + 4, '\0');
     if (!readAt(jfd, rest.data(), rest.size(), off_t(sizeof fixed))) return false;
     std::string all(fixed, sizeof fixed);
     all += rest.substr(0, rest.size() - 4);
     if (checksum(h.nonce, all.data(), all.size()) != uint32_t(getLe(rest.data() + rest.size() - 4, 4))) return false;
     h.commitName = rest.substr(0, nameLength);
     h.header = rest.substr(nameLength, headerLength);
+    h.tail = rest.substr(nameLength + headerLength, tailLength);
     h.entries = off_t(sizeof fixed + rest.size());
     return true;
 }
@@ -118,7 +123,8 @@ std::string commitNameOf(const fs::path& journal) {
     return ok ? h.commitName : std::string();
 }
 
-// Removes a commit record once no journal that names it is left.
+}  // namespace
+
 void forgetCommitRecord(const fs::path& record) {
     std::ifstream in(record);
     const std::string name = record.filename().string();
@@ -128,8 +134,6 @@ void forgetCommitRecord(const fs::path& record) {
     }
     ::unlink(record.c_str());
 }
-
-}  // namespace
 
 fs::path journalPath(const fs::path& table) { return fs::path(table.string() + "-journal"); }
 fs::path rewritePath(const fs::path& table) { return fs::path(table.string() + "-rewrite"); }
@@ -220,6 +224,7 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit) {
             }
             at += off_t(whole * entry);
         }
+        writeAt(fd, h.tail.data(), h.tail.size(), off_t(h.length - h.tail.size()), table);
         writeAt(fd, h.header.data(), h.header.size(), 0, table);
         if (::ftruncate(fd, off_t(h.length)) != 0) systemError(table, "scurta");
         syncFd(fd, table);
@@ -234,7 +239,7 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit) {
 }
 
 Journal::Journal(const fs::path& table, const std::string& commitName, uint64_t length, const std::string& header,
-                 uint32_t recordLength)
+                 const std::string& tail, uint32_t recordLength)
     : path_(journalPath(table)), recordLength_(recordLength) {
     std::random_device rd;
     nonce_ = (uint64_t(rd()) << 32) ^ rd() ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -244,8 +249,10 @@ Journal::Journal(const fs::path& table, const std::string& commitName, uint64_t 
     putLe(head, recordLength, 4);
     putLe(head, header.size(), 4);
     putLe(head, commitName.size(), 2);
+    putLe(head, tail.size(), 4);
     head += commitName;
     head += header;
+    head += tail;
     putLe(head, checksum(nonce_, head.data(), head.size()), 4);
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) systemError(path_, "crea");

@@ -37,10 +37,10 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit = false);
 class Journal {
 public:
     // Creates the journal file and forces it to disk with the table's state at
-    // the start: its length and header. `commitName` names the commit record
-    // that would mark the transaction as committed.
+    // the start: its length, header and the bytes after its last record (`tail`).
+    // `commitName` names the commit record that would mark the transaction as committed.
     Journal(const fs::path& table, const std::string& commitName, uint64_t length, const std::string& header,
-            uint32_t recordLength);
+            const std::string& tail, uint32_t recordLength);
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
@@ -67,6 +67,10 @@ private:
 // A journal whose commit record exists belongs to a committed transaction.
 fs::path writeCommitRecord(const fs::path& folder, const std::string& name, const std::vector<fs::path>& journals);
 void removeCommitRecord(const fs::path& record);
+
+// Removes a commit record once no journal that names it is left (its writer was
+// killed after its last journal went, before the record did).
+void forgetCommitRecord(const fs::path& record);
 
 // A fresh commit record name for a new transaction.
 std::string newCommitName();

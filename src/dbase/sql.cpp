@@ -736,6 +736,7 @@ void Database::refresh() {
         if (!entry.is_regular_file(ec)) continue;
         const fs::path& p = entry.path();
         std::string ext = upperAscii(p.extension().string());
+        if (ext == ".DBF-COMMIT") forgetCommitRecord(p);
         if (ext != ".DBF") continue;
         const std::string stem = p.stem().string();
         if (!validTableName(stem)) continue;
