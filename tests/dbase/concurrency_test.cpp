@@ -163,7 +163,7 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
     for (const auto& rewrite : rewrites) {
         TempDir dir;
         const auto file = dir / "registru.dbf";
-        int interrupted = 0;
+        int interrupted = 0, leftBehind = 0;
         for (int delayMs : {1, 5, 15, 40, 80, 150}) {
             SCOPED_TRACE(std::string(rewrite.name) + " killed after " + std::to_string(delayMs) + " ms");
             fs::copy_file(master / "registru.dbf", file, fs::copy_options::overwrite_existing);
@@ -200,8 +200,19 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
             EXPECT_EQ(showRows(tables), std::vector<std::string>{"registru"});
             // And the killed process holds nothing: the table takes writes at once.
             EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
+
+            // The next exclusive opener removes the new content the killed rewrite left beside the table.
+            auto files = [&] {
+                std::vector<std::string> names;
+                for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+                return names;
+            };
+            leftBehind += files().size() > 1;
+            { dbase::ExclusiveTable hold(file); }
+            EXPECT_EQ(files(), std::vector<std::string>{"registru.dbf"});
         }
         EXPECT_GT(interrupted, 0) << rewrite.name << " always finished before the kill";
+        EXPECT_GT(leftBehind, 0) << rewrite.name << " never left its new content behind";
     }
 }
 
