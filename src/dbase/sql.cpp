@@ -153,15 +153,11 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     return SQLITE_OK;
 }
 
+int rollback(sqlite3_vtab* vtab);
+
 int disconnect(sqlite3_vtab* vtab) {
     auto* t = static_cast<Table*>(vtab);
-    if (t->writing) {
-        try {
-            t->file->rollbackTransaction();
-            t->file->unlockExclusive();
-        } catch (...) {
-        }
-    }
+    if (t->writing) rollback(t);  // a table dropped in the middle of a transaction takes nothing with it
     delete t;
     return SQLITE_OK;
 }
