@@ -590,6 +590,9 @@ struct DbfFile::Transaction {
         std::map<uint32_t, std::string> undo;  // records as they were when the savepoint began
     };
     std::vector<Frame> frames;
+    // Savepoints up to this level began before the table's first change: going back
+    // to one of them is going back to the start, which the journal already holds.
+    int startLevel = -1;
 };
 
 namespace {
@@ -887,23 +890,39 @@ void DbfFile::commitTransaction() {
     ++generation_;
 }
 
+// Puts the table back as it was at the start of the transaction, from its journal.
+void DbfFile::revertToStart(Transaction& tx) {
+    dirty_ = appended_ = false;
+    ++generation_;
+    tx.changed.clear();
+    tx.changedBytes = 0;
+    tx.frames.clear();
+    tx.appended = false;
+    tx.synced = false;
+    ++tx.changes;
+    if (!tx.journal) return;  // nothing was changed
+    tx.journal->drop();       // images still in memory: their records never reached the file
+    tx.journal.reset();       // the next change makes a new one
+    applyJournal(fd_, path_, true);
+    layout_.count = tx.count0;
+    layout_.header = tx.header0;
+}
+
 void DbfFile::rollbackTransaction() {
     if (!tx_) return;
     std::unique_ptr<Transaction> tx = std::move(tx_);
-    dirty_ = appended_ = false;
-    ++generation_;
-    if (!tx->journal) return;  // nothing was changed
-    tx->journal->drop();       // images still in memory: their records never reached the file
-    tx->journal.reset();
-    applyJournal(fd_, path_, true);
-    layout_.count = tx->count0;
-    layout_.header = tx->header0;
+    revertToStart(*tx);
 }
 
 void DbfFile::savepoint(int level) {
     if (!tx_) return;
-    auto& frames = tx_->frames;
+    Transaction& tx = *tx_;
+    auto& frames = tx.frames;
     while (!frames.empty() && frames.back().level >= level) frames.pop_back();
+    if (tx.changes == 0 && frames.empty()) {
+        tx.startLevel = std::max(tx.startLevel, level);
+        return;
+    }
     frames.push_back({level, layout_.count, {}});
 }
 
@@ -911,10 +930,15 @@ void DbfFile::releaseSavepoint(int level) {
     if (!tx_) return;
     auto& frames = tx_->frames;
     while (!frames.empty() && frames.back().level >= level) frames.pop_back();
+    tx_->startLevel = std::min(tx_->startLevel, level - 1);
 }
 
 void DbfFile::rollbackToSavepoint(int level) {
     if (!tx_) return;
+    if (level <= tx_->startLevel) {
+        revertToStart(*tx_);  // the savepoint stays open, at the start
+        return;
+    }
     auto& frames = tx_->frames;
     size_t keep = frames.size();
     while (keep > 0 && frames[keep - 1].level >= level) --keep;

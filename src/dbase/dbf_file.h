@@ -150,6 +150,7 @@ private:
     void open();
     void recoverIfJournaled();
     void writeRecord(uint32_t recno0, const char* rec);
+    void revertToStart(Transaction& tx);
     void spill();
     bool reload(const std::function<void()>& beforeChange);
     bool acquire(short type, bool upgrading);

@@ -22,8 +22,6 @@ namespace {
 constexpr const char* kLayoutChanged = "Structura tabelei ";
 constexpr const char* kLayoutChangedTail = " s-a schimbat";
 
-struct Table;
-
 // The transaction of one connection across its tables. SQLite calls xBegin on
 // each table the transaction writes, then xSync on all of them, then xCommit (or
 // xRollback) on all of them: the counts tell the first and the last call.
@@ -468,6 +466,8 @@ int sync(sqlite3_vtab* vtab) {
         t->file->syncTransaction();
         if (t->file->journaled()) tx.changed.push_back(t->file.get());
         if (++tx.synced == tx.begun && tx.changed.size() > 1) {
+            // One record in each folder the transaction wrote (the data folder, and the
+            // temporary folder of attached work tables); journals look beside themselves.
             std::map<fs::path, std::vector<fs::path>> byFolder;
             for (DbfFile* f : tx.changed) {
                 const fs::path folder = f->path().parent_path().empty() ? fs::path(".") : f->path().parent_path();

@@ -157,6 +157,28 @@ TEST(Transactions, RollbackPutsEveryTableBack) {
     EXPECT_EQ(show(fresh.scalar("SELECT NUME FROM acte WHERE CRT = 2")), "Schimbat");
 }
 
+TEST(Transactions, RollbackToASavepointUndoesOnlyWhatFollowedIt) {
+    TempDir dir;
+    makeRegister(dir.path());
+    dbase::Database db(dir.path());
+    {
+        dbase::Transaction tx(db);
+        db.exec("UPDATE acte SET NUME = 'Inainte' WHERE CRT = 1");
+        db.exec("SAVEPOINT corectura");
+        db.exec("UPDATE acte SET NUME = 'Dupa' WHERE CRT <= 2");
+        db.exec("INSERT INTO acte (CRT, NUME) VALUES (50, 'Anulat')");
+        db.exec("DELETE FROM mentiuni WHERE CRT = 7");  // a table the transaction had not touched
+        db.exec("ROLLBACK TO corectura");
+        db.exec("INSERT INTO acte (CRT, NUME) VALUES (51, 'Pastrat')");
+        tx.commit();
+    }
+    dbase::Database fresh(dir.path());
+    EXPECT_EQ(showRows(fresh.select("SELECT CRT, NUME FROM acte WHERE CRT <= 2 OR CRT > 12")),
+              (std::vector<std::string>{"1|Inainte", "2|Act 2", "51|Pastrat"}));
+    EXPECT_EQ(show(fresh.scalar("SELECT count(*) FROM mentiuni")), std::to_string(kMentions));
+    EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+}
+
 // ------------------------------------------------------------ processes killed
 
 // The steps a writer goes through, numbered from 1: an INSERT ... SELECT, an UPDATE
