@@ -188,6 +188,18 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit) {
         syncFolder(folderOf(table));
         return false;
     }
+    {
+        // A journal of another layout is not this file's (the table was replaced
+        // some other way): its images would tear the records, so it only goes.
+        std::string now(h.header.size(), '\0');
+        if (!readAt(fd, now.data(), now.size(), 0) || now.compare(8, 4, h.header, 8, 4) != 0 ||
+            now.compare(32, std::string::npos, h.header, 32, std::string::npos) != 0) {
+            ::close(jfd);
+            ::unlink(jpath.c_str());
+            syncFolder(folderOf(table));
+            return false;
+        }
+    }
     if (!ignoreCommit && !h.commitName.empty()) {
         const fs::path record = folderOf(table) / h.commitName;
         struct stat st{};

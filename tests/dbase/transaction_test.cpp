@@ -386,6 +386,35 @@ TEST(Transactions, KilledBetweenTwoTablesCommitsLeavesBothBeforeOrBothAfter) {
     }
 }
 
+TEST(Transactions, JournalOfAnotherLayoutIsNotAppliedToATableThatReplacedIt) {
+    TempDir dir;
+    makeRegister(dir.path());
+    const auto file = dir / "acte.dbf";
+    const std::string outcome = inChild([&] {
+        dbase::DbfFile acts(file);
+        acts.lockExclusive();
+        acts.beginTransaction(dbase::newCommitName());
+        std::vector<char> rec(acts.layout().recordLength, 'Z');
+        acts.write(0, rec.data());
+        acts.syncTransaction();
+        ::kill(::getpid(), SIGKILL);
+        return std::string("not killed");
+    });
+    ASSERT_NE(outcome.find("killed by signal"), std::string::npos) << outcome;
+    ASSERT_TRUE(fs::exists(dbase::journalPath(file)));
+
+    // The table is put in place another way (copied back by hand), with other fields.
+    TempDir elsewhere;
+    dbase::createTable(elsewhere / "acte.dbf", {dbase::Decimal("CRT", 8), dbase::Char("NUME", 40)});
+    dbase::Database(elsewhere.path()).exec("INSERT INTO acte (CRT, NUME) VALUES (1, 'Intreg')");
+    fs::copy_file(elsewhere / "acte.dbf", file, fs::copy_options::overwrite_existing);
+
+    dbase::Database db(dir.path());
+    EXPECT_EQ(showRows(db.select("SELECT CRT, NUME FROM acte")), std::vector<std::string>{"1|Intreg"});
+    EXPECT_EQ(readBytes(file), readBytes(elsewhere / "acte.dbf"));
+    EXPECT_FALSE(fs::exists(dbase::journalPath(file)));
+}
+
 TEST(Transactions, ScratchFilesOfTheEngineAreRecognised) {
     struct Case {
         const char* name;
