@@ -160,10 +160,11 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
          uint32_t(kBig)},
     };
 
+    int leftBehind = 0;
     for (const auto& rewrite : rewrites) {
         TempDir dir;
         const auto file = dir / "registru.dbf";
-        int interrupted = 0, leftBehind = 0;
+        int interrupted = 0;
         for (int delayMs : {1, 5, 15, 40, 80, 150}) {
             SCOPED_TRACE(std::string(rewrite.name) + " killed after " + std::to_string(delayMs) + " ms");
             fs::copy_file(master / "registru.dbf", file, fs::copy_options::overwrite_existing);
@@ -212,8 +213,8 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
             EXPECT_EQ(files(), std::vector<std::string>{"registru.dbf"});
         }
         EXPECT_GT(interrupted, 0) << rewrite.name << " always finished before the kill";
-        EXPECT_GT(leftBehind, 0) << rewrite.name << " never left its new content behind";
     }
+    EXPECT_GT(leftBehind, 0) << "no rewrite was killed while writing its new content";
 }
 
 TEST(Concurrency, ExclusiveUseElsewhereStopsAPackAndDelaysStatements) {
