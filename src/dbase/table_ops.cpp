@@ -243,7 +243,13 @@ void createTable(const fs::path& file, const std::vector<FieldDef>& defs) {
         }
         done += size_t(r);
     }
-    ::fsync(fd);
+    try {
+        syncFd(fd, file);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(file.c_str());
+        throw;
+    }
     ::close(fd);
 }
 
