@@ -98,16 +98,21 @@ TEST(Transactions, StatementFailingOnItsSixthRowKeepsNone) {
             dbase::Database db(dir.path());
             if (inTransaction) {
                 dbase::Transaction tx(db);
+                // Earlier statements of the transaction touch each table once.
                 db.exec("DELETE FROM mentiuni WHERE CRT = 1");
+                db.exec("UPDATE acte SET PAS = 5 WHERE CRT = 2");
+                db.exec("UPDATE certif SET PAS = 5 WHERE CRT = 2");
                 EXPECT_THROW(db.exec(c.sql, {tooLong}), dbase::Error);
                 db.exec("INSERT INTO acte (CRT, NUME) VALUES (99, 'Dupa')");
                 tx.commit();
                 // The failed statement left nothing; the statements around it stay.
                 EXPECT_EQ(show(db.scalar("SELECT count(*) FROM mentiuni")), std::to_string(kMentions - 1));
-                EXPECT_EQ(showRows(db.select("SELECT CRT, NUME FROM acte WHERE CRT > 10")),
-                          (std::vector<std::string>{"11|Act 11", "12|Act 12", "99|Dupa"}));
-                EXPECT_EQ(show(db.scalar("SELECT count(*) FROM acte WHERE NUME = 'Schimbat'")), "0");
-                EXPECT_EQ(show(db.scalar("SELECT count(*) FROM certif WHERE SERIA <> 'S0'")), "0");
+                EXPECT_EQ(showRows(db.select("SELECT CRT, NUME FROM acte WHERE CRT > 10 OR PAS = 5")),
+                          (std::vector<std::string>{"2|Act 2", "11|Act 11", "12|Act 12", "99|Dupa"}));
+                EXPECT_EQ(show(db.scalar("SELECT count(*) FROM acte WHERE NUME = 'Act ' || CRT")), std::to_string(kActs));
+                EXPECT_EQ(show(db.scalar("SELECT count(*) FROM certif WHERE SERIA = 'S0' AND OBS = 'Ştampilă ' || CRT "
+                                         "AND PAS = (CASE WHEN CRT = 2 THEN 5 ELSE 0 END)")),
+                          std::to_string(kCertificates));
             } else {
                 EXPECT_THROW(db.exec(c.sql, {tooLong}), dbase::Error);
                 EXPECT_EQ(changedSince(dir.path(), before), std::vector<std::string>{});
