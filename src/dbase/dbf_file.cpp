@@ -587,7 +587,12 @@ struct DbfFile::Transaction {
     struct Frame {
         int level;
         uint32_t count;
-        std::map<uint32_t, std::string> undo;  // records as they were when the savepoint began
+        // Records as they were when the savepoint began: a record first changed in the
+        // transaction after it began is as the journal keeps it (entry number), any
+        // other is copied here.
+        std::vector<std::pair<uint32_t, uint32_t>> fromJournal;
+        std::map<uint32_t, std::string> undo;
+        std::vector<bool> kept;  // records already saved for this savepoint
     };
     std::vector<Frame> frames;
     // Savepoints up to this level began before the table's first change: going back
@@ -827,8 +832,18 @@ void DbfFile::spill() {
 
 void DbfFile::write(uint32_t recno0, const char* rec) {
     if (tx_) {
-        for (auto& frame : tx_->frames) {
-            if (recno0 >= frame.count || frame.undo.count(recno0)) continue;
+        Transaction& tx = *tx_;
+        const bool firstChange = recno0 < tx.count0 && (tx.saved.empty() || !tx.saved[recno0]);
+        const uint32_t entry = tx.journal ? tx.journal->entries() : 0;  // the image writeRecord saves
+        for (auto& frame : tx.frames) {
+            if (recno0 >= frame.count) continue;
+            if (frame.kept.empty()) frame.kept.assign(frame.count, false);
+            if (frame.kept[recno0]) continue;
+            frame.kept[recno0] = true;
+            if (firstChange) {
+                frame.fromJournal.emplace_back(recno0, entry);
+                continue;
+            }
             std::string before(layout_.recordLength, '\0');
             read(recno0, 1, before.data());
             frame.undo.emplace(recno0, std::move(before));
@@ -923,7 +938,7 @@ void DbfFile::savepoint(int level) {
         tx.startLevel = std::max(tx.startLevel, level);
         return;
     }
-    frames.push_back({level, layout_.count, {}});
+    frames.push_back({level, layout_.count, {}, {}, {}});
 }
 
 void DbfFile::releaseSavepoint(int level) {
@@ -943,14 +958,21 @@ void DbfFile::rollbackToSavepoint(int level) {
     size_t keep = frames.size();
     while (keep > 0 && frames[keep - 1].level >= level) --keep;
     if (keep == frames.size()) return;
+    std::vector<char> original(layout_.recordLength);
     for (size_t i = frames.size(); i-- > keep;) {
+        for (const auto& [recno0, entry] : frames[i].fromJournal) {
+            tx_->journal->original(entry, original.data());
+            writeRecord(recno0, original.data());
+        }
         for (const auto& [recno0, rec] : frames[i].undo) writeRecord(recno0, rec.data());
         layout_.count = frames[i].count;
     }
     // The savepoint stays open: later changes are undone to it again.
     frames.resize(keep + 1);
     frames[keep].level = level;
+    frames[keep].fromJournal.clear();
     frames[keep].undo.clear();
+    frames[keep].kept.clear();
 }
 
 void DbfFile::finishWrites() {

@@ -281,7 +281,7 @@ Journal::Journal(const fs::path& table, const std::string& commitName, uint64_t 
         fd_ = -1;
         throw;
     }
-    end_ = head.size();
+    end_ = head_ = head.size();
 }
 
 Journal::~Journal() {
@@ -293,6 +293,16 @@ void Journal::add(uint32_t recno0, const char* original) {
     putLe(buffer_, recno0, 4);
     buffer_.append(original, recordLength_);
     putLe(buffer_, checksum(nonce_, buffer_.data() + start, buffer_.size() - start), 4);
+    ++entries_;
+}
+
+void Journal::original(uint32_t entry, char* out) const {
+    const uint64_t at = head_ + uint64_t(entry) * (4 + uint64_t(recordLength_) + 4) + 4;
+    if (at >= end_) {
+        std::memcpy(out, buffer_.data() + (at - end_), recordLength_);
+    } else if (!readAt(fd_, out, recordLength_, off_t(at))) {
+        systemError(path_, "citi");
+    }
 }
 
 void Journal::flush() {
@@ -303,7 +313,10 @@ void Journal::flush() {
     buffer_.clear();
 }
 
-void Journal::drop() { buffer_.clear(); }
+void Journal::drop() {
+    entries_ -= uint32_t(buffer_.size() / (4 + size_t(recordLength_) + 4));
+    buffer_.clear();
+}
 
 void Journal::remove() {
     if (fd_ >= 0) ::close(fd_);

@@ -48,6 +48,8 @@ public:
     const fs::path& path() const { return path_; }
 
     void add(uint32_t recno0, const char* original);  // buffered
+    uint32_t entries() const { return entries_; }     // images added so far
+    void original(uint32_t entry, char* out) const;   // the image of entry number `entry`
     bool pending() const { return !buffer_.empty(); }
     void flush();  // writes the buffered images and forces them to disk
     void drop();   // discards what is buffered (a rollback: those records were never overwritten)
@@ -58,7 +60,9 @@ private:
     int fd_ = -1;
     uint64_t nonce_ = 0;
     uint32_t recordLength_ = 0;
-    uint64_t end_ = 0;
+    uint64_t head_ = 0;  // where the entries begin
+    uint64_t end_ = 0;   // what is in the file
+    uint32_t entries_ = 0;
     std::string buffer_;
 };
 
