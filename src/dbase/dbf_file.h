@@ -98,9 +98,10 @@ public:
     // learnt of the file under an earlier generation must be checked again.
     uint64_t generation() const { return generation_; }
 
-    // Locking. Each lock call re-reads the header (the record count may have grown)
-    // and reopens the file when it was replaced; it returns true when the field
-    // layout differs from the one seen before.
+    // Locking. Each lock call puts back first a table that a killed transaction
+    // left with its journal (recoverJournal), re-reads the header (the record count
+    // may have grown) and reopens the file when it was replaced; it returns true
+    // when the field layout differs from the one seen before.
     bool lockShared();
     bool lockExclusive();
     void unlockShared();
