@@ -94,6 +94,10 @@ char32_t nextCodePoint(std::string_view s, size_t& pos) {
         cp = (cp << 6) | (cc & 0x3F);
     }
     pos += len;
+    // Over-long forms (a letter written in more bytes than it needs, the classic way
+    // round a filter), UTF-16 surrogate halves and numbers past Unicode are malformed.
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0xFFFD;
     return cp;
 }
 

@@ -18,7 +18,8 @@ bool toCp1250(std::string_view utf8, std::string& out, char32_t& bad);
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
 
-// Decodes one code point at `pos`, advancing it; malformed input yields U+FFFD.
+// Decodes one code point at `pos`, advancing it; malformed input (over-long forms,
+// surrogate halves and values past U+10FFFF included) yields U+FFFD.
 char32_t nextCodePoint(std::string_view s, size_t& pos);
 
 }  // namespace dbase

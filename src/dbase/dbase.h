@@ -77,8 +77,21 @@ void dropProductionIndex(const fs::path& file);
 // and builds the index now, after dropProductionIndex.
 void buildIndex(const fs::path& file, const std::string& field);
 
+// Puts a table back as it was before a transaction that a killed process left
+// half-done (its journal is still beside it), under the table's exclusive lock so
+// that two workstations never both do it. Does nothing when there is no journal.
+// Every opener of a table goes through it before reading.
+void recoverJournal(const fs::path& table);
+
+// Whether a file is one of the engine's own beside the tables: a transaction's
+// journal or commit record, or the new content of a table being rewritten. Such
+// files are no data: a copy of the folder leaves them out.
+bool isEngineScratchFile(const fs::path& file);
+
 // Holds a table for this process alone until destroyed. Throws an Error naming
 // the table when another process (or another open handle) is using it.
+// A journal left by a killed transaction is rolled back first, and the new
+// content of a rewrite that was killed half-way is removed.
 class ExclusiveTable {
 public:
     explicit ExclusiveTable(const fs::path& file);

@@ -1,11 +1,13 @@
 #include "dbase/dbf_file.h"
 
 #include "dbase/cp1250.h"
+#include "dbase/journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -74,12 +76,6 @@ bool pwriteAll(int fd, const char* buf, size_t n, off_t off) {
     return true;
 }
 
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
-
 std::string describeChar(char32_t cp) {
     std::string s;
     if (cp >= 0x20 && cp != 0xFFFD) {
@@ -96,6 +92,13 @@ bool isTextType(char t) { return t == 'C' || t == 'M' || t == 'G' || t == 'N' ||
 
 }  // namespace
 
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return r;
+}
+
 std::string fileLabel(const fs::path& file) { return "\"" + file.filename().string() + "\""; }
 
 [[noreturn]] void systemError(const fs::path& file, const char* what) {
@@ -103,9 +106,9 @@ std::string fileLabel(const fs::path& file) { return "\"" + file.filename().stri
 }
 
 int Layout::find(std::string_view name) const {
-    const std::string u = upper(name);
+    const std::string u = upperAscii(name);
     for (size_t i = 0; i < fields.size(); ++i)
-        if (!fields[i].hidden && upper(fields[i].name) == u) return int(i);
+        if (!fields[i].hidden && upperAscii(fields[i].name) == u) return int(i);
     return -1;
 }
 
@@ -181,7 +184,7 @@ Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize) {
         if (uint64_t(f.offset) + uint64_t(f.width) > L.recordLength || f.offset == 0)
             damaged(file, "lungimile campurilor nu se potrivesc cu lungimea inregistrarii");
         for (const auto& g : L.fields)
-            if (!f.hidden && !g.hidden && upper(g.name) == upper(f.name)) damaged(file, "campul " + f.name + " apare de doua ori");
+            if (!f.hidden && !g.hidden && upperAscii(g.name) == upperAscii(f.name)) damaged(file, "campul " + f.name + " apare de doua ori");
         L.fields.push_back(std::move(f));
         pos += 32;
     }
@@ -192,6 +195,15 @@ Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize) {
         damaged(file, "lungimile campurilor nu se potrivesc cu lungimea inregistrarii");
     if (L.foxpro && offset > L.recordLength)
         damaged(file, "lungimile campurilor nu se potrivesc cu lungimea inregistrarii");
+    if (L.foxpro) {
+        // Visual FoxPro gives each field its offset: two fields must never share a byte,
+        // or a write to one would change the other.
+        std::vector<std::pair<uint32_t, uint32_t>> spans;
+        for (const auto& f : L.fields) spans.emplace_back(f.offset, f.offset + uint32_t(f.width));
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i)
+            if (spans[i].first < spans[i - 1].second) damaged(file, "campurile se suprapun in inregistrare");
+    }
     const uint64_t need = uint64_t(L.headerLength) + uint64_t(L.count) * L.recordLength;
     if (need > fileSize) damaged(file, "numarul de inregistrari depaseste marimea fisierului");
     return L;
@@ -206,8 +218,8 @@ std::vector<Field> planFields(const fs::path& file, const std::vector<FieldDef>&
         const std::string what = "Campul " + d.name + " al tabelei " + fileLabel(file);
         if (!validName(d.name)) throw Error(what + ": nume nevalid (cel mult 10 litere, cifre sau _).");
         for (const auto& f : out)
-            if (upper(f.name) == upper(d.name)) throw Error(what + " apare de doua ori.");
-        Field f{upper(d.name), char(std::toupper(static_cast<unsigned char>(d.type))), d.width, d.decimals, offset, false};
+            if (upperAscii(f.name) == upperAscii(d.name)) throw Error(what + " apare de doua ori.");
+        Field f{upperAscii(d.name), char(std::toupper(static_cast<unsigned char>(d.type))), d.width, d.decimals, offset, false, {}};
         switch (f.type) {
         case 'C':
             if (f.width < 1 || f.width > 254 || f.decimals != 0) throw Error(what + ": lungime nevalida.");
@@ -405,6 +417,20 @@ std::string valueText(const Value& v) {
     return {};
 }
 
+// A number written as the office writes one: an optional sign, digits and at most
+// one decimal point. strtod alone would also take "0x1A", "1e3", "inf" and "nan".
+bool plainDecimal(std::string_view s) {
+    size_t i = 0, digits = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9') ++digits;
+        else if (s[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digits > 0;
+}
+
 bool daysValid(int y, int m, int d) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (y < 1 || m < 1 || m > 12 || d < 1) return false;
@@ -435,6 +461,11 @@ void encodeField(const Field& f, const Value& v, char* rec, const std::string& t
         int n = 0;
         auto formatReal = [&](double r) {
             if (!std::isfinite(r)) refuse(f, table, "valoarea nu este un numar");
+            if (f.decimals == 0 && r != std::trunc(r)) {
+                char shown[64];
+                std::snprintf(shown, sizeof shown, "%.15g", r);
+                refuse(f, table, std::string("numarul ") + shown + " are zecimale, campul nu are");
+            }
             n = std::snprintf(buf, sizeof buf, "%.*f", f.decimals, r);
             if (n >= int(sizeof buf)) n = f.width + 1;
         };
@@ -458,7 +489,7 @@ void encodeField(const Field& f, const Value& v, char* rec, const std::string& t
                 n = std::snprintf(buf, sizeof buf, "%lld", std::strtoll(s.c_str(), nullptr, 10));
             } else {
                 char* end = nullptr;
-                const double r = std::strtod(s.c_str(), &end);
+                const double r = plainDecimal(s) ? std::strtod(s.c_str(), &end) : 0;
                 if (end != s.c_str() + s.size()) refuse(f, table, "valoarea \"" + s + "\" nu este un numar");
                 formatReal(r);
             }
@@ -480,7 +511,7 @@ void encodeField(const Field& f, const Value& v, char* rec, const std::string& t
             std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || s[4] != '-' || s[7] != '-' ||
             !daysValid(y, m, d))
             refuse(f, table, "\"" + s + "\" nu este o data de forma AAAA-LL-ZZ");
-        char buf[16];
+        char buf[40];
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
         std::memcpy(p, buf, 8);
         return;
@@ -496,7 +527,7 @@ void encodeField(const Field& f, const Value& v, char* rec, const std::string& t
             p[0] = *r != 0 ? 'T' : 'F';
             return;
         }
-        const std::string s = upper(std::get<std::string>(v));
+        const std::string s = upperAscii(std::get<std::string>(v));
         if (s == "T" || s == "Y" || s == "1" || s == "DA" || s == "TRUE") p[0] = 'T';
         else if (s == "F" || s == "N" || s == "0" || s == "NU" || s == "FALSE") p[0] = 'F';
         else if (!s.empty()) refuse(f, table, "\"" + s + "\" nu este o valoare logica");
@@ -540,11 +571,59 @@ DbfFile::DbfFile(fs::path path) : path_(std::move(path)), label_(fileLabel(path_
     open();
 }
 
+// The state of one transaction on this table.
+struct DbfFile::Transaction {
+    std::string commitName;
+    uint32_t count0 = 0;          // the table at the start: record count, length, header
+    uint64_t length0 = 0;
+    std::string header0;
+    std::unique_ptr<Journal> journal;  // made at the first change
+    std::vector<bool> saved;           // records (below count0) whose images are in the journal
+    std::map<uint32_t, std::string> changed;  // records waiting for their images to be on disk
+    size_t changedBytes = 0;
+    uint64_t changes = 0;
+    bool appended = false;
+    bool synced = false;
+    struct Frame {
+        int level;
+        uint32_t count;
+        // Records as they were when the savepoint began: a record first changed in the
+        // transaction after it began is as the journal keeps it (entry number), any
+        // other is copied here.
+        std::vector<std::pair<uint32_t, uint32_t>> fromJournal;
+        std::map<uint32_t, std::string> undo;
+        std::vector<bool> kept;  // records already saved for this savepoint
+    };
+    std::vector<Frame> frames;
+    // Savepoints up to this level began before the table's first change: going back
+    // to one of them is going back to the start, which the journal already holds.
+    int startLevel = -1;
+};
+
+namespace {
+// Changed records kept in memory before they go to the file (with their images
+// forced into the journal first): large enough for a register's usual statements,
+// small enough for an UPDATE over a whole register.
+constexpr size_t kSpillBytes = 1u << 20;
+}  // namespace
+
 DbfFile::~DbfFile() {
+    if (tx_) {
+        try {
+            rollbackTransaction();
+        } catch (...) {
+            // The journal stays: the next opener puts the table back.
+        }
+    }
     if (fd_ >= 0) ::close(fd_);
 }
 
+void DbfFile::recoverIfJournaled() {
+    if (::access(journalPath(path_).c_str(), F_OK) == 0) recoverJournal(path_);
+}
+
 void DbfFile::open() {
+    recoverIfJournaled();
     int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     writable_ = fd >= 0;
     if (fd < 0) fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -621,6 +700,13 @@ bool DbfFile::acquire(short type, bool upgrading) {
     };
     for (int attempt = 0;; ++attempt) {
         waitLock(type);
+        if (!upgrading && ::access(journalPath(path_).c_str(), F_OK) == 0) {
+            // A transaction killed half-way: the table is put back before anyone reads it.
+            unlock(fd_);
+            if (attempt > 100) throw Error("Tabela " + label_ + " nu poate fi refacuta dupa o tranzactie intrerupta.");
+            recoverJournal(path_);
+            continue;
+        }
         bool replaced = false;
         try {
             replaced = reload(remember);
@@ -665,6 +751,7 @@ void DbfFile::unlockShared() {
 void DbfFile::unlockExclusive() {
     if (!exclusive_) return;
     try {
+        if (tx_) rollbackTransaction();  // a transaction nobody committed
         finishWrites();
     } catch (...) {
         exclusive_ = false;
@@ -682,29 +769,210 @@ DbfFile::Signature DbfFile::signature() const {
     struct stat st{};
     ::fstat(fd_, &st);
     return {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            layout_.count};
+            layout_.count, tx_ ? tx_->changes : 0};
 }
 
 void DbfFile::read(uint32_t first, uint32_t n, char* buf) const {
     const off_t off = off_t(layout_.headerLength) + off_t(first) * layout_.recordLength;
     if (!preadAll(fd_, buf, size_t(n) * layout_.recordLength, off))
         throw Error("Fisierul " + label_ + " s-a scurtat in timpul citirii.");
+    if (tx_ && !tx_->changed.empty()) {
+        for (auto it = tx_->changed.lower_bound(first); it != tx_->changed.end() && it->first < first + n; ++it)
+            std::memcpy(buf + size_t(it->first - first) * layout_.recordLength, it->second.data(), layout_.recordLength);
+    }
+}
+
+void DbfFile::writeRecord(uint32_t recno0, const char* rec) {
+    ++generation_;
+    dirty_ = true;
+    const size_t rl = layout_.recordLength;
+    const off_t off = off_t(layout_.headerLength) + off_t(recno0) * off_t(rl);
+    if (!tx_) {
+        if (!pwriteAll(fd_, rec, rl, off)) systemError(path_, "scrie");
+        return;
+    }
+    Transaction& tx = *tx_;
+    if (!tx.journal) {
+        const uint64_t dataEnd = uint64_t(layout_.headerLength) + uint64_t(tx.count0) * layout_.recordLength;
+        std::string tail(tx.length0 > dataEnd ? size_t(tx.length0 - dataEnd) : 0, '\0');
+        if (!preadAll(fd_, tail.data(), tail.size(), off_t(dataEnd))) systemError(path_, "citi");
+        tx.journal = std::make_unique<Journal>(path_, tx.commitName, tx.length0, tx.header0, tail, layout_.recordLength);
+        tx.saved.assign(tx.count0, false);
+    }
+    ++tx.changes;
+    tx.synced = false;
+    if (recno0 >= tx.count0) {  // a record this transaction added: the journal's length covers it
+        if (!pwriteAll(fd_, rec, rl, off)) systemError(path_, "scrie");
+        return;
+    }
+    if (!tx.saved[recno0]) {
+        std::string original(rl, '\0');
+        if (!preadAll(fd_, original.data(), rl, off)) systemError(path_, "citi");
+        tx.journal->add(recno0, original.data());
+        tx.saved[recno0] = true;
+    }
+    auto [it, added] = tx.changed.try_emplace(recno0);
+    it->second.assign(rec, rl);
+    if (added) tx.changedBytes += rl;
+    if (tx.changedBytes >= kSpillBytes) spill();
+}
+
+// The saved images to disk first, then the changed records into the file.
+void DbfFile::spill() {
+    Transaction& tx = *tx_;
+    if (!tx.journal) return;
+    tx.journal->flush();
+    for (const auto& [recno0, rec] : tx.changed) {
+        const off_t off = off_t(layout_.headerLength) + off_t(recno0) * layout_.recordLength;
+        if (!pwriteAll(fd_, rec.data(), rec.size(), off)) systemError(path_, "scrie");
+    }
+    tx.changed.clear();
+    tx.changedBytes = 0;
 }
 
 void DbfFile::write(uint32_t recno0, const char* rec) {
-    ++generation_;
-    const off_t off = off_t(layout_.headerLength) + off_t(recno0) * layout_.recordLength;
-    if (!pwriteAll(fd_, rec, layout_.recordLength, off)) systemError(path_, "scrie");
-    dirty_ = true;
+    if (tx_) {
+        Transaction& tx = *tx_;
+        const bool firstChange = recno0 < tx.count0 && (tx.saved.empty() || !tx.saved[recno0]);
+        const uint32_t entry = tx.journal ? tx.journal->entries() : 0;  // the image writeRecord saves
+        for (auto& frame : tx.frames) {
+            if (recno0 >= frame.count) continue;
+            if (frame.kept.empty()) frame.kept.assign(frame.count, false);
+            if (frame.kept[recno0]) continue;
+            frame.kept[recno0] = true;
+            if (firstChange) {
+                frame.fromJournal.emplace_back(recno0, entry);
+                continue;
+            }
+            std::string before(layout_.recordLength, '\0');
+            read(recno0, 1, before.data());
+            frame.undo.emplace(recno0, std::move(before));
+        }
+    }
+    writeRecord(recno0, rec);
 }
 
 uint32_t DbfFile::append(const char* rec) {
-    ++generation_;
     const uint32_t n = layout_.count;
-    write(n, rec);
+    writeRecord(n, rec);
     layout_.count = n + 1;
     appended_ = true;
+    if (tx_) tx_->appended = true;
     return n;
+}
+
+void DbfFile::beginTransaction(const std::string& commitName) {
+    if (!exclusive_) throw Error("Tabela " + label_ + " nu este deschisa pentru scriere.");
+    if (tx_) rollbackTransaction();
+    auto tx = std::make_unique<Transaction>();
+    tx->commitName = commitName;
+    tx->count0 = layout_.count;
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) systemError(path_, "citi");
+    tx->length0 = uint64_t(st.st_size);
+    tx->header0.resize(layout_.headerLength);
+    if (!preadAll(fd_, tx->header0.data(), tx->header0.size(), 0)) systemError(path_, "citi");
+    tx_ = std::move(tx);
+    dirty_ = appended_ = false;
+}
+
+bool DbfFile::journaled() const { return tx_ && tx_->journal; }
+
+fs::path DbfFile::journalFile() const { return journalPath(path_); }
+
+void DbfFile::syncTransaction() {
+    if (!tx_ || tx_->synced) return;
+    Transaction& tx = *tx_;
+    if (tx.journal) {
+        spill();
+        finishWrites();
+        if (tx.appended) {
+            // Records added and then taken back by a savepoint leave nothing past the end mark.
+            const off_t end = off_t(layout_.headerLength) + off_t(layout_.count) * layout_.recordLength + 1;
+            struct stat st{};
+            if (::fstat(fd_, &st) == 0 && st.st_size > end && ::ftruncate(fd_, end) != 0) systemError(path_, "scurta");
+        }
+        syncFd(fd_, path_);
+    }
+    tx.synced = true;
+}
+
+void DbfFile::commitTransaction() {
+    if (!tx_) return;
+    syncTransaction();
+    if (tx_->journal) tx_->journal->remove();
+    tx_.reset();
+    ++generation_;
+}
+
+// Puts the table back as it was at the start of the transaction, from its journal.
+void DbfFile::revertToStart(Transaction& tx) {
+    dirty_ = appended_ = false;
+    ++generation_;
+    tx.changed.clear();
+    tx.changedBytes = 0;
+    tx.frames.clear();
+    tx.appended = false;
+    tx.synced = false;
+    ++tx.changes;
+    if (!tx.journal) return;  // nothing was changed
+    tx.journal->drop();       // images still in memory: their records never reached the file
+    tx.journal.reset();       // the next change makes a new one
+    applyJournal(fd_, path_, true);
+    layout_.count = tx.count0;
+    layout_.header = tx.header0;
+}
+
+void DbfFile::rollbackTransaction() {
+    if (!tx_) return;
+    std::unique_ptr<Transaction> tx = std::move(tx_);
+    revertToStart(*tx);
+}
+
+void DbfFile::savepoint(int level) {
+    if (!tx_) return;
+    Transaction& tx = *tx_;
+    auto& frames = tx.frames;
+    while (!frames.empty() && frames.back().level >= level) frames.pop_back();
+    if (tx.changes == 0 && frames.empty()) {
+        tx.startLevel = std::max(tx.startLevel, level);
+        return;
+    }
+    frames.push_back({level, layout_.count, {}, {}, {}});
+}
+
+void DbfFile::releaseSavepoint(int level) {
+    if (!tx_) return;
+    auto& frames = tx_->frames;
+    while (!frames.empty() && frames.back().level >= level) frames.pop_back();
+    tx_->startLevel = std::min(tx_->startLevel, level - 1);
+}
+
+void DbfFile::rollbackToSavepoint(int level) {
+    if (!tx_) return;
+    if (level <= tx_->startLevel) {
+        revertToStart(*tx_);  // the savepoint stays open, at the start
+        return;
+    }
+    auto& frames = tx_->frames;
+    size_t keep = frames.size();
+    while (keep > 0 && frames[keep - 1].level >= level) --keep;
+    if (keep == frames.size()) return;
+    std::vector<char> original(layout_.recordLength);
+    for (size_t i = frames.size(); i-- > keep;) {
+        for (const auto& [recno0, entry] : frames[i].fromJournal) {
+            tx_->journal->original(entry, original.data());
+            writeRecord(recno0, original.data());
+        }
+        for (const auto& [recno0, rec] : frames[i].undo) writeRecord(recno0, rec.data());
+        layout_.count = frames[i].count;
+    }
+    // The savepoint stays open: later changes are undone to it again.
+    frames.resize(keep + 1);
+    frames[keep].level = level;
+    frames[keep].fromJournal.clear();
+    frames[keep].undo.clear();
+    frames[keep].kept.clear();
 }
 
 void DbfFile::finishWrites() {
@@ -725,14 +993,16 @@ void DbfFile::finishWrites() {
 
 void replaceFile(const fs::path& file, const std::string& header, const std::function<void(int)>& writeRecords) {
     const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    const fs::path tmp = dir / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".new");
+    // One name per table: only the holder of the table's exclusive lock writes it,
+    // and the next one removes what a killed rewrite left.
+    const fs::path tmp = rewritePath(file);
     const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) systemError(tmp, "crea");
     try {
         if (!pwriteAll(fd, header.data(), header.size(), 0)) systemError(tmp, "scrie");
         if (::lseek(fd, off_t(header.size()), SEEK_SET) < 0) systemError(tmp, "scrie");
         writeRecords(fd);
-        if (::fsync(fd) != 0) systemError(tmp, "scrie");
+        syncFd(fd, tmp);
         struct stat st{};
         if (::stat(file.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
         ::close(fd);
@@ -742,11 +1012,7 @@ void replaceFile(const fs::path& file, const std::string& header, const std::fun
         ::unlink(tmp.c_str());
         throw;
     }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    syncFolder(dir);
 }
 
 }  // namespace dbase

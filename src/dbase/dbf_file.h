@@ -10,8 +10,16 @@
 #include <string_view>
 #include <vector>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace dbase {
+
+class Journal;
+
+// Names of fields and tables compared without regard to case (ASCII letters only:
+// dBase names are ASCII).
+std::string upperAscii(std::string_view s);
 
 struct Field {
     std::string name;
@@ -77,7 +85,7 @@ void blankRecord(const Layout& layout, char* rec);
 class DbfFile {
 public:
     explicit DbfFile(fs::path path);
-    ~DbfFile();
+    ~DbfFile();  // a transaction still open is rolled back
     DbfFile(const DbfFile&) = delete;
     DbfFile& operator=(const DbfFile&) = delete;
 
@@ -90,9 +98,10 @@ public:
     // learnt of the file under an earlier generation must be checked again.
     uint64_t generation() const { return generation_; }
 
-    // Locking. Each lock call re-reads the header (the record count may have grown)
-    // and reopens the file when it was replaced; it returns true when the field
-    // layout differs from the one seen before.
+    // Locking. Each lock call puts back first a table that a killed transaction
+    // left with its journal (recoverJournal), re-reads the header (the record count
+    // may have grown) and reopens the file when it was replaced; it returns true
+    // when the field layout differs from the one seen before.
     bool lockShared();
     bool lockExclusive();
     void unlockShared();
@@ -106,6 +115,7 @@ public:
         off_t size = 0;
         int64_t mtimeNs = 0;
         uint32_t count = 0;
+        uint64_t pending = 0;  // changes of this process's transaction not yet in the file
         bool operator==(const Signature&) const = default;
     };
     Signature signature() const;
@@ -118,8 +128,31 @@ public:
     uint32_t append(const char* rec);                // returns the 0-based number
     void finishWrites();                             // header count, date, end-of-file mark
 
+    // Transactions, while holding the exclusive lock. Before the first change the
+    // table's header and length go to a journal beside it (forced to disk); each
+    // existing record is saved there before it is first overwritten. Changed
+    // records wait in memory (read back through read()) and reach the file after
+    // their saved images are on disk. `commitName` names the commit record that a
+    // transaction over several tables writes (see journal.h).
+    void beginTransaction(const std::string& commitName);
+    bool inTransaction() const { return tx_ != nullptr; }
+    bool journaled() const;                  // changed in this transaction
+    fs::path journalFile() const;
+    void syncTransaction();                  // every change in the file, forced to disk
+    void commitTransaction();                // removes the journal: the changes stay
+    void rollbackTransaction();              // the table as it was at beginTransaction
+    // Savepoints (statements inside a transaction), numbered as SQLite numbers them.
+    void savepoint(int level);
+    void releaseSavepoint(int level);
+    void rollbackToSavepoint(int level);
+
 private:
+    struct Transaction;
     void open();
+    void recoverIfJournaled();
+    void writeRecord(uint32_t recno0, const char* rec);
+    void revertToStart(Transaction& tx);
+    void spill();
     bool reload(const std::function<void()>& beforeChange);
     bool acquire(short type, bool upgrading);
     void waitLock(short type);
@@ -135,6 +168,7 @@ private:
     bool exclusive_ = false;
     bool dirty_ = false;
     bool appended_ = false;
+    std::unique_ptr<Transaction> tx_;
 };
 
 // Writes the whole content of a table file through a new file that replaces the old

@@ -11,11 +11,6 @@ namespace {
 
 const std::set<std::string> kIdentifierFields = {"CRT", "IDEXT", "IDMENT", "TRID", "CODARH", "IDSIR", "NRR", "IDM"};
 
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string canonicalName(const fs::path& file) {
     std::error_code ec;
     auto p = fs::weakly_canonical(file, ec);
@@ -77,7 +72,7 @@ std::vector<uint32_t> FieldIndex::lookup(double key) const { return find(nums_, 
 std::vector<uint32_t> FieldIndex::lookup(const std::string& key) const { return find(texts_, sortedTexts_, key); }
 
 bool isIndexedField(const std::string& canonicalFile, const std::string& field) {
-    const std::string f = upper(field);
+    const std::string f = upperAscii(field);
     if (kIdentifierFields.count(f)) return true;
     auto& r = registry();
     std::lock_guard lock(r.mutex);
@@ -87,7 +82,7 @@ bool isIndexedField(const std::string& canonicalFile, const std::string& field) 
 void registerIndexedField(const fs::path& file, const std::string& field) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    r.indexed.insert({canonicalName(file), upper(field)});
+    r.indexed.insert({canonicalName(file), upperAscii(field)});
 }
 
 bool numericKey(const Field& f, const char* rec, bool foxpro, double& key) {
@@ -125,7 +120,7 @@ void addRecord(FieldIndex& idx, const Field& f, const char* rec, bool foxpro, ui
 std::shared_ptr<FieldIndex> indexFor(DbfFile& table, size_t col) {
     const Layout& L = table.layout();
     const Field& f = L.fields.at(col);
-    const auto key = std::make_pair(table.canonicalPath(), upper(f.name));
+    const auto key = std::make_pair(table.canonicalPath(), upperAscii(f.name));
     const auto sig = table.signature();
     auto& r = registry();
     {

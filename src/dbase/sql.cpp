@@ -5,6 +5,7 @@
 #include "dbase/cp1250.h"
 #include "dbase/dbf_file.h"
 #include "dbase/index.h"
+#include "dbase/journal.h"
 #include "dbase/romanian.h"
 
 #include <sqlite3.h>
@@ -21,8 +22,27 @@ namespace {
 constexpr const char* kLayoutChanged = "Structura tabelei ";
 constexpr const char* kLayoutChangedTail = " s-a schimbat";
 
+// The transaction of one connection across its tables. SQLite calls xBegin on
+// each table the transaction writes, then xSync on all of them, then xCommit (or
+// xRollback) on all of them: the counts tell the first and the last call.
+struct Shared {
+    int begun = 0, synced = 0, ended = 0;
+    std::string commitName;
+    std::vector<DbfFile*> changed;        // tables with a journal, known at xSync
+    std::vector<fs::path> commitRecords;  // written once all of them are durable
+};
+
+}  // namespace
+
+struct Database::ModuleState {
+    std::vector<fs::path> pending;  // files by module key
+    Shared tx;
+};
+
+namespace {
+
 struct Table : sqlite3_vtab {
-    Database* owner = nullptr;
+    Database::ModuleState* state = nullptr;
     std::string name;
     std::unique_ptr<DbfFile> file;
     std::vector<size_t> columns;  // SQL column -> index in the layout's fields
@@ -94,7 +114,8 @@ std::string declaration(const Layout& L, std::vector<size_t>& columns) {
 
 // xCreate / xConnect: argv[3] is the key of the file registered by Database::attachTable.
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** err) {
-    auto* pending = static_cast<std::vector<fs::path>*>(aux);
+    auto* state = static_cast<Database::ModuleState*>(aux);
+    const auto* pending = &state->pending;
     if (argc < 4) {
         *err = sqlite3_mprintf("dbf: lipseste fisierul");
         return SQLITE_ERROR;
@@ -112,6 +133,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         return SQLITE_ERROR;
     }
     t->name = argv[2];
+    t->state = state;
     const std::string decl = declaration(t->file->layout(), t->columns);
     for (size_t c : t->columns) {
         const bool ix = isIndexedField(t->file->canonicalPath(), t->file->layout().fields[c].name);
@@ -129,14 +151,11 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     return SQLITE_OK;
 }
 
+int rollback(sqlite3_vtab* vtab);
+
 int disconnect(sqlite3_vtab* vtab) {
     auto* t = static_cast<Table*>(vtab);
-    if (t->writing) {
-        try {
-            t->file->unlockExclusive();
-        } catch (...) {
-        }
-    }
+    if (t->writing) rollback(t);  // a table dropped in the middle of a transaction takes nothing with it
     delete t;
     return SQLITE_OK;
 }
@@ -402,6 +421,15 @@ int begin(sqlite3_vtab* vtab) {
             setError(t, kLayoutChanged + t->file->label() + kLayoutChangedTail);
             return SQLITE_ERROR;
         }
+        Shared& tx = t->state->tx;
+        if (tx.begun == 0) tx = Shared{0, 0, 0, newCommitName(), {}, {}};
+        try {
+            t->file->beginTransaction(tx.commitName);
+        } catch (...) {
+            t->file->unlockExclusive();
+            throw;
+        }
+        ++tx.begun;
         t->writing = true;
         t->before = t->file->signature();
         t->changes.clear();
@@ -412,27 +440,106 @@ int begin(sqlite3_vtab* vtab) {
     }
 }
 
-int finish(sqlite3_vtab* vtab) {
+// One table's part of the transaction is over (committed or rolled back).
+void ended(Table* t) {
+    Shared& tx = t->state->tx;
+    t->writing = false;
+    t->changes.clear();
+    try {
+        t->file->unlockExclusive();
+    } catch (...) {
+    }
+    if (++tx.ended >= tx.begun) {
+        for (const auto& record : tx.commitRecords) removeCommitRecord(record);
+        tx = Shared{};
+    }
+}
+
+// Phase one: every table's changes durable. After the last table, a transaction
+// that changed several tables writes its commit record: from then on the next
+// opener of any of them keeps the changes instead of putting the table back.
+int sync(sqlite3_vtab* vtab) {
     auto* t = static_cast<Table*>(vtab);
     if (!t->writing) return SQLITE_OK;
+    Shared& tx = t->state->tx;
     try {
-        t->writing = false;
-        t->file->finishWrites();
-        if (t->anyIndexed) noteWrites(*t->file, t->before, t->file->signature(), t->changes);
-        t->changes.clear();
-        t->file->unlockExclusive();
+        t->file->syncTransaction();
+        if (t->file->journaled()) tx.changed.push_back(t->file.get());
+        if (++tx.synced == tx.begun && tx.changed.size() > 1) {
+            // One record in each folder the transaction wrote (the data folder, and the
+            // temporary folder of attached work tables); journals look beside themselves.
+            std::map<fs::path, std::vector<fs::path>> byFolder;
+            for (DbfFile* f : tx.changed) {
+                const fs::path folder = f->path().parent_path().empty() ? fs::path(".") : f->path().parent_path();
+                byFolder[folder].push_back(f->journalFile());
+            }
+            for (const auto& [folder, journals] : byFolder)
+                tx.commitRecords.push_back(writeCommitRecord(folder, tx.commitName, journals));
+        }
         return SQLITE_OK;
     } catch (const std::exception& e) {
-        try {
-            t->file->unlockExclusive();
-        } catch (...) {
-        }
         setError(t, e.what());
         return SQLITE_ERROR;
     }
 }
 
-int sync(sqlite3_vtab*) { return SQLITE_OK; }
+int commit(sqlite3_vtab* vtab) {
+    auto* t = static_cast<Table*>(vtab);
+    if (!t->writing) return SQLITE_OK;
+    int rc = SQLITE_OK;
+    try {
+        t->file->commitTransaction();
+        if (t->anyIndexed) noteWrites(*t->file, t->before, t->file->signature(), t->changes);
+    } catch (const std::exception& e) {
+        setError(t, e.what());
+        rc = SQLITE_ERROR;
+    }
+    ended(t);
+    return rc;
+}
+
+int rollback(sqlite3_vtab* vtab) {
+    auto* t = static_cast<Table*>(vtab);
+    if (!t->writing) return SQLITE_OK;
+    Shared& tx = t->state->tx;
+    // A commit record written already would make a later opener keep this table's
+    // changes: it goes before any table is put back.
+    for (const auto& record : tx.commitRecords) removeCommitRecord(record);
+    tx.commitRecords.clear();
+    int rc = SQLITE_OK;
+    try {
+        t->file->rollbackTransaction();
+    } catch (const std::exception& e) {
+        setError(t, e.what());
+        rc = SQLITE_ERROR;
+    }
+    ended(t);
+    return rc;
+}
+
+int savepoint(sqlite3_vtab* vtab, int level) {
+    auto* t = static_cast<Table*>(vtab);
+    if (t->writing) t->file->savepoint(level);
+    return SQLITE_OK;
+}
+
+int releaseSavepoint(sqlite3_vtab* vtab, int level) {
+    auto* t = static_cast<Table*>(vtab);
+    if (t->writing) t->file->releaseSavepoint(level);
+    return SQLITE_OK;
+}
+
+int rollbackTo(sqlite3_vtab* vtab, int level) {
+    auto* t = static_cast<Table*>(vtab);
+    if (!t->writing) return SQLITE_OK;
+    try {
+        t->file->rollbackToSavepoint(level);
+        return SQLITE_OK;
+    } catch (const std::exception& e) {
+        setError(t, e.what());
+        return SQLITE_ERROR;
+    }
+}
 
 int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* newRowid) {
     auto* t = static_cast<Table*>(vtab);
@@ -484,7 +591,7 @@ int rename(sqlite3_vtab*, const char*) { return SQLITE_ERROR; }
 
 sqlite3_module makeModule() {
     sqlite3_module m{};
-    m.iVersion = 1;
+    m.iVersion = 2;
     m.xCreate = connect;
     m.xConnect = connect;
     m.xBestIndex = bestIndex;
@@ -500,9 +607,12 @@ sqlite3_module makeModule() {
     m.xUpdate = update;
     m.xBegin = begin;
     m.xSync = sync;
-    m.xCommit = finish;
-    m.xRollback = finish;
+    m.xCommit = commit;
+    m.xRollback = rollback;
     m.xRename = rename;
+    m.xSavepoint = savepoint;
+    m.xRelease = releaseSavepoint;
+    m.xRollbackTo = rollbackTo;
     return m;
 }
 
@@ -533,11 +643,6 @@ bool validTableName(const std::string& name) {
     return true;
 }
 
-std::string upperAscii(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) throw Error(sqlite3_errmsg(db));
 }
@@ -545,8 +650,6 @@ void check(sqlite3* db, int rc) {
 }  // namespace
 
 // ------------------------------------------------------------ Database
-
-struct PendingFiles : std::vector<fs::path> {};
 
 Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
     // One connection serves one thread: no connection mutex.
@@ -556,8 +659,8 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
         sqlite3_close(db_);
         throw Error(msg);
     }
-    pending_ = std::make_unique<std::vector<fs::path>>();
-    check(db_, sqlite3_create_module_v2(db_, "dbf", &kModule, pending_.get(), nullptr));
+    module_ = std::make_unique<ModuleState>();
+    check(db_, sqlite3_create_module_v2(db_, "dbf", &kModule, module_.get(), nullptr));
     check(db_, sqlite3_create_collation_v2(db_, "RO", SQLITE_UTF8, nullptr, collateRo, nullptr));
     static int upperTag = 1;
     check(db_, sqlite3_create_function_v2(db_, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTag,
@@ -580,10 +683,10 @@ void Database::attachTable(const std::string& name, const fs::path& file) {
         throw Error("Numele de tabela \"" + name + "\" nu este permis (litere, cifre si _).");
     const std::string key = upperAscii(name);
     if (tables_.count(key)) dropTable(name);
-    pending_->push_back(file);
+    module_->pending.push_back(file);
     // Only a checked name and a number reach the statement text.
     const std::string sql = "CREATE VIRTUAL TABLE main.\"" + name + "\" USING dbf(" +
-                            std::to_string(pending_->size() - 1) + ")";
+                            std::to_string(module_->pending.size() - 1) + ")";
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errmsg(db_);
@@ -629,6 +732,7 @@ void Database::refresh() {
         if (!entry.is_regular_file(ec)) continue;
         const fs::path& p = entry.path();
         std::string ext = upperAscii(p.extension().string());
+        if (ext == ".DBF-COMMIT") forgetCommitRecord(p);
         if (ext != ".DBF") continue;
         const std::string stem = p.stem().string();
         if (!validTableName(stem)) continue;
@@ -828,6 +932,22 @@ void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     started_ = false;
+}
+
+// ------------------------------------------------------------ Transaction
+
+Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN"); }
+
+Transaction::~Transaction() {
+    if (!open_ || sqlite3_get_autocommit(db_.handle())) return;
+    // Uncommitted: every table goes back as it was. A failure here cannot be
+    // reported from a destructor; the journals then stay for the next opener.
+    sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    db_.exec("COMMIT");  // when it fails, the destructor still rolls back what is left open
+    open_ = false;
 }
 
 }  // namespace dbase

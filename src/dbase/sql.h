@@ -105,7 +105,30 @@ private:
     std::map<std::string, Presented> tables_;  // NAME -> table
     std::set<std::string> attached_;                                   // NAMEs given by attach()
     std::map<std::string, fs::path> broken_;                           // damaged files of the folder
-    std::unique_ptr<std::vector<fs::path>> pending_;                   // files by module key
+
+public:
+    struct ModuleState;  // what the table module shares across the connection's tables
+
+private:
+    std::unique_ptr<ModuleState> module_;
+};
+
+// A transaction over a database: BEGIN at construction, COMMIT in commit(), and
+// ROLLBACK when it goes out of scope uncommitted (an exception on the way out).
+// Every table it writes stays locked for this workstation until it ends, and
+// either every change of it is kept or none.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Database& db_;
+    bool open_ = true;
 };
 
 }  // namespace dbase

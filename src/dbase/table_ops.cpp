@@ -4,6 +4,7 @@
 
 #include "dbase/dbf_file.h"
 #include "dbase/index.h"
+#include "dbase/journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,17 +19,20 @@ namespace dbase {
 namespace {
 
 constexpr int kExclusiveWaitMs = 3000;
+constexpr int kRecoveryWaitMs = 30000;  // as long as a reader waits for a writer
 
-// An open descriptor holding the table's lock exclusively.
+// An open descriptor holding the table's lock exclusively. Taking it puts back a
+// table that a killed transaction left half-changed and removes the new content a
+// killed rewrite left beside it: holding the lock, nobody else is writing either.
 class Held {
 public:
-    explicit Held(const fs::path& file) : file_(file) {
+    explicit Held(const fs::path& file, int waitMs = kExclusiveWaitMs) : file_(file) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
             if (fd_ < 0) systemError(file, "deschide");
             const auto start = std::chrono::steady_clock::now();
             while (!tryLock(fd_, F_WRLCK)) {
-                if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kExclusiveWaitMs)) {
+                if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(waitMs)) {
                     ::close(fd_);
                     fd_ = -1;
                     throw Error("Tabela " + fileLabel(file) +
@@ -38,8 +42,17 @@ public:
             }
             struct stat byPath{}, byFd{};
             if (::stat(file.c_str(), &byPath) == 0 && ::fstat(fd_, &byFd) == 0 && byPath.st_ino == byFd.st_ino &&
-                byPath.st_dev == byFd.st_dev)
+                byPath.st_dev == byFd.st_dev) {
+                try {
+                    applyJournal(fd_, file);
+                    if (::unlink(rewritePath(file).c_str()) == 0) syncFolder(file.parent_path().empty() ? "." : file.parent_path());
+                } catch (...) {
+                    ::close(fd_);
+                    fd_ = -1;
+                    throw;
+                }
                 return;
+            }
             ::close(fd_);  // replaced meanwhile by another rewrite: take the new file
             fd_ = -1;
         }
@@ -230,7 +243,13 @@ void createTable(const fs::path& file, const std::vector<FieldDef>& defs) {
         }
         done += size_t(r);
     }
-    ::fsync(fd);
+    try {
+        syncFd(fd, file);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(file.c_str());
+        throw;
+    }
     ::close(fd);
 }
 
@@ -338,6 +357,11 @@ void buildIndex(const fs::path& file, const std::string& field) {
         throw;
     }
     table.unlockShared();
+}
+
+void recoverJournal(const fs::path& table) {
+    if (::access(journalPath(table).c_str(), F_OK) != 0) return;
+    Held held(table, kRecoveryWaitMs);  // taking the lock puts the table back
 }
 
 ExclusiveTable::ExclusiveTable(const fs::path& file) {

@@ -82,6 +82,20 @@ TEST(Codec, ValuesThatDoNotFitAreRefusedNamingTheField) {
         {"DATA", S("31.12.1999"), "DATA"},                // dates travel as YYYY-MM-DD
         {"DATA", S("2023-02-29"), "DATA"},                // no such day
         {"VIU", S("poate"), "VIU"},
+        // Decimals are never rounded away in a field without them.
+        {"CRT", R(1.5), "CRT"},
+        {"CRT", S("1.5"), "CRT"},
+        {"CRT", R(2.0), ""},
+        {"SUMA", S("-3.25"), ""},
+        // Number text is decimal, as the office writes it.
+        {"CRT", S("0x1A"), "CRT"},
+        {"SUMA", S("0X10"), "SUMA"},
+        {"SUMA", S("inf"), "SUMA"},
+        // Malformed UTF-8 that would decode to a harmless letter: over-long 'A' and '/',
+        // a UTF-16 surrogate half.
+        {"NUME", S("\xC1\x81"), "NUME"},
+        {"NUME", S("x\xE0\x80\xAFy"), "NUME"},
+        {"NUME", S("\xED\xA0\x80"), "NUME"},
     };
     for (const auto& c : cases) {
         TempDir dir;

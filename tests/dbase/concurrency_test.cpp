@@ -160,6 +160,7 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
          uint32_t(kBig)},
     };
 
+    int leftBehind = 0;
     for (const auto& rewrite : rewrites) {
         TempDir dir;
         const auto file = dir / "registru.dbf";
@@ -200,9 +201,20 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
             EXPECT_EQ(showRows(tables), std::vector<std::string>{"registru"});
             // And the killed process holds nothing: the table takes writes at once.
             EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
+
+            // The next exclusive opener removes the new content the killed rewrite left beside the table.
+            auto files = [&] {
+                std::vector<std::string> names;
+                for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+                return names;
+            };
+            leftBehind += files().size() > 1;
+            { dbase::ExclusiveTable hold(file); }
+            EXPECT_EQ(files(), std::vector<std::string>{"registru.dbf"});
         }
         EXPECT_GT(interrupted, 0) << rewrite.name << " always finished before the kill";
     }
+    EXPECT_GT(leftBehind, 0) << "no rewrite was killed while writing its new content";
 }
 
 TEST(Concurrency, ExclusiveUseElsewhereStopsAPackAndDelaysStatements) {

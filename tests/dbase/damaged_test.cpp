@@ -62,6 +62,7 @@ const std::vector<Damage> kDamages = {
      }},
     {"FoxPro field offset past the record", true, false, [](std::string& b) { put32(b, 64 + 12, 200); }},
     {"FoxPro field offset wrapping around", true, false, [](std::string& b) { put32(b, 64 + 12, 0xFFFFFFF8u); }},
+    {"FoxPro fields sharing bytes", true, false, [](std::string& b) { put32(b, 64 + 12, 3); }},
 };
 
 // Empty when `work` throws a dbase::Error naming `file`; otherwise what happened.
