@@ -41,7 +41,9 @@ const QString kFolderPrefix = QStringLiteral("Date\\");
 // journal, a rewrite in progress, a transaction's journal, an index it can
 // rebuild. None of them is data; a journal put back beside a restored table
 // would even roll it back to another day's state.
-const char* const kScratchSuffixes[] = {".dbf-journal", ".dbf-rewrite", ".commit-journal", ".orx"};
+// Index files are derived from their tables and rebuilt from them; the engine's
+// journals, commit records and rewrite files are recognised by the engine itself.
+const char* const kScratchSuffixes[] = {".orx"};
 
 // The restore's own items in the data folder all begin with this.
 const QString kOwnPrefix = QStringLiteral(".orvelin-");
@@ -602,6 +604,7 @@ QString realPath(const QString& path) {
 
 bool IsScratchFile(const QString& fileName) {
     if (fileName.startsWith(kOwnPrefix)) return true;
+    if (dbase::isEngineScratchFile(std::filesystem::path(fileName.toStdString()))) return true;
     for (const char* suffix : kScratchSuffixes)
         if (fileName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return true;
     return false;

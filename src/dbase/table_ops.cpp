@@ -385,6 +385,13 @@ SharedTable::SharedTable(const fs::path& file) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        if (::access(journalPath(file).c_str(), F_OK) == 0) {
+            // A journal beside a table nobody writes: a writer was killed mid-transaction.
+            // The table is put back (under the exclusive lock) before it is read.
+            ::close(fd);
+            recoverJournal(file);
+            continue;
+        }
         struct stat byPath{}, byFd{};
         if (::stat(file.c_str(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 && byPath.st_ino == byFd.st_ino &&
             byPath.st_dev == byFd.st_dev) {

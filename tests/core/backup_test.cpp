@@ -338,7 +338,7 @@ TEST_F(BackupTest, FilesWhoseNamesTheArchiveCannotHoldAreLeftOutAndNamed) {
 TEST_F(BackupTest, ScratchFilesOfTheEngineStayOut) {
     const QByteArray table = tableBytes(2);
     writeFile(data_ + "/Nastere.dbf", table);
-    for (const char* scratch : {"Nastere.dbf-journal", "Nastere.DBF-REWRITE", "act.commit-journal", "Nastere.orx"})
+    for (const char* scratch : {"Nastere.dbf-journal", "Nastere.DBF-REWRITE", "orvelin-1a2b.dbf-commit", "Nastere.orx"})
         writeFile(data_ + "/" + scratch, "engine work in progress");
     orvelin::SaveArchive(data_, archive());
     const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));

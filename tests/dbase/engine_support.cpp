@@ -15,17 +15,6 @@
 
 namespace enginetest {
 
-TempDir::TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "orvelin-engine-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream s;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
+#include <stdlib.h>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,10 +18,18 @@ namespace enginetest {
 namespace fs = std::filesystem;
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
+// Inline, so the core and register tests use it without the engine tests' helpers.
 class TempDir {
 public:
-    TempDir();
-    ~TempDir();
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "orvelin-engine-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const fs::path& path() const { return path_; }
