@@ -7,6 +7,7 @@
 
 #include "backup_support.h"
 #include "dbase/dbase.h"
+#include "dbase/sql.h"
 
 #include <QDir>
 #include <QFile>
@@ -393,6 +394,33 @@ TEST_F(BackupTest, SaveWaitsForAWorkstationWritingATable) {
         EXPECT_TRUE(e.message().contains("Nastere.dbf")) << e.what();
     }
     EXPECT_EQ(readIndependently(readFile(archive())).at(0).content, after);
+}
+
+// A workstation killed in the middle of a transaction leaves its table half
+// written, with the journal beside it. The save puts the table back first and
+// archives it as it was before the transaction, never the torn pages.
+TEST_F(BackupTest, SaveCopiesTheTableAsItWasBeforeAWriterKilledMidTransaction) {
+    const QString table = data_ + "/Nastere.dbf";
+    const QByteArray before = tableBytes(80000);  // 1.7 MB: changed pages reach the file before COMMIT
+    writeFile(table, before);
+    ChildProcess writer([&](const std::function<void()>& ready) {
+        dbase::Database db(data_.toStdString());
+        db.exec("BEGIN");
+        db.exec("UPDATE Nastere SET NUME = 'SCHIMBAT'");
+        ready();
+        ::pause();
+    });
+    ASSERT_TRUE(writer.waitReady());
+    writer.kill();
+    writer.wait();
+    ASSERT_NE(readFile(table), before) << "the killed writer left nothing to put back";
+
+    orvelin::SaveArchive(data_, archive());
+    const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Date\\Nastere.dbf");
+    EXPECT_EQ(entries[0].content, before);
+    EXPECT_EQ(readFile(table), before);
 }
 
 TEST_F(BackupTest, RestoreRefusedWhileAnotherWorkstationUsesATable) {
