@@ -172,6 +172,12 @@ TEST_F(DeathsTest, ModifyWritesTheBulletinWithTheSexCode) {
     EXPECT_EQ(IntOf(rows.rows[0][4]), 1950);
     ASSERT_TRUE(DeathWriter().modify(crt, DeathRegister().current, r.set("SEX", "FEMININ"), y).saved);
     EXPECT_EQ(IntOf(db().scalar("SELECT SEX FROM StatDec WHERE CRT = ?1", {std::int64_t(crt)})), 2);
+
+    // Deleting the act takes its certificates, mentions and bulletin with it.
+    certificate(crt, "DX", 1);
+    ASSERT_TRUE(MentionStore(DeathRegister().current, 2).add(crt, QDate(y, 3, 1), "Rectificat"));
+    ASSERT_TRUE(DeathWriter().remove(crt, DeathRegister().current).saved);
+    for (const char* table : {"Decese", "CDEC", "MentD", "StatDec"}) EXPECT_EQ(count(table), 0) << table;
 }
 
 TEST_F(DeathsTest, SearchUsesBoundPrefixesAndTheYear) {
@@ -185,6 +191,11 @@ TEST_F(DeathsTest, SearchUsesBoundPrefixesAndTheYear) {
     EXPECT_EQ(acts.count(DeathSearch({0, 0, "pop_", ""}, true).filter), 1);
     EXPECT_EQ(acts.count(DeathSearch({0, y, "POP", ""}, true).filter), 2);
     EXPECT_EQ(acts.count(DeathSearch({3, 0, "", "IO"}, true).filter), 1);
+    // The grid: volume, year, number, date, names; oldest act first.
+    const auto grid = acts.list(DeathSearch({0, 0, "POP", ""}, true).filter);
+    ASSERT_EQ(grid.size(), 3u);
+    ASSERT_EQ(grid[0].columns.size(), 6u);
+    EXPECT_EQ(TextOf(grid[0].columns[4]), "POPESCU");
 }
 
 TEST(DeathCertificate, DomicileMarksAndMentions) {
