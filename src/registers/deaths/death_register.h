@@ -88,7 +88,8 @@ SearchOutcome DeathSearch(const DeathSearchCriteria& criteria, bool confirmed);
 
 // ---------------------------------------------------------------- certificate
 
-// The certificate dialog's "&Adauga" is the shared CertificateProblem.
+// The certificate dialog's "&Adauga": the series, then a number of at least 1.
+std::optional<Problem> DeathCertificateProblem(const QString& series, qint64 number);
 
 // The mentions a death certificate carries.
 struct CertificateMentions {
