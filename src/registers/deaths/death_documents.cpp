@@ -285,6 +285,9 @@ BurialResult IssueBurialCertificate(const ActRecord& act, const BurialChoice& ch
         return r;
     } catch (const NotWritten&) {
         return r;
+    } catch (const std::exception& e) {  // the settings file could not be written
+        r.message = QString::fromStdString(e.what());
+        return r;
     }
     WriteIni(QStringLiteral("CONST"), kAutoNumKey, QStringLiteral("DA"));
     r.written = true;
