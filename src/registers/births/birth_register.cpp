@@ -143,7 +143,7 @@ std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& a, const Bullet
 
 ActWriter BirthWriter(BulletinCoder coder) {
     return ActWriter(BirthRegister(),
-                     RegisterRules{BirthDuplicateCheck, [coder](const ActRecord& act) { return BirthBulletinFields(act, coder); }});
+                     RegisterRules{BirthDuplicateCheck, [coder](const ActRecord& act) { return BirthBulletinFields(act, coder); }, {}});
 }
 
 std::pair<qint64, qint64> ProposedVolumeAndNumber() {

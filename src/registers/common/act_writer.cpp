@@ -78,7 +78,8 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
             result.saved = true;
             result.crt = crt;
             SetIndex(d_.numberCounter, QString::number(clean.number(QStringLiteral("NR")) + 1));
-            SetIndex(d_.volumeCounter, QString::number(clean.number(QStringLiteral("VOLUM"))));
+            WriteIni(d_.volumeSection, d_.volumeCounter, QString::number(clean.number(QStringLiteral("VOLUM"))));
+            if (rules_.afterSave) rules_.afterSave(clean, true);
             return result;
         }
         result.error = QStringLiteral("Nu am putut obtine un numar intern liber pentru act.");
@@ -119,6 +120,7 @@ WriteResult ActWriter::modify(qint64 crt, const TableSet& set, const ActRecord& 
         }
         tx.commit();
         result.saved = true;
+        if (rules_.afterSave) rules_.afterSave(clean, false);
     } catch (const std::exception& e) {
         result.error = QString::fromStdString(e.what());
     }

@@ -28,6 +28,9 @@ struct RegisterRules {
     // The bulletin fields an act gives (names and their codes together); the
     // modify writes them into the act's existing bulletin rows.
     std::function<std::vector<BulletinUpdate>(const ActRecord&)> bulletinFields;
+    // Counters a register moves once an act is written (`added` for a new act),
+    // besides the number and volume counters the add moves for every register.
+    std::function<void(const ActRecord&, bool added)> afterSave;
 };
 
 struct WriteResult {
@@ -52,7 +55,8 @@ public:
     WriteResult add(const ActRecord& record, int currentYear, const QString& scanFile = QString()) const;
 
     // Rewrites act `crt` in `set` (a changed date never moves it to the other set)
-    // and the copied fields of its bulletin rows. The counters are not touched.
+    // and the copied fields of its bulletin rows. Only the register's afterSave
+    // touches counters.
     // `scanFile`, when given, replaces (or with "" removes) the act's scan.
     WriteResult modify(qint64 crt, const TableSet& set, const ActRecord& record, int currentYear,
                        const std::optional<QString>& scanFile = std::nullopt) const;
