@@ -38,6 +38,11 @@ QString storeScan(qint64 crt, const QString& file, const QDate& actDate) {
 
 constexpr int kCrtTries = 5;
 
+void storeVolume(const RegisterDescription& d, qint64 volume) {
+    if (d.volumeSection == QLatin1String("INDEX")) SetIndex(d.volumeCounter, QString::number(volume));
+    else WriteIni(d.volumeSection, d.volumeCounter, QString::number(volume));
+}
+
 }  // namespace
 
 WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QString& scanFile) const {
@@ -78,7 +83,7 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
             result.saved = true;
             result.crt = crt;
             SetIndex(d_.numberCounter, QString::number(clean.number(QStringLiteral("NR")) + 1));
-            SetIndex(d_.volumeCounter, QString::number(clean.number(QStringLiteral("VOLUM"))));
+            storeVolume(d_, clean.number(QStringLiteral("VOLUM")));
             return result;
         }
         result.error = QStringLiteral("Nu am putut obtine un numar intern liber pentru act.");
@@ -119,6 +124,7 @@ WriteResult ActWriter::modify(qint64 crt, const TableSet& set, const ActRecord& 
         }
         tx.commit();
         result.saved = true;
+        if (d_.volumeFollowsModify) storeVolume(d_, clean.number(QStringLiteral("VOLUM")));
     } catch (const std::exception& e) {
         result.error = QString::fromStdString(e.what());
     }

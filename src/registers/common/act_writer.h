@@ -52,7 +52,8 @@ public:
     WriteResult add(const ActRecord& record, int currentYear, const QString& scanFile = QString()) const;
 
     // Rewrites act `crt` in `set` (a changed date never moves it to the other set)
-    // and the copied fields of its bulletin rows. The counters are not touched.
+    // and the copied fields of its bulletin rows. The number counter is not
+    // touched; the volume one only when the register says so, once written.
     // `scanFile`, when given, replaces (or with "" removes) the act's scan.
     WriteResult modify(qint64 crt, const TableSet& set, const ActRecord& record, int currentYear,
                        const std::optional<QString>& scanFile = std::nullopt) const;

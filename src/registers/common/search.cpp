@@ -20,8 +20,8 @@ void AddPrefixTerm(Filter& filter, const QString& field, const QString& prefix) 
     filter.add(QStringLiteral("(%1 LIKE ? ESCAPE '\\')").arg(field), {TextValue(escaped + QLatin1Char('%'))});
 }
 
-void AddYearTerm(Filter& filter, const QString& dateField, int year) {
-    if (year <= 1900 || year > 9998) return;
+void AddYearTerm(Filter& filter, const QString& dateField, int year, int after) {
+    if (year <= after || year > 9998) return;
     filter.add(QStringLiteral("(%1 >= ? AND %1 < ?)").arg(dateField),
                {DateValue(QDate(year, 1, 1)), DateValue(QDate(year + 1, 1, 1))});
 }
