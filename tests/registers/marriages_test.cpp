@@ -164,8 +164,10 @@ TEST_F(MarriagesTest, NumberIsUniqueInItsYearWithTheLetterInCapitals) {
             EXPECT_EQ(stop->message, taken);
         }
     }
-    // The saved letter is a capital.
+    // The saved letter is a capital, also when the writer is given a small one.
     EXPECT_EQ(count("Casatorie", "NRDET = 'A' AND NR = ?1", 20), 1);
+    ASSERT_TRUE(MarriageWriter().add(MarriageAct(1, 30, QDate(y, 2, 3), "c"), y).saved);
+    EXPECT_EQ(count("Casatorie", "NRDET = 'C' AND NR = ?1", 30), 1);
     // Modifying an act without changing its number passes: the act itself is left out.
     EXPECT_FALSE(check(MarriageAct(1, 12, QDate(y, 2, 1)), CheckContext{true, crt, y}));
 
@@ -174,7 +176,7 @@ TEST_F(MarriagesTest, NumberIsUniqueInItsYearWithTheLetterInCapitals) {
     EXPECT_FALSE(w.saved);
     ASSERT_TRUE(w.problem);
     EXPECT_EQ(w.problem->field, "NR");
-    EXPECT_EQ(count("Casatorie"), 2);
+    EXPECT_EQ(count("Casatorie"), 3);
 }
 
 TEST_F(MarriagesTest, NumberingMovesOnlyOnceAnActIsWritten) {

@@ -45,8 +45,13 @@ void storeVolume(const RegisterDescription& d, qint64 volume) {
 
 }  // namespace
 
+ActRecord ActWriter::prepared(const ActRecord& record) const {
+    ActRecord clean = CleanRecord(d_.bindings, record);
+    return rules_.prepare ? rules_.prepare(clean) : clean;
+}
+
 WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QString& scanFile) const {
-    const ActRecord clean = CleanRecord(d_.bindings, record);
+    const ActRecord clean = prepared(record);
     WriteResult result;
     result.set = d_.setFor(clean.date(QStringLiteral("DINDATA")), currentYear);
     const ActStore acts(d_, result.set);
@@ -95,7 +100,7 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
 
 WriteResult ActWriter::modify(qint64 crt, const TableSet& set, const ActRecord& record, int currentYear,
                               const std::optional<QString>& scanFile) const {
-    const ActRecord clean = CleanRecord(d_.bindings, record);
+    const ActRecord clean = prepared(record);
     WriteResult result;
     result.set = set;
     result.crt = crt;

@@ -28,6 +28,9 @@ struct RegisterRules {
     // The bulletin fields an act gives (names and their codes together); the
     // modify writes them into the act's existing bulletin rows.
     std::function<std::vector<BulletinUpdate>(const ActRecord&)> bulletinFields;
+    // The register's own shaping of a cleaned record before it is checked and
+    // written (marriages: the act letter in capitals); none leaves it as cleaned.
+    std::function<ActRecord(const ActRecord&)> prepare = {};
 };
 
 struct WriteResult {
@@ -63,6 +66,7 @@ public:
     WriteResult remove(qint64 crt, const TableSet& set, bool withScan = false) const;
 
 private:
+    ActRecord prepared(const ActRecord& record) const;
     const RegisterDescription& d_;
     RegisterRules rules_;
 };

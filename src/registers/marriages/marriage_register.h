@@ -85,6 +85,7 @@ std::vector<BulletinUpdate> MarriageBulletinFields(const ActRecord& act);
 
 // The writer of marriage acts: the number check inside the write, the bulletin
 // row following a modified act, NRCASAT and VARCAS/VOLUM moved only once written.
+// It prepares what it writes itself (the letter in capitals), whoever calls it.
 ActWriter MarriageWriter();
 
 // The editor's proposal for a new act: volume (VARCAS/VOLUM, 0 when missing) and
