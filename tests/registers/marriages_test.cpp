@@ -309,6 +309,34 @@ TEST(MarriageCertificate, MarkAndMentionsOnTheFrontAndTheBack) {
     }
 }
 
+TEST_F(MarriagesTest, CertificateFormLetterSizes) {
+    const struct {
+        const char* husbandPlace;
+        const char* wifePlace;
+        const char* husbandFirstName;
+        int husbandPlaceSize, wifePlaceSize, firstNameSize;
+    } rows[] = {
+        {"SFANTU GHEORGHE1", "SFANTU GHEORGHE1", "ION", 10, 8, 14},  // 16 characters each
+        {"SFANTU GHEORGHE12", "SFANTU GHEORGHE", "ALEXANDRU-CRISTIAN", 8, 10, 11},
+    };
+    for (const auto& row : rows) {
+        const ActRecord a = MarriageAct(1, 5, QDate(2024, 6, 1), "a")
+                                .set("MLOC", row.husbandPlace)
+                                .set("FLOC", row.wifePlace)
+                                .set("MPRENUME", row.husbandFirstName);
+        const auto v = MarriageCertificateFormValues(a, QDate(2024, 6, 2), false, QDate(2025, 1, 1));
+        EXPECT_EQ(v.husbandPlaceSize, row.husbandPlaceSize) << row.husbandPlace;
+        EXPECT_EQ(v.wifePlaceSize, row.wifePlaceSize) << row.wifePlace;
+        EXPECT_EQ(v.firstNameSize, row.firstNameSize) << row.husbandFirstName;
+        EXPECT_EQ(v.actNr, "5a");
+        EXPECT_EQ(v.issued, QDate(2024, 6, 2));
+    }
+    const auto duplicate = MarriageCertificateFormValues(MarriageAct(1, 5, QDate(2024, 6, 1)).set("MCNP", ""),
+                                                         QDate(2024, 6, 2), true, QDate(2025, 1, 1));
+    EXPECT_EQ(duplicate.issued, QDate(2025, 1, 1));
+    EXPECT_EQ(duplicate.husbandCnp, QString(13, ' '));
+}
+
 TEST_F(MarriagesTest, AgesOnTheDayOfPrintingWithA29FebruaryBirthday) {
     EXPECT_EQ(AgeInYears(2004, 2, 29, QDate(2023, 2, 27)), 18);
     EXPECT_EQ(AgeInYears(2004, 2, 29, QDate(2023, 2, 28)), 19);
@@ -326,6 +354,19 @@ TEST_F(MarriagesTest, AgesOnTheDayOfPrintingWithA29FebruaryBirthday) {
     EXPECT_EQ(value(v, "`M"), " ");
     EXPECT_EQ(value(v, "`N"), a.text("FCNP").left(1));
     EXPECT_EQ(value(v, "[MENTIUNE]"), " ");
+
+    // The multilingual extract: birth dates digit by digit, mentions joined.
+    const auto m = MarriageMultilingualValues(a, {mention(QDate(2021, 1, 2), "DIVORT"), mention(QDate(2021, 3, 4), "NUME REVENIT")},
+                                              "SPCLEP", QDate(2021, 5, 6), "7");
+    QString wife, husband;
+    for (int i = 1; i <= 8; ++i) {
+        wife += value(m, QString("[F%1]").arg(i));
+        husband += value(m, QString("[M%1]").arg(i));
+    }
+    EXPECT_EQ(wife, "29021992");
+    EXPECT_EQ(husband, "01051990");
+    EXPECT_EQ(value(m, "[MENTIUNE]"), "DIVORT; NUME REVENIT.");
+    EXPECT_EQ(value(m, ".1.") + value(m, ".8."), "01");
 }
 
 TEST_F(MarriagesTest, Annex55ForAPeriodHasFourPagesTheLatestCertificateAndTheForeignWifesT) {

@@ -135,6 +135,28 @@ struct CertificateMentions {
 CertificateMentions MarriageCertificateMentions(const std::vector<Mention>& mentions, bool duplicate, bool onBack,
                                                 bool withDate);
 
+// What the marriage certificate form prints from the act (the mentions aside), with
+// the letter sizes that keep long names inside their boxes.
+struct MarriageCertificateValues {
+    QString husbandCnp, wifeCnp;  // 13 characters each, blanks for none
+    QString husbandName, wifeName, husbandFirstName, wifeFirstName;
+    int husbandNameSize = 14, wifeNameSize = 14, firstNameSize = 14;
+    QString husbandYear, husbandMonth, husbandDay, wifeYear, wifeMonth, wifeDay;  // month in words, day two digits
+    QString husbandPlace, husbandCounty, wifePlace, wifeCounty;
+    int husbandPlaceSize = 10, husbandCountySize = 10, wifePlaceSize = 10, wifeCountySize = 10;
+    QString husbandMarriedName, wifeMarriedName;
+    int husbandMarriedSize = 14, wifeMarriedSize = 14;
+    QString concluded;  // the conclusion date in full, two blanks, the place
+    QString concludedCounty;
+    int concludedCountySize = 10;
+    QString actNr, actDate, registrationPlace, registrationCounty;
+    int registrationCountySize = 10;
+    QDate issued;  // the certificate's date; today for a duplicate
+};
+
+MarriageCertificateValues MarriageCertificateFormValues(const ActRecord& act, const QDate& certificateDate,
+                                                        bool duplicate, const QDate& today);
+
 // The marriage extract of one act; `number` is the dialog's number for a single
 // act, each act's NRINREG for a period (the caller chooses).
 TemplateValues MarriageExtractValues(const ActRecord& act, const std::vector<Mention>& mentions, const QString& number,
