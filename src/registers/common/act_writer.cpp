@@ -38,10 +38,20 @@ QString storeScan(qint64 crt, const QString& file, const QDate& actDate) {
 
 constexpr int kCrtTries = 5;
 
+void storeVolume(const RegisterDescription& d, qint64 volume) {
+    if (d.volumeSection == QLatin1String("INDEX")) SetIndex(d.volumeCounter, QString::number(volume));
+    else WriteIni(d.volumeSection, d.volumeCounter, QString::number(volume));
+}
+
 }  // namespace
 
+ActRecord ActWriter::prepared(const ActRecord& record) const {
+    ActRecord clean = CleanRecord(d_.bindings, record);
+    return rules_.prepare ? rules_.prepare(clean) : clean;
+}
+
 WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QString& scanFile) const {
-    const ActRecord clean = CleanRecord(d_.bindings, record);
+    const ActRecord clean = prepared(record);
     WriteResult result;
     result.set = d_.setFor(clean.date(QStringLiteral("DINDATA")), currentYear);
     const ActStore acts(d_, result.set);
@@ -78,7 +88,7 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
             result.saved = true;
             result.crt = crt;
             SetIndex(d_.numberCounter, QString::number(clean.number(QStringLiteral("NR")) + 1));
-            WriteIni(d_.volumeSection, d_.volumeCounter, QString::number(clean.number(QStringLiteral("VOLUM"))));
+            storeVolume(d_, clean.number(QStringLiteral("VOLUM")));
             if (rules_.afterSave) rules_.afterSave(clean, true);
             return result;
         }
@@ -91,7 +101,7 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
 
 WriteResult ActWriter::modify(qint64 crt, const TableSet& set, const ActRecord& record, int currentYear,
                               const std::optional<QString>& scanFile) const {
-    const ActRecord clean = CleanRecord(d_.bindings, record);
+    const ActRecord clean = prepared(record);
     WriteResult result;
     result.set = set;
     result.crt = crt;
@@ -120,6 +130,7 @@ WriteResult ActWriter::modify(qint64 crt, const TableSet& set, const ActRecord& 
         }
         tx.commit();
         result.saved = true;
+        if (d_.volumeFollowsModify) storeVolume(d_, clean.number(QStringLiteral("VOLUM")));
         if (rules_.afterSave) rules_.afterSave(clean, false);
     } catch (const std::exception& e) {
         result.error = QString::fromStdString(e.what());

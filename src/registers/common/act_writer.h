@@ -31,6 +31,9 @@ struct RegisterRules {
     // Counters a register moves once an act is written (`added` for a new act),
     // besides the number and volume counters the add moves for every register.
     std::function<void(const ActRecord&, bool added)> afterSave;
+    // The register's own shaping of a cleaned record before it is checked and
+    // written (marriages: the act letter in capitals); none leaves it as cleaned.
+    std::function<ActRecord(const ActRecord&)> prepare = {};
 };
 
 struct WriteResult {
@@ -57,6 +60,8 @@ public:
     // Rewrites act `crt` in `set` (a changed date never moves it to the other set)
     // and the copied fields of its bulletin rows. Only the register's afterSave
     // touches counters.
+    // and the copied fields of its bulletin rows. The number counter is not
+    // touched; the volume one only when the register says so, once written.
     // `scanFile`, when given, replaces (or with "" removes) the act's scan.
     WriteResult modify(qint64 crt, const TableSet& set, const ActRecord& record, int currentYear,
                        const std::optional<QString>& scanFile = std::nullopt) const;
@@ -66,6 +71,7 @@ public:
     WriteResult remove(qint64 crt, const TableSet& set, bool withScan = false) const;
 
 private:
+    ActRecord prepared(const ActRecord& record) const;
     const RegisterDescription& d_;
     RegisterRules rules_;
 };

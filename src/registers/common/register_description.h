@@ -40,8 +40,10 @@ struct RegisterDescription {
     QString modelLetter;       // TIP of the mention models: "N", "C", "D"
     QString scanWord;          // Arhiva.TIPACT of the register's acts
     QString numberCounter;     // INDEX key of the next act number
-    QString volumeCounter;     // key of the volume proposed for the next act
-    QString volumeSection = QStringLiteral("INDEX");  // its section ("VARDEC" for deaths)
+    QString volumeCounter;     // key of the volume proposal
+    QString volumeSection = QStringLiteral("INDEX");  // its ini section ("VARCAS" for marriages, "VARDEC" for deaths)
+    // The volume proposal follows a modified act too (marriages), not only a new one.
+    bool volumeFollowsModify = false;
     std::vector<GridColumn> gridColumns;
     QString gridOrder;         // ORDER BY of the act list: "DINDATA, NR"
     // Every field the editor fills, with its width and kind; CRT is not among them.

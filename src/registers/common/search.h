@@ -19,7 +19,7 @@ struct SearchOutcome {
 void AddPrefixTerm(Filter& filter, const QString& field, const QString& prefix);
 
 // Adds the acts dated in `year` (1 January to 1 January of the next year) on
-// `dateField`, when the year is after `after` (1900 for births, 1800 for deaths).
+// `dateField`, when the year is after `after` (1900 for births, 1800 for marriages and deaths).
 void AddYearTerm(Filter& filter, const QString& dateField, int year, int after = 1900);
 
 // Adds "(FIELD = ?)" when `value` is above 0.
