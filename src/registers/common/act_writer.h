@@ -30,7 +30,7 @@ struct RegisterRules {
     std::function<std::vector<BulletinUpdate>(const ActRecord&)> bulletinFields;
     // Counters a register moves once an act is written (`added` for a new act),
     // besides the number and volume counters the add moves for every register.
-    std::function<void(const ActRecord&, bool added)> afterSave;
+    std::function<void(const ActRecord&, bool added)> afterSave = {};
     // The register's own shaping of a cleaned record before it is checked and
     // written (marriages: the act letter in capitals); none leaves it as cleaned.
     std::function<ActRecord(const ActRecord&)> prepare = {};

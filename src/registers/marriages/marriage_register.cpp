@@ -149,7 +149,7 @@ std::vector<BulletinUpdate> MarriageBulletinFields(const ActRecord& a) {
 }
 
 ActWriter MarriageWriter() {
-    return ActWriter(MarriageRegister(), RegisterRules{MarriageDuplicateCheck, MarriageBulletinFields, PrepareMarriageRecord});
+    return ActWriter(MarriageRegister(), RegisterRules{MarriageDuplicateCheck, MarriageBulletinFields, {}, PrepareMarriageRecord});
 }
 
 // ---------------------------------------------------------------- search
