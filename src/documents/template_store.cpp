@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -41,7 +42,12 @@ bool putInPlace(const QByteArray& bytes, const QString& file, bool replace) {
     const QFileInfo info(file);
     QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("_XXXXXX"));
     if (!part.open()) cannotWrite(file);
-    const bool written = part.write(bytes) == bytes.size() && part.flush() && ::fsync(part.handle()) == 0;
+    // A temporary file is made readable by its owner alone; a template is read by
+    // every workstation of the office, so it takes the rights of any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const bool written = ::fchmod(part.handle(), 0666 & ~mask) == 0 && part.write(bytes) == bytes.size() &&
+                         part.flush() && ::fsync(part.handle()) == 0;
     part.close();
     if (!written || part.error() != QFileDevice::NoError) cannotWrite(file);
     const QByteArray from = QFile::encodeName(part.fileName()), to = QFile::encodeName(info.absoluteFilePath());

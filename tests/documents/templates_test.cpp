@@ -23,6 +23,7 @@
 #include <zip.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,23 @@ TEST_F(TemplateStoreTest, EditedTemplatesSurviveAndExtractNeverOverwrites) {
     EXPECT_EQ(ExportTemplates(dir), QStringList());
     EXPECT_EQ(readFile(at("ExtrasN.rtf")), "edited");
     EXPECT_EQ(readFile(at("OpisNas.xlsx")), "edited");
+}
+
+// Templates live in the shared data folder: every workstation's user reads them,
+// so they take the rights of any new file, not those of a private temporary one.
+TEST_F(TemplateStoreTest, TemplatesAreReadableByTheOtherWorkstations) {
+    const mode_t before = ::umask(022);
+    ExportTemplates(dir);
+    writeFile(at("ExtrasN.rtf"), "edited");
+    ::chmod(QFile::encodeName(at("ExtrasN.rtf")).constData(), 0600);
+    ResetTemplate("ExtrasN", at("ExtrasN.rtf"));
+    ::umask(before);
+    for (const QString& file : {QStringLiteral("OpisNas.xlsx"), QStringLiteral("Comunicare.rtf"),
+                                QStringLiteral("ExtrasN.rtf")}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(at(file)).constData(), &st), 0) << file.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << file.toStdString();
+    }
 }
 
 TEST_F(TemplateStoreTest, TemplateNamesIgnoreLetterCase) {
