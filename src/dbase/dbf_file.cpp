@@ -1,6 +1,7 @@
 #include "dbase/dbf_file.h"
 
 #include "dbase/cp1250.h"
+#include "dbase/disk_index.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +56,7 @@ bool preadAll(int fd, char* buf, size_t n, off_t off) {
         const ssize_t r = ::pread(fd, buf, n, off);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
+        countTableRead(uint64_t(r));
         buf += r;
         n -= size_t(r);
         off += r;
@@ -67,6 +69,7 @@ bool pwriteAll(int fd, const char* buf, size_t n, off_t off) {
         const ssize_t r = ::pwrite(fd, buf, n, off);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
+        countTableWritten(uint64_t(r));
         buf += r;
         n -= size_t(r);
         off += r;
@@ -693,6 +696,14 @@ void DbfFile::read(uint32_t first, uint32_t n, char* buf) const {
 
 void DbfFile::write(uint32_t recno0, const char* rec) {
     ++generation_;
+    if (!dirty_) {
+        // The engine's change counter (reserved header bytes 16..19, which dBase
+        // leaves to multi-user writers) moves before the first record does: an index
+        // sealed against the old count is never taken for the changed table.
+        auto* h = reinterpret_cast<unsigned char*>(layout_.header.data());
+        put32(&layout_.header[16], le32(h + 16) + 1);
+        if (!pwriteAll(fd_, layout_.header.data() + 16, 4, 16)) systemError(path_, "scrie");
+    }
     const off_t off = off_t(layout_.headerLength) + off_t(recno0) * layout_.recordLength;
     if (!pwriteAll(fd_, rec, layout_.recordLength, off)) systemError(path_, "scrie");
     dirty_ = true;

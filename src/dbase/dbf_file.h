@@ -98,6 +98,7 @@ public:
     void unlockShared();
     void unlockExclusive();
     bool exclusive() const { return exclusive_; }
+    int sharedLocks() const { return shared_; }
 
     // Identity of the file's content: changes whenever any process writes it.
     struct Signature {

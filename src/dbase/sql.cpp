@@ -4,6 +4,7 @@
 
 #include "dbase/cp1250.h"
 #include "dbase/dbf_file.h"
+#include "dbase/disk_index.h"
 #include "dbase/index.h"
 #include "dbase/romanian.h"
 
@@ -35,6 +36,8 @@ struct Table : sqlite3_vtab {
     std::vector<char> record;
     // The index last used on each column, valid while the file's generation holds.
     std::vector<std::pair<uint64_t, std::shared_ptr<FieldIndex>>> lastIndex;
+    // The table's indexes on disk, when it has any.
+    std::unique_ptr<DiskIndex> disk;
 };
 
 struct Cursor : sqlite3_vtab_cursor {
@@ -56,6 +59,13 @@ struct Cursor : sqlite3_vtab_cursor {
     // Fixed beginnings that LIKE patterns demand of text fields: records whose bytes
     // do not begin so are passed over without decoding (SQLite still checks the rest).
     std::vector<std::pair<const Field*, std::string>> prefixes;
+    // An ordered plan of the disk index: further candidates as they are asked for.
+    std::unique_ptr<IndexStream> stream;
+    bool refill() {
+        if (!stream || !stream->fill(candidates)) return false;
+        next = 0;
+        return true;
+    }
 };
 
 bool passesPrefixes(const Cursor* c, const char* rec) {
@@ -112,6 +122,11 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         return SQLITE_ERROR;
     }
     t->name = argv[2];
+    try {
+        t->disk = DiskIndex::forTable(*t->file);
+    } catch (const std::exception&) {
+        t->disk.reset();  // the table is read whole
+    }
     const std::string decl = declaration(t->file->layout(), t->columns);
     for (size_t c : t->columns) {
         const bool ix = isIndexedField(t->file->canonicalPath(), t->file->layout().fields[c].name);
@@ -166,6 +181,7 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
             likeColumns += std::to_string(c.iColumn) + ",";
         }
     };
+    if (rowidAt < 0 && t->disk && t->disk->bestIndex(t->file->layout(), t->columns, info)) return SQLITE_OK;
     if (rowidAt >= 0) {
         info->idxNum = 1;
         info->aConstraintUsage[rowidAt].argvIndex = 1;
@@ -234,7 +250,7 @@ void settle(Cursor* c) {
         }
     } else {
         c->single.resize(L.recordLength);
-        while (c->next < c->candidates.size()) {
+        while (c->next < c->candidates.size() || c->refill()) {
             c->recno = c->candidates[c->next];
             if (c->recno < c->count) {
                 c->table->file->read(c->recno, 1, c->single.data());
@@ -285,6 +301,7 @@ bool likePrefix(sqlite3_value* pattern, const Field& f, std::string& out) {
 int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
     auto* c = static_cast<Cursor*>(cur);
     Table* t = c->table;
+    c->stream.reset();
     try {
         if (!c->locked) {
             if (t->file->lockShared()) {
@@ -300,6 +317,22 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
         c->next = 0;
         c->blockCount = 0;
         c->blockFirst = 0;
+        if (idxNum == DiskIndex::kPlan) {
+            const auto ready = t->disk ? t->disk->prepare(*t->file) : DiskIndex::Ready::No;
+            if (ready == DiskIndex::Ready::LayoutChanged) {
+                release(c);
+                setError(t, kLayoutChanged + t->file->label() + kLayoutChangedTail);
+                return SQLITE_ERROR;
+            }
+            c->count = t->file->layout().count;
+            c->scanning = false;
+            if (ready == DiskIndex::Ready::Yes && t->disk->filter(*t->file, idxStr, argc, argv, c->candidates, c->stream)) {
+                settle(c);
+                return SQLITE_OK;
+            }
+            idxNum = 0;  // the index cannot serve: every record is read and checked
+            idxStr = nullptr;
+        }
         const int plan = idxNum & 0xF;
         c->prefixes.clear();
         if (plan == 0) {
@@ -403,6 +436,7 @@ int begin(sqlite3_vtab* vtab) {
             return SQLITE_ERROR;
         }
         t->writing = true;
+        if (t->disk) t->disk->beginWrite(*t->file);
         t->before = t->file->signature();
         t->changes.clear();
         return SQLITE_OK;
@@ -412,12 +446,13 @@ int begin(sqlite3_vtab* vtab) {
     }
 }
 
-int finish(sqlite3_vtab* vtab) {
+int finish(sqlite3_vtab* vtab, bool commit) {
     auto* t = static_cast<Table*>(vtab);
     if (!t->writing) return SQLITE_OK;
     try {
         t->writing = false;
         t->file->finishWrites();
+        if (t->disk) commit ? t->disk->commit(*t->file) : t->disk->rollback();
         if (t->anyIndexed) noteWrites(*t->file, t->before, t->file->signature(), t->changes);
         t->changes.clear();
         t->file->unlockExclusive();
@@ -431,6 +466,9 @@ int finish(sqlite3_vtab* vtab) {
         return SQLITE_ERROR;
     }
 }
+
+int commitWrite(sqlite3_vtab* vtab) { return finish(vtab, true); }
+int rollbackWrite(sqlite3_vtab* vtab) { return finish(vtab, false); }
 
 int sync(sqlite3_vtab*) { return SQLITE_OK; }
 
@@ -451,6 +489,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
         if (argc == 1) {  // DELETE marks the record; the pack removes it
             rec[0] = '*';
             t->file->write(recno0, rec);
+            if (t->disk) t->disk->note(recno0, rec);
             return SQLITE_OK;
         }
         const bool inserting = sqlite3_value_type(argv[0]) == SQLITE_NULL;
@@ -473,6 +512,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
             t->file->write(recno0, rec);
         }
         if (t->anyIndexed) t->changes.push_back({recno0, t->record});
+        if (t->disk) t->disk->note(recno0, rec);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         setError(t, e.what());
@@ -500,8 +540,8 @@ sqlite3_module makeModule() {
     m.xUpdate = update;
     m.xBegin = begin;
     m.xSync = sync;
-    m.xCommit = finish;
-    m.xRollback = finish;
+    m.xCommit = commitWrite;
+    m.xRollback = rollbackWrite;
     m.xRename = rename;
     return m;
 }
