@@ -696,11 +696,12 @@ void DbfFile::read(uint32_t first, uint32_t n, char* buf) const {
 
 void DbfFile::write(uint32_t recno0, const char* rec) {
     ++generation_;
-    if (!dirty_) {
-        // The engine's change counter (reserved header bytes 16..19, which dBase
-        // leaves to multi-user writers) moves before the first record does: an index
-        // sealed against the old count is never taken for the changed table.
-        auto* h = reinterpret_cast<unsigned char*>(layout_.header.data());
+    auto* h = reinterpret_cast<unsigned char*>(layout_.header.data());
+    if (!dirty_ && h[0] == 0x03 && h[29] == 0xC8) {
+        // The engine's change counter (reserved header bytes 16..19) moves before the
+        // first record does: an index sealed against the old count is never taken for
+        // the changed table. Only in tables of our own making (dBase III, code page
+        // 1250 mark); other writers' files keep their header bytes as they made them.
         put32(&layout_.header[16], le32(h + 16) + 1);
         if (!pwriteAll(fd_, layout_.header.data() + 16, 4, 16)) systemError(path_, "scrie");
     }

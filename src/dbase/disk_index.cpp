@@ -513,20 +513,23 @@ void DiskIndex::rebuild(DbfFile& table) {
             for (const auto& f : specs_[s].fields) cols += (cols.empty() ? "" : ", ") + quoted(f);
             exec(db, "CREATE INDEX ix" + std::to_string(s) + " ON entries(" + cols + ")");
         }
-        sqlite3_stmt* meta = compile(db, "INSERT INTO meta VALUES(?1, ?2)");
-        Finalizer fin{meta};
-        const std::string values[][2] = {{kSpecsKey, specsText(specs_)}, {kTableKey, tableSignature(table)}};
-        for (const auto& kv : values) {
-            sqlite3_bind_text(meta, 1, kv[0].c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(meta, 2, kv[1].c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
-            sqlite3_reset(meta);
+        {
+            sqlite3_stmt* meta = compile(db, "INSERT INTO meta VALUES(?1, ?2)");
+            Finalizer fin{meta};
+            const std::string values[][2] = {{kSpecsKey, specsText(specs_)}, {kTableKey, tableSignature(table)}};
+            for (const auto& kv : values) {
+                sqlite3_bind_text(meta, 1, kv[0].c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(meta, 2, kv[1].c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
+                sqlite3_reset(meta);
+            }
         }
         exec(db, "COMMIT");
         if (sqlite3_close(db) != SQLITE_OK) throw Error("Indexul " + file_.filename().string() + " nu poate fi inchis.");
         db = nullptr;
         fs::remove(file_.string() + "-journal", ec);
-        fs::rename(tmp, file_);
+        fs::rename(tmp, file_, ec);
+        if (ec) throw Error("Indexul " + file_.filename().string() + " nu poate fi inlocuit: " + ec.message() + ".");
     } catch (...) {
         if (db) sqlite3_close_v2(db);
         fs::remove(tmp, ec);
@@ -541,7 +544,7 @@ DiskIndex::Ready DiskIndex::prepare(DbfFile& table) {
     if (table.exclusive()) {
         try {
             rebuild(table);
-        } catch (const Error&) {
+        } catch (const std::exception&) {
             return Ready::No;
         }
         return trusted(table) ? Ready::Yes : Ready::No;
@@ -554,11 +557,11 @@ DiskIndex::Ready DiskIndex::prepare(DbfFile& table) {
         if (!changed) {
             try {
                 if (!trusted(table)) rebuild(table);
-            } catch (const Error&) {
+            } catch (const std::exception&) {
             }
         }
         table.unlockExclusive();
-    } catch (const Error&) {
+    } catch (const std::exception&) {
         // Busy elsewhere for too long: this statement reads the table whole.
     }
     if (table.lockShared() || changed) return Ready::LayoutChanged;
@@ -645,12 +648,72 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
     return false;
 }
 
-bool DiskIndex::filter(DbfFile& table, const char* idxStr, int argc, sqlite3_value** argv,
+namespace {
+
+// A value as SQLite orders it: NULL, then numbers, then text (bytes).
+struct SortKey {
+    int rank = 0;
+    double number = 0;
+    std::string text;
+    bool operator<(const SortKey& o) const {
+        if (rank != o.rank) return rank < o.rank;
+        if (rank == 1) return number < o.number;
+        return text < o.text;
+    }
+    bool operator==(const SortKey& o) const { return rank == o.rank && number == o.number && text == o.text; }
+};
+
+SortKey sortKey(const Field& f, const char* rec, bool foxpro, std::string& scratch) {
+    const Decoded d = decodeField(f, rec, foxpro, scratch);
+    switch (d.kind) {
+    case Kind::Integer: return {1, double(d.i), {}};
+    case Kind::Real: return {1, d.r, {}};
+    case Kind::Text: return {2, 0, std::string(d.text)};
+    default: return {};
+    }
+}
+
+}  // namespace
+
+// The order of an ordered plan without the index (it could not be built): every
+// record is read and sorted here, since SQLite was told the order is ours.
+void DiskIndex::sortWhole(DbfFile& table, const IndexSpec& spec, bool desc, std::vector<uint32_t>& candidates) {
+    const Layout& L = table.layout();
+    std::vector<int> at;
+    for (const auto& f : spec.fields) at.push_back(L.find(f));
+    std::vector<std::pair<std::vector<SortKey>, uint32_t>> rows;
+    std::string scratch;
+    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / L.recordLength);
+    std::vector<char> buf(size_t(perBlock) * L.recordLength);
+    for (uint32_t first = 0; first < L.count; first += perBlock) {
+        const uint32_t n = std::min(perBlock, L.count - first);
+        table.read(first, n, buf.data());
+        for (uint32_t i = 0; i < n; ++i) {
+            const char* rec = buf.data() + size_t(i) * L.recordLength;
+            if (rec[0] == '*') continue;
+            std::vector<SortKey> key;
+            for (int a : at) key.push_back(a < 0 ? SortKey{} : sortKey(L.fields[size_t(a)], rec, L.foxpro, scratch));
+            rows.emplace_back(std::move(key), first + i);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    if (desc) std::reverse(rows.begin(), rows.end());
+    candidates.clear();
+    for (const auto& r : rows) candidates.push_back(r.second);
+}
+
+bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc, sqlite3_value** argv,
                        std::vector<uint32_t>& candidates, std::unique_ptr<IndexStream>& stream) {
-    if (!idxStr || !db_) return false;
+    if (!idxStr) return false;
     const std::string plan = idxStr;
     candidates.clear();
     stream.reset();
+    if (!usable || !db_) {
+        int s = -1, desc = 0;
+        if (std::sscanf(plan.c_str(), "O %d %d", &s, &desc) != 2 || s < 0 || size_t(s) >= specs_.size()) return false;
+        sortWhole(table, specs_[size_t(s)], desc != 0, candidates);
+        return true;
+    }
     auto collect = [&](sqlite3_stmt* st) {
         Finalizer fin{st};
         int rc;
@@ -711,7 +774,6 @@ bool DiskIndex::filter(DbfFile& table, const char* idxStr, int argc, sqlite3_val
         stream = std::make_unique<IndexStream>(compile(db_, "SELECT rec FROM entries ORDER BY " + order));
         return true;
     }
-    (void)table;
     return false;
 }
 
@@ -739,7 +801,7 @@ void DiskIndex::beginWrite(DbfFile& table) {
         if (!erase_) erase_ = compile(db_, "DELETE FROM entries WHERE rec = ?1");
         exec(db_, "BEGIN");
         inStep_ = true;
-    } catch (const Error&) {
+    } catch (const std::exception&) {
         inStep_ = false;  // left stale: the next user rebuilds it
     }
 }

@@ -87,9 +87,10 @@ public:
     Ready prepare(DbfFile& table);
 
     // Follows a plan (xFilter): the candidate records, in record order, or a stream
-    // of them in the index's order. False when the plan cannot be served from the
-    // index (the caller then reads the whole table).
-    bool filter(DbfFile& table, const char* idxStr, int argc, sqlite3_value** argv,
+    // of them in the index's order. `usable`: what prepare() said. False when the
+    // plan cannot be served (the caller then reads the whole table); an ordered plan
+    // is always served, without the index by a sort of the whole table.
+    bool filter(DbfFile& table, bool usable, const char* idxStr, int argc, sqlite3_value** argv,
                 std::vector<uint32_t>& candidates, std::unique_ptr<IndexStream>& stream);
 
     // Writes, with the table's exclusive lock held. A write begins with the index in
@@ -118,6 +119,7 @@ private:
     void closeFile();
     std::string tableSignature(const DbfFile& table) const;
     std::vector<std::string> indexedFields() const;
+    static void sortWhole(DbfFile& table, const IndexSpec& spec, bool desc, std::vector<uint32_t>& candidates);
 
     fs::path tableFile_;
     fs::path file_;

@@ -326,7 +326,8 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
             }
             c->count = t->file->layout().count;
             c->scanning = false;
-            if (ready == DiskIndex::Ready::Yes && t->disk->filter(*t->file, idxStr, argc, argv, c->candidates, c->stream)) {
+            if (t->disk &&
+                t->disk->filter(*t->file, ready == DiskIndex::Ready::Yes, idxStr, argc, argv, c->candidates, c->stream)) {
                 settle(c);
                 return SQLITE_OK;
             }
