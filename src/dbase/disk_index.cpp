@@ -622,8 +622,13 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
         info->estimatedRows = sqlite3_int64(rows / 100 + 1);
         return true;
     }
-    // An order the index keeps: its first fields, all ascending or all descending.
-    if (info->nOrderBy > 0) {
+    // An order the index keeps (its first fields, all ascending or all descending),
+    // for a statement with a LIMIT: a screenful is read record by record in the
+    // index's order. A whole list is read faster in file order and sorted.
+    bool limited = false;
+    for (int i = 0; i < info->nConstraint; ++i)
+        if (info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_LIMIT) limited = true;
+    if (info->nOrderBy > 0 && limited) {
         for (size_t s = 0; s < specs_.size(); ++s) {
             const auto& spec = specs_[s];
             if (spec.kind != IndexSpec::Order || size_t(info->nOrderBy) > spec.fields.size()) continue;

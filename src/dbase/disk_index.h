@@ -38,7 +38,8 @@ void countTableWritten(uint64_t bytes);
 
 // One index of a table:
 //   Equal  - equality on one numeric field (WHERE CRT = ?);
-//   Order  - the order of its fields (ORDER BY DINDATA, NR, either direction);
+//   Order  - the order of its fields (ORDER BY DINDATA, NR, either direction,
+//            with a LIMIT: the first screen of an act list);
 //   Prefix - beginnings of text fields (WHERE CNUME LIKE 'POP%' [AND CPRENUME LIKE 'ION%']).
 struct IndexSpec {
     enum Kind { Equal, Order, Prefix };

@@ -309,7 +309,7 @@ TEST_F(DiskIndexTest, WriterKilledAtRandomPointsLeavesTableAndIndexAgreeing) {
 }
 
 TEST_F(DiskIndexTest, ReaderInAnotherProcessFindsEveryCommittedAct) {
-    fillRegister(dir.path(), 100);
+    fillRegister(dir.path(), 2000);
     int pipefd[2];
     ASSERT_EQ(::pipe(pipefd), 0);
     constexpr int kActs = 150;
@@ -327,6 +327,7 @@ TEST_F(DiskIndexTest, ReaderInAnotherProcessFindsEveryCommittedAct) {
     dbase::Database db(dir.path());
     std::int64_t crt = 0;
     int seen = 0;
+    const auto before = tableBytesRead();
     while (::read(pipefd[0], &crt, sizeof crt) == sizeof crt) {
         ++seen;
         EXPECT_EQ(db.select("SELECT CRT FROM Acte WHERE CRT = ?1", {crt}).rows.size(), 1u) << "act " << crt;
@@ -336,6 +337,8 @@ TEST_F(DiskIndexTest, ReaderInAnotherProcessFindsEveryCommittedAct) {
     ::close(pipefd[0]);
     EXPECT_EQ(waitChild(writer), "");
     EXPECT_EQ(seen, kActs);
+    // Every append elsewhere left the index usable here: a few records per lookup.
+    EXPECT_LT(tableBytesRead() - before, std::uint64_t(seen) * 8 * kRecordLength);
     expectAgreement("after both");
 }
 
