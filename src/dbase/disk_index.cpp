@@ -356,18 +356,21 @@ std::unique_ptr<DiskIndex> DiskIndex::forTable(const DbfFile& table) {
     ix->declared_ = declared;
     if (!declared) {
         // Undeclared in this process: the file's own declarations, so that this
-        // process keeps the index in step when it writes.
-        try {
-            if (ix->openFile()) {
-                sqlite3_stmt* st = compile(ix->db_, "SELECT v FROM meta WHERE k = ?1");
+        // process keeps the index in step when it writes. Read without the table's
+        // lock, so read-only: a writer's journal is never taken for a hot one here.
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(ix->file_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, indexVfs()) ==
+            SQLITE_OK) {
+            try {
+                sqlite3_stmt* st = compile(db, "SELECT v FROM meta WHERE k = ?1");
                 Finalizer fin{st};
                 sqlite3_bind_text(st, 1, kSpecsKey, -1, SQLITE_STATIC);
-                if (sqlite3_step(st) == SQLITE_ROW)
+                if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
                     ix->specs_ = parseSpecs(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            } catch (const Error&) {
             }
-        } catch (const Error&) {
         }
-        ix->closeFile();
+        sqlite3_close_v2(db);
         for (const auto& s : ix->specs_)
             for (const auto& f : s.fields)
                 if (!validName(f)) ix->specs_.clear();
@@ -806,6 +809,7 @@ void DiskIndex::beginWrite(DbfFile& table) {
         if (!erase_) erase_ = compile(db_, "DELETE FROM entries WHERE rec = ?1");
         exec(db_, "BEGIN");
         inStep_ = true;
+        noted_ = false;
     } catch (const std::exception&) {
         inStep_ = false;  // left stale: the next user rebuilds it
     }
@@ -826,6 +830,7 @@ void DiskIndex::note(uint32_t recno0, const char* rec) {
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         if (rc != SQLITE_DONE) throw Error("index");
+        noted_ = true;
     } catch (...) {
         rollback();  // left stale: the next user rebuilds it
     }
@@ -833,6 +838,10 @@ void DiskIndex::note(uint32_t recno0, const char* rec) {
 
 void DiskIndex::commit(const DbfFile& table) {
     if (!inStep_) return;
+    if (!noted_) {  // nothing written: the index still describes the table
+        rollback();
+        return;
+    }
     try {
         sqlite3_stmt* st = compile(db_, "INSERT OR REPLACE INTO meta VALUES(?1, ?2)");
         Finalizer fin{st};

@@ -129,6 +129,7 @@ private:
     sqlite3* db_ = nullptr;
     uint64_t openIno_ = 0;
     bool inStep_ = false;    // a write is under way with the index following it
+    bool noted_ = false;     // ... and has entered a record
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     std::vector<int> putFields_;  // layout field of each entry column

@@ -331,19 +331,27 @@ void buildIndex(const fs::path& file, const std::string& field) {
         Held held(file);  // the table must be free, as for any exclusive operation
         requireField(file, held.layout(), field);
     }
-    registerIndexedField(file, field);
     DbfFile table(file);
     {
-        // The disk index of the table too, when it has one (after a pack it has none).
+        // The disk index of the table, when it has one (after a pack it has none);
+        // a field it serves needs no index in memory.
         table.lockExclusive();
         try {
-            if (auto disk = DiskIndex::forTable(table); disk && !disk->trusted(table)) disk->rebuild(table);
+            if (auto disk = DiskIndex::forTable(table)) {
+                if (!disk->trusted(table)) disk->rebuild(table);
+                for (const auto& spec : disk->specs())
+                    if (spec.kind == IndexSpec::Equal && table.layout().find(spec.fields[0]) == table.layout().find(field)) {
+                        table.unlockExclusive();
+                        return;
+                    }
+            }
         } catch (...) {
             table.unlockExclusive();
             throw;
         }
         table.unlockExclusive();
     }
+    registerIndexedField(file, field);
     table.lockShared();
     try {
         const int col = table.layout().find(field);

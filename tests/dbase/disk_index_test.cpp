@@ -222,6 +222,21 @@ TEST_F(DiskIndexTest, IndexAgreesWithTheTableAfterEveryKindOfWrite) {
     }
     expectAgreement("insert, update, delete");
     {
+        // A process that declares no index keeps the one it finds in step.
+        const int pid = startChild([&] {
+            dbase::declareIndexes("Acte", {});
+            dbase::Database db(dir.path());
+            db.exec(kInsert, actRow(7777));
+            return 0;
+        });
+        EXPECT_EQ(waitChild(pid), "");
+        const auto before = tableBytesRead();
+        dbase::Database db(dir.path());
+        EXPECT_EQ(db.select("SELECT CRT FROM Acte WHERE CRT = 8777").rows.size(), 1u);
+        EXPECT_LT(tableBytesRead() - before, 8u * kRecordLength) << "the index was rebuilt";
+    }
+    expectAgreement("written by a process without declarations");
+    {
         // Inside one transaction, the writer's own reads see its writes through the index.
         dbase::Database db(dir.path());
         db.exec("BEGIN");
