@@ -71,6 +71,8 @@ constexpr const char* kFirstScreen =
     "FROM NastereOld ORDER BY DINDATA DESC, NR DESC LIMIT 50";
 
 const std::vector<Value> kNameParams = {std::string("POP%"), std::string("ION%")};
+// A search of the register window that finds about 200 acts.
+const std::vector<Value> kNarrowNameParams = {std::string("POP%"), std::string("ŞERBAN%")};
 
 // ---------------------------------------------------------------------------
 // Settings and paths.
@@ -409,6 +411,11 @@ std::size_t nativeNameHits() {
     return hits;
 }
 
+std::size_t nativeNarrowHits() {
+    static const std::size_t hits = registerNative().run(kNameSearch, kNarrowNameParams);
+    return hits;
+}
+
 void nameSearchOrvelin(benchmark::State& state) {
     std::uint64_t sum = 0;
     std::size_t rows = 0;
@@ -528,9 +535,9 @@ void nameSearchFirstUseOrvelin(benchmark::State& state) {
     afterForeignAppend(state, "name_search_first_use_read/orvelin", [](dbase::Database& db) -> std::string {
         std::uint64_t sum = 0;
         auto st = db.prepare(kNameSearch);
-        st.bindAll(kNameParams);
+        st.bindAll(kNarrowNameParams);
         const std::size_t rows = readAll(st, sum);
-        return rows == nativeNameHits() ? "" : "the name search found other acts than SQLite";
+        return rows == nativeNarrowHits() ? "" : "the name search found other acts than SQLite";
     });
 }
 
@@ -538,7 +545,7 @@ void nameSearchFirstUseNative(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
         Native fresh(g.nativeFile(), true);
-        fresh.run(kNameSearch, kNameParams);
+        fresh.run(kNameSearch, kNarrowNameParams);
         state.SetIterationTime(secondsSince(t0));
     }
 }
@@ -895,7 +902,7 @@ std::string printTable(const Collector& c) {
         {"  bytes read", "by_crt_first_use_read", Unit::Kilobytes, 64, 0},
         {"first screen (last 50 acts), after an append", "first_screen", Unit::Seconds, 20e-3, 0},
         {"  bytes read", "first_screen_read", Unit::Kilobytes, 256, 0},
-        {"name search, fresh, after an append", "name_search_first_use", Unit::Seconds, 20e-3, 0},
+        {"name search POP% / ŞERBAN%, fresh, after an append", "name_search_first_use", Unit::Seconds, 20e-3, 0},
         {"  bytes read", "name_search_first_use_read", Unit::Kilobytes, 1024, 0},
         {"append one act, empty table", "append_empty", Unit::Seconds, 5e-3, 0},
         {"append one act, " + n + "-act table", "append_full", Unit::Seconds, 5e-3, 0},

@@ -169,7 +169,10 @@ std::string specsText(const std::vector<IndexSpec>& specs) {
     std::string s;
     for (const auto& spec : specs) {
         s += spec.kind == IndexSpec::Equal ? "E:" : spec.kind == IndexSpec::Order ? "O:" : "P:";
-        for (size_t i = 0; i < spec.fields.size(); ++i) s += (i ? "," : "") + upper(spec.fields[i]);
+        for (size_t i = 0; i < spec.fields.size(); ++i) {
+            if (i) s += ',';
+            s += upper(spec.fields[i]);
+        }
         s += ";";
     }
     return s;
@@ -203,7 +206,12 @@ bool validName(const std::string& n) {
 }
 
 // Field names are checked (letters, digits, _) before they reach statement text.
-std::string quoted(const std::string& field) { return "\"" + upper(field) + "\""; }
+std::string quoted(const std::string& field) {
+    std::string q = "\"";
+    q += upper(field);
+    q += '"';
+    return q;
+}
 
 uint64_t fnv1a(std::string_view bytes) {
     uint64_t h = 1469598103934665603ULL;
@@ -766,6 +774,44 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
                    " < ?" + std::to_string(bounds.size() + 2);
             bounds.push_back(std::move(low));
             bounds.push_back(std::move(high));
+        }
+        if (bounds.size() == 4 && which.size() == 2 && which[0] == 0 && which[1] == 1) {
+            // Both fields have a beginning: for each distinct value of the first field
+            // in its range, a seek on both, so the entries read are about the ones
+            // that match (a range on the first alone would read every POP... entry).
+            const std::string f0 = quoted(spec.fields[0]), f1 = quoted(spec.fields[1]);
+            sqlite3_stmt* first = compile(db_, "SELECT " + f0 + " FROM entries WHERE " + f0 + " >= ?1 AND " + f0 +
+                                                   " < ?2 ORDER BY " + f0 + " LIMIT 1");
+            Finalizer finFirst{first};
+            sqlite3_stmt* after = compile(db_, "SELECT " + f0 + " FROM entries WHERE " + f0 + " > ?1 AND " + f0 +
+                                                   " < ?2 ORDER BY " + f0 + " LIMIT 1");
+            Finalizer finAfter{after};
+            sqlite3_stmt* recs = compile(db_, "SELECT rec FROM entries WHERE " + f0 + " = ?1 AND " + f1 + " >= ?2 AND " +
+                                                  f1 + " < ?3");
+            Finalizer finRecs{recs};
+            std::string value = bounds[0];
+            for (sqlite3_stmt* seek = first;; seek = after) {
+                sqlite3_bind_text(seek, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(seek, 2, bounds[1].data(), int(bounds[1].size()), SQLITE_TRANSIENT);
+                const int rc = sqlite3_step(seek);
+                if (rc != SQLITE_ROW) {
+                    if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+                    break;
+                }
+                value.assign(reinterpret_cast<const char*>(sqlite3_column_text(seek, 0)),
+                             size_t(sqlite3_column_bytes(seek, 0)));
+                sqlite3_reset(seek);
+                sqlite3_bind_text(recs, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(recs, 2, bounds[2].data(), int(bounds[2].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(recs, 3, bounds[3].data(), int(bounds[3].size()), SQLITE_TRANSIENT);
+                int r;
+                while ((r = sqlite3_step(recs)) == SQLITE_ROW)
+                    candidates.push_back(uint32_t(sqlite3_column_int64(recs, 0) - 1));
+                if (r != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+                sqlite3_reset(recs);
+            }
+            std::sort(candidates.begin(), candidates.end());
+            return true;
         }
         sqlite3_stmt* st = compile(db_, sql + " ORDER BY rec");
         for (size_t i = 0; i < bounds.size(); ++i)

@@ -152,6 +152,8 @@ TEST_F(DiskIndexTest, SameResultsWithAndWithoutTheIndexes) {
         {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2 ORDER BY DINDATA, NR",
          {std::string("POP%"), std::string("ION%")}},
         {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2", {std::string("%A"), std::string("ION%")}},
+        {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2", {std::string("POP"), std::string("I_N%")}},
+        {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2", {std::string("Ş%"), std::string("Ţ%")}},
         {"SELECT CRT FROM {T} WHERE CPRENUME LIKE ?1 AND CNUME LIKE ?2", {std::string("%EL"), std::string("IO%")}},
         {"SELECT a.CRT, b.CRT FROM {T} a JOIN {T} b ON b.CRT = a.CRT + 1 WHERE a.CNUME LIKE 'ANG%'", {}},
         {"SELECT COUNT(*) FROM {T} WHERE CRT IN (1001, 1002, 1007, 5000)", {}},
