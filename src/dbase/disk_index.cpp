@@ -405,7 +405,6 @@ bool DiskIndex::openFile() {
         // file creations on the server; an interrupted change leaves it full.
         exec(db_, "PRAGMA journal_mode = TRUNCATE");
         exec(db_, "PRAGMA synchronous = NORMAL");
-        exec(db_, "PRAGMA cache_size = -2048");
     } catch (const Error&) {
         closeFile();
         return false;
@@ -416,7 +415,10 @@ bool DiskIndex::openFile() {
 void DiskIndex::closeFile() {
     sqlite3_finalize(put_);
     sqlite3_finalize(erase_);
-    put_ = erase_ = nullptr;
+    sqlite3_finalize(meta_);
+    for (auto& [field, st] : equal_) sqlite3_finalize(st);
+    equal_.clear();
+    put_ = erase_ = meta_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     openIno_ = 0;
@@ -449,8 +451,14 @@ bool DiskIndex::trusted(const DbfFile& table) {
     if (fs::file_size(file_.string() + "-journal", ec) > 0 && !ec) return false;
     if (!openFile()) return false;
     try {
-        sqlite3_stmt* st = compile(db_, "SELECT k, v FROM meta");
-        Finalizer fin{st};
+        // Statements stay compiled while the file is open: a fresh connection's first
+        // lookup is what a clerk waits for.
+        if (!meta_) meta_ = compile(db_, "SELECT k, v FROM meta");
+        sqlite3_stmt* st = meta_;
+        struct Reset {
+            sqlite3_stmt* st;
+            ~Reset() { sqlite3_reset(st); }
+        } reset{st};
         std::string table_, specs;
         while (sqlite3_step(st) == SQLITE_ROW) {
             const std::string k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
@@ -741,10 +749,14 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         if (!validName(field) || argc < 1) return false;
         double key = 0;
         if (!parseNumber(argv[0], key)) return true;  // no number equals it: no record
-        sqlite3_stmt* st = compile(db_, "SELECT rec FROM entries WHERE " + quoted(field) + " = ?1 ORDER BY rec");
+        sqlite3_stmt*& st = equal_[field];
+        if (!st) st = compile(db_, "SELECT rec FROM entries WHERE " + quoted(field) + " = ?1 ORDER BY rec");
         if (key == double(int64_t(key))) sqlite3_bind_int64(st, 1, int64_t(key));
         else sqlite3_bind_double(st, 1, key);
-        collect(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) candidates.push_back(uint32_t(sqlite3_column_int64(st, 0) - 1));
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
         return true;
     }
     if (plan[0] == 'P') {

@@ -10,6 +10,7 @@
 #include "dbase/dbf_file.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +133,8 @@ private:
     bool noted_ = false;     // ... and has entered a record
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* meta_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> equal_;  // field -> lookup
     std::vector<int> putFields_;  // layout field of each entry column
     std::vector<Field> putLayout_;
     bool foxpro_ = false;
