@@ -400,15 +400,7 @@ bool DiskIndex::openFile() {
         return false;
     }
     openIno_ = uint64_t(st.st_ino);
-    try {
-        // The rollback journal is kept (emptied, not deleted) between changes: fewer
-        // file creations on the server; an interrupted change leaves it full.
-        exec(db_, "PRAGMA journal_mode = TRUNCATE");
-        exec(db_, "PRAGMA synchronous = NORMAL");
-    } catch (const Error&) {
-        closeFile();
-        return false;
-    }
+    writing_ = false;
     return true;
 }
 
@@ -862,6 +854,13 @@ void DiskIndex::beginWrite(DbfFile& table) {
         for (size_t i = 0; i < fields.size(); ++i) {
             putFields_.push_back(L.find(fields[i]));
             sql += ", ?" + std::to_string(i + 2);
+        }
+        if (!writing_) {
+            // The rollback journal is kept (emptied, not deleted) between changes:
+            // fewer file creations on the server; an interrupted change leaves it full.
+            exec(db_, "PRAGMA journal_mode = TRUNCATE");
+            exec(db_, "PRAGMA synchronous = NORMAL");
+            writing_ = true;
         }
         if (!put_) put_ = compile(db_, sql + ")");
         if (!erase_) erase_ = compile(db_, "DELETE FROM entries WHERE rec = ?1");

@@ -129,6 +129,7 @@ private:
     bool declared_ = false;  // specs_ came from a declaration (else from the file)
     sqlite3* db_ = nullptr;
     uint64_t openIno_ = 0;
+    bool writing_ = false;   // the connection is set up for writing
     bool inStep_ = false;    // a write is under way with the index following it
     bool noted_ = false;     // ... and has entered a record
     sqlite3_stmt* put_ = nullptr;
