@@ -347,8 +347,8 @@ bool IndexStream::fill(std::vector<uint32_t>& out) {
 
 // ------------------------------------------------------------ DiskIndex
 
-DiskIndex::DiskIndex(fs::path tableFile, std::vector<IndexSpec> specs)
-    : tableFile_(std::move(tableFile)), file_(indexFileOf(tableFile_)), specs_(std::move(specs)) {}
+DiskIndex::DiskIndex(const fs::path& tableFile, std::vector<IndexSpec> specs)
+    : file_(indexFileOf(tableFile)), specs_(std::move(specs)) {}
 
 DiskIndex::~DiskIndex() {
     if (inStep_) rollback();
@@ -361,7 +361,6 @@ std::unique_ptr<DiskIndex> DiskIndex::forTable(const DbfFile& table) {
     std::error_code ec;
     if (!declared && !fs::exists(indexFileOf(table.path()), ec)) return nullptr;
     std::unique_ptr<DiskIndex> ix(new DiskIndex(table.path(), std::move(specs)));
-    ix->declared_ = declared;
     if (!declared) {
         // Undeclared in this process: the file's own declarations, so that this
         // process keeps the index in step when it writes. Read without the table's

@@ -116,17 +116,15 @@ public:
     const std::vector<IndexSpec>& specs() const { return specs_; }
 
 private:
-    explicit DiskIndex(fs::path tableFile, std::vector<IndexSpec> specs);
+    DiskIndex(const fs::path& tableFile, std::vector<IndexSpec> specs);
     bool openFile();
     void closeFile();
     std::string tableSignature(const DbfFile& table) const;
     std::vector<std::string> indexedFields() const;
     static void sortWhole(DbfFile& table, const IndexSpec& spec, bool desc, std::vector<uint32_t>& candidates);
 
-    fs::path tableFile_;
     fs::path file_;
     std::vector<IndexSpec> specs_;
-    bool declared_ = false;  // specs_ came from a declaration (else from the file)
     sqlite3* db_ = nullptr;
     uint64_t openIno_ = 0;
     bool writing_ = false;   // the connection is set up for writing
