@@ -210,7 +210,7 @@ std::vector<Field> planFields(const fs::path& file, const std::vector<FieldDef>&
         if (!validName(d.name)) throw Error(what + ": nume nevalid (cel mult 10 litere, cifre sau _).");
         for (const auto& f : out)
             if (upper(f.name) == upper(d.name)) throw Error(what + " apare de doua ori.");
-        Field f{upper(d.name), char(std::toupper(static_cast<unsigned char>(d.type))), d.width, d.decimals, offset, false};
+        Field f{upper(d.name), char(std::toupper(static_cast<unsigned char>(d.type))), d.width, d.decimals, offset, false, {}};
         switch (f.type) {
         case 'C':
             if (f.width < 1 || f.width > 254 || f.decimals != 0) throw Error(what + ": lungime nevalida.");
@@ -483,7 +483,7 @@ void encodeField(const Field& f, const Value& v, char* rec, const std::string& t
             std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || s[4] != '-' || s[7] != '-' ||
             !daysValid(y, m, d))
             refuse(f, table, "\"" + s + "\" nu este o data de forma AAAA-LL-ZZ");
-        char buf[16];
+        char buf[40];  // room for any int, though the checks above keep it to 8 digits
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
         std::memcpy(p, buf, 8);
         return;
