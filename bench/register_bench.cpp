@@ -11,6 +11,8 @@
 #include "generator.h"
 
 #include "core/tables.h"
+#include "dbase/dbf_file.h"
+#include "dbase/disk_index.h"
 #include "dbase/sql.h"
 
 #include <benchmark/benchmark.h>
@@ -62,8 +64,15 @@ constexpr const char* kNameSearch =
 constexpr const char* kCertificatesOf = "SELECT * FROM CNastereOld WHERE CRT = ?1 ORDER BY CERTIFDATA";
 constexpr const char* kMentionsOf = "SELECT * FROM MentNOld WHERE CRT = ?1 ORDER BY MDATA, IDMENT";
 constexpr const char* kDeleteSome = "DELETE FROM NastereOld WHERE CRT % 100 = ?1";
+constexpr const char* kActOf = "SELECT * FROM NastereOld WHERE CRT = ?1";
+// The first screen of the act list: the last 50 acts, newest first.
+constexpr const char* kFirstScreen =
+    "SELECT VOLUM, DINDATA, NR, NRDET, CCNP, CNUME, CPRENUME, TPRENUME, MPRENUME, CRT "
+    "FROM NastereOld ORDER BY DINDATA DESC, NR DESC LIMIT 50";
 
 const std::vector<Value> kNameParams = {std::string("POP%"), std::string("ION%")};
+// A search of the register window that finds about 200 acts.
+const std::vector<Value> kNarrowNameParams = {std::string("POP%"), std::string("ŞERBAN%")};
 
 // ---------------------------------------------------------------------------
 // Settings and paths.
@@ -82,8 +91,30 @@ struct Settings {
 };
 Settings g;
 
-// Figures measured outside Google Benchmark, in seconds or MB.
+// Figures measured outside Google Benchmark, in seconds, MB or KB.
 std::map<std::string, double> g_extra;
+
+// Bytes read from and written to table and index files while it lives, per
+// iteration, kept as a figure in KB under `key` ("<figure>_read/orvelin").
+class IoMeter {
+public:
+    IoMeter() : start_(dbase::ioCounts()) {}
+    void count() { ++iterations_; }
+    void keep(const char* readKey, const char* writtenKey = nullptr) const {
+        if (iterations_ == 0) return;
+        const auto now = dbase::ioCounts();
+        const double n = double(iterations_) * 1024.0;
+        if (readKey)
+            g_extra[readKey] = double(now.tableRead - start_.tableRead + now.indexRead - start_.indexRead) / n;
+        if (writtenKey)
+            g_extra[writtenKey] =
+                double(now.tableWritten - start_.tableWritten + now.indexWritten - start_.indexWritten) / n;
+    }
+
+private:
+    dbase::IoCounts start_;
+    std::size_t iterations_ = 0;
+};
 
 // ---------------------------------------------------------------------------
 // Reading results. Every column of every row is turned into a Value, on both
@@ -380,6 +411,11 @@ std::size_t nativeNameHits() {
     return hits;
 }
 
+std::size_t nativeNarrowHits() {
+    static const std::size_t hits = registerNative().run(kNameSearch, kNarrowNameParams);
+    return hits;
+}
+
 void nameSearchOrvelin(benchmark::State& state) {
     std::uint64_t sum = 0;
     std::size_t rows = 0;
@@ -413,14 +449,18 @@ const std::vector<std::int64_t>& lookupCrts() {
 void byCrtOrvelin(benchmark::State& state) {
     auto& db = indexedDb();
     std::size_t i = 0, found = 0, asked = 0;
+    IoMeter io;
     for (auto _ : state) {
         const Value crt = lookupCrts()[i++ % lookupCrts().size()];
+        const auto act = db.select(kActOf, {crt});
         const auto certificates = db.select(kCertificatesOf, {crt});
         const auto mentions = db.select(kMentionsOf, {crt});
-        found += certificates.rows.size() + mentions.rows.size();
-        asked += 2;
+        found += act.rows.size() + certificates.rows.size() + mentions.rows.size();
+        asked += 3;
+        io.count();
     }
-    if (found != asked) state.SkipWithError("an act's certificate or mention was not found by CRT");
+    io.keep("by_crt_read/orvelin");
+    if (found != asked) state.SkipWithError("an act, its certificate or its mention was not found by CRT");
 }
 
 void byCrtNative(benchmark::State& state) {
@@ -428,45 +468,100 @@ void byCrtNative(benchmark::State& state) {
     std::uint64_t sum = 0;
     for (auto _ : state) {
         const Value crt = lookupCrts()[i++ % lookupCrts().size()];
+        found += registerNative().run(kActOf, {crt}, sum);
         found += registerNative().run(kCertificatesOf, {crt}, sum);
         found += registerNative().run(kMentionsOf, {crt}, sum);
-        asked += 2;
+        asked += 3;
     }
     benchmark::DoNotOptimize(sum);
-    if (found != asked) state.SkipWithError("an act's certificate or mention was not found by CRT");
+    if (found != asked) state.SkipWithError("an act, its certificate or its mention was not found by CRT");
 }
 
-// First use of the index after another workstation changed the tables: a
-// child process appends a certificate and a mention, then a fresh connection
-// asks for the children of one act.
+// First use of the indexes after another workstation changed the tables: a
+// child process appends an act, a certificate and a mention, then a fresh
+// connection asks for one act with its children, for the first screen of the
+// act list, or searches by name.
 fs::path firstUseDir() { return g.work() / "first-use"; }
+
+std::int64_t g_foreignCrt = 9000000000;
 
 void prepareFirstUse() {
     static bool done = false;
     if (done) return;
-    for (const char* t : {"CNastereOld.dbf", "MentNOld.dbf"}) {
+    for (const char* t : {"NastereOld.dbf", "CNastereOld.dbf", "MentNOld.dbf"}) {
         copyFile(g.registerDir() / t, firstUseDir() / t);
+        flushToDisk(firstUseDir() / t);
         dbase::buildIndex(firstUseDir() / t, "CRT");
     }
     done = true;
 }
 
-std::int64_t g_foreignCrt = 9000000000;
-
-void byCrtFirstUseOrvelin(benchmark::State& state) {
+// One act appended elsewhere, then `ask` on a fresh connection, timed.
+template <class Ask>
+void afterForeignAppend(benchmark::State& state, const char* readKey, Ask ask) {
     prepareFirstUse();
-    static std::size_t k = 0;
+    IoMeter io;
     for (auto _ : state) {
         runSelf({"--append-child", firstUseDir().string(), std::to_string(g_foreignCrt++)});
-        const Value crt = lookupCrts()[k++ % lookupCrts().size()];
         const auto t0 = Clock::now();
         dbase::Database db(firstUseDir());
+        const std::string problem = ask(db);
+        state.SetIterationTime(secondsSince(t0));
+        io.count();
+        if (!problem.empty()) state.SkipWithError(problem.c_str());
+    }
+    io.keep(readKey);
+}
+
+void firstScreenOrvelin(benchmark::State& state) {
+    afterForeignAppend(state, "first_screen_read/orvelin", [](dbase::Database& db) -> std::string {
+        std::uint64_t sum = 0;
+        auto st = db.prepare(kFirstScreen);
+        return readAll(st, sum) == 50 ? "" : "the first screen did not have 50 acts";
+    });
+}
+
+void firstScreenNative(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Native fresh(g.nativeFile(), true);
+        const std::size_t rows = fresh.run(kFirstScreen);
+        state.SetIterationTime(secondsSince(t0));
+        if (rows != 50) state.SkipWithError("the first screen did not have 50 acts");
+    }
+}
+
+void nameSearchFirstUseOrvelin(benchmark::State& state) {
+    afterForeignAppend(state, "name_search_first_use_read/orvelin", [](dbase::Database& db) -> std::string {
+        std::uint64_t sum = 0;
+        auto st = db.prepare(kNameSearch);
+        st.bindAll(kNarrowNameParams);
+        const std::size_t rows = readAll(st, sum);
+        return rows == nativeNarrowHits() ? "" : "the name search found other acts than SQLite";
+    });
+}
+
+void nameSearchFirstUseNative(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Native fresh(g.nativeFile(), true);
+        fresh.run(kNameSearch, kNarrowNameParams);
+        state.SetIterationTime(secondsSince(t0));
+    }
+}
+
+
+void byCrtFirstUseOrvelin(benchmark::State& state) {
+    static std::size_t k = 0;
+    afterForeignAppend(state, "by_crt_first_use_read/orvelin", [](dbase::Database& db) -> std::string {
+        const Value crt = lookupCrts()[k++ % lookupCrts().size()];
+        const auto act = db.select(kActOf, {crt});
         const auto certificates = db.select(kCertificatesOf, {crt});
         const auto mentions = db.select(kMentionsOf, {crt});
-        state.SetIterationTime(secondsSince(t0));
-        if (certificates.rows.size() != 1 || mentions.rows.size() != 1)
-            state.SkipWithError("an act's certificate or mention was not found by CRT");
-    }
+        return act.rows.size() == 1 && certificates.rows.size() == 1 && mentions.rows.size() == 1
+                   ? ""
+                   : "an act, its certificate or its mention was not found by CRT";
+    });
 }
 
 void byCrtFirstUseNative(benchmark::State& state) {
@@ -476,9 +571,10 @@ void byCrtFirstUseNative(benchmark::State& state) {
         const auto t0 = Clock::now();
         Native fresh(g.nativeFile(), true);
         std::uint64_t sum = 0;
-        const std::size_t found = fresh.run(kCertificatesOf, {crt}, sum) + fresh.run(kMentionsOf, {crt}, sum);
+        const std::size_t found =
+            fresh.run(kActOf, {crt}, sum) + fresh.run(kCertificatesOf, {crt}, sum) + fresh.run(kMentionsOf, {crt}, sum);
         state.SetIterationTime(secondsSince(t0));
-        if (found != 2) state.SkipWithError("an act's certificate or mention was not found by CRT");
+        if (found != 3) state.SkipWithError("an act, its certificate or its mention was not found by CRT");
     }
 }
 
@@ -504,11 +600,14 @@ const std::string& actInsertSql() {
 
 std::int64_t g_nextCrt = 5000000000;
 
-void appendOrvelin(benchmark::State& state, dbase::Database& db) {
+void appendOrvelin(benchmark::State& state, dbase::Database& db, const char* writtenKey) {
     std::size_t i = 0;
+    IoMeter io;
     for (auto _ : state) {
         db.exec(actInsertSql(), withCrt(actPool()[i++ % actPool().size()], g_nextCrt++));
+        io.count();
     }
+    io.keep(nullptr, writtenKey);
 }
 
 void appendNative(benchmark::State& state, Native& db) {
@@ -522,7 +621,9 @@ dbase::Database& appendFullDb() {
     static std::unique_ptr<dbase::Database> db = [] {
         copyFile(g.registerDir() / "NastereOld.dbf", g.work() / "append-full" / "NastereOld.dbf");
         flushToDisk(g.work() / "append-full" / "NastereOld.dbf");
-        return std::make_unique<dbase::Database>(g.work() / "append-full");
+        auto db = std::make_unique<dbase::Database>(g.work() / "append-full");
+        db->select(kActOf, {std::int64_t{-1}});  // the indexes are built before the appends are timed
+        return db;
     }();
     return *db;
 }
@@ -620,7 +721,11 @@ void registerBenchmarks() {
                     benchmark::RegisterBenchmark("by_crt/native", guarded(byCrtNative))})
         b->Unit(kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     for (auto* b : {benchmark::RegisterBenchmark("by_crt_first_use/orvelin", guarded(byCrtFirstUseOrvelin)),
-                    benchmark::RegisterBenchmark("by_crt_first_use/native", guarded(byCrtFirstUseNative))}) {
+                    benchmark::RegisterBenchmark("by_crt_first_use/native", guarded(byCrtFirstUseNative)),
+                    benchmark::RegisterBenchmark("first_screen/orvelin", guarded(firstScreenOrvelin)),
+                    benchmark::RegisterBenchmark("first_screen/native", guarded(firstScreenNative)),
+                    benchmark::RegisterBenchmark("name_search_first_use/orvelin", guarded(nameSearchFirstUseOrvelin)),
+                    benchmark::RegisterBenchmark("name_search_first_use/native", guarded(nameSearchFirstUseNative))}) {
         heavy(b);
         b->UseManualTime();
     }
@@ -631,9 +736,10 @@ void registerBenchmarks() {
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
     };
-    append("append_empty/orvelin", [](benchmark::State& s) { appendOrvelin(s, appendEmptyDb()); });
+    append("append_empty/orvelin", [](benchmark::State& s) { appendOrvelin(s, appendEmptyDb(), nullptr); });
     append("append_empty/native", [](benchmark::State& s) { appendNative(s, appendEmptyNative()); });
-    append("append_full/orvelin", [](benchmark::State& s) { appendOrvelin(s, appendFullDb()); });
+    append("append_full/orvelin",
+           [](benchmark::State& s) { appendOrvelin(s, appendFullDb(), "append_full_written/orvelin"); });
     append("append_full/native", [](benchmark::State& s) { appendNative(s, appendFullNative()); });
     for (auto* b : {benchmark::RegisterBenchmark("pack/orvelin", guarded(packOrvelin)),
                     benchmark::RegisterBenchmark("pack/native", guarded(packNative))}) {
@@ -687,13 +793,42 @@ int childPeakActList(const std::string& side, const fs::path& where) {
 }
 
 int childAppend(const fs::path& dir, std::int64_t crt) {
+    orvelin::DeclareTableIndexes();
     dbase::Database db(dir);
+    {
+        const auto& fields = orvelin::bench::actFields();
+        std::vector<Value> act(fields.size());
+        auto set = [&](const char* name, Value v) {
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (fields[i].name == name) act[i] = std::move(v);
+        };
+        set("CRT", crt);
+        set("VOLUM", std::int64_t{1});
+        set("NR", std::int64_t{999999});
+        set("DINDATA", std::string("2024-12-30"));
+        set("CNUME", std::string("ADAUGAT"));
+        set("CPRENUME", std::string("ALTUNDEVA"));
+        db.exec(orvelin::bench::insertSql("NastereOld", fields), act);
+    }
     db.exec(orvelin::bench::insertSql("CNastereOld", orvelin::bench::certificateFields()),
             {crt, std::string("N.18"), std::int64_t{1}, std::string("2024-12-30")});
     db.exec(orvelin::bench::insertSql("MentNOld", orvelin::bench::mentionFields()),
             {crt, crt, std::string("2024-12-30"), std::string("Menţiune adăugată de alt post de lucru."),
              std::string()});
     return 0;
+}
+
+// Building every disk index of the register from scratch, as after a pack.
+void measureIndexBuild() {
+    const auto t0 = Clock::now();
+    for (const char* t : {"NastereOld.dbf", "CNastereOld.dbf", "MentNOld.dbf"}) {
+        dbase::DbfFile table(g.registerDir() / t);
+        table.lockExclusive();
+        if (auto index = dbase::DiskIndex::forTable(table)) index->rebuild(table);
+        table.unlockExclusive();
+    }
+    g_extra["build_disk_indexes/orvelin"] = secondsSince(t0);
+    std::cerr << "every disk index built in " << g_extra["build_disk_indexes/orvelin"] << " s\n";
 }
 
 void measurePeaks() {
@@ -723,7 +858,7 @@ void measurePeaks() {
 // ---------------------------------------------------------------------------
 // The closing table.
 
-enum class Unit { Seconds, Megabytes };
+enum class Unit { Seconds, Megabytes, Kilobytes };
 
 struct Figure {
     std::string title;
@@ -737,6 +872,7 @@ std::string formatValue(double v, Unit unit) {
     char buf[32];
     if (std::isnan(v)) return "-";
     if (unit == Unit::Megabytes) std::snprintf(buf, sizeof buf, "%.0f MB", v);
+    else if (unit == Unit::Kilobytes) std::snprintf(buf, sizeof buf, "%.0f KB", v);
     else if (v >= 1.0) std::snprintf(buf, sizeof buf, "%.2f s", v);
     else if (v >= 1e-3) std::snprintf(buf, sizeof buf, "%.1f ms", v * 1e3);
     else std::snprintf(buf, sizeof buf, "%.0f us", v * 1e6);
@@ -747,6 +883,7 @@ std::string formatValue(double v, Unit unit) {
 std::string formatLimit(double v, Unit unit) {
     char buf[32];
     if (unit == Unit::Megabytes) std::snprintf(buf, sizeof buf, "%g MB", v);
+    else if (unit == Unit::Kilobytes) std::snprintf(buf, sizeof buf, "%g KB", v);
     else if (v >= 1.0) std::snprintf(buf, sizeof buf, "%g s", v);
     else if (v >= 1e-3) std::snprintf(buf, sizeof buf, "%g ms", v * 1e3);
     else std::snprintf(buf, sizeof buf, "%g us", v * 1e6);
@@ -759,10 +896,18 @@ std::string printTable(const Collector& c) {
         {"generate the register, " + n + " acts", "generate", Unit::Seconds, 60.0, 0},
         {"act list, all rows, ORDER BY DINDATA, NR", "act_list", Unit::Seconds, 1.0, 2.0},
         {"name search POP% / ION%", "name_search", Unit::Seconds, 0.3, 3.0},
-        {"certificates + mentions of one act by CRT", "by_crt", Unit::Seconds, 1e-3, 0},
-        {"  the same, first use after a change", "by_crt_first_use", Unit::Seconds, 0.5, 0},
+        {"act + certificates + mentions by CRT", "by_crt", Unit::Seconds, 1e-3, 0},
+        {"  bytes read from tables and indexes", "by_crt_read", Unit::Kilobytes, 64, 0},
+        {"  the same, fresh, after an append elsewhere", "by_crt_first_use", Unit::Seconds, 1e-3, 0},
+        {"  bytes read", "by_crt_first_use_read", Unit::Kilobytes, 64, 0},
+        {"first screen (last 50 acts), after an append", "first_screen", Unit::Seconds, 20e-3, 0},
+        {"  bytes read", "first_screen_read", Unit::Kilobytes, 256, 0},
+        {"name search POP% / ŞERBAN%, fresh, after an append", "name_search_first_use", Unit::Seconds, 20e-3, 0},
+        {"  bytes read", "name_search_first_use_read", Unit::Kilobytes, 1024, 0},
         {"append one act, empty table", "append_empty", Unit::Seconds, 5e-3, 0},
         {"append one act, " + n + "-act table", "append_full", Unit::Seconds, 5e-3, 0},
+        {"  bytes written to table and indexes", "append_full_written", Unit::Kilobytes, 64, 0},
+        {"build every disk index of the register", "build_disk_indexes", Unit::Seconds, 3.0, 0},
         {"pack the " + n + "-act table (1% deleted)", "pack", Unit::Seconds, 5.0, 0},
         {"peak memory of the act list", "peak_act_list", Unit::Megabytes, 300.0, 0},
         {"  (info) act list held whole by select()", "peak_act_list_held", Unit::Megabytes, 0, 0},
@@ -854,6 +999,8 @@ int main(int argc, char** argv) {
         if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
 
         ensureRegister();
+        orvelin::DeclareTableIndexes();
+        measureIndexBuild();
         fs::remove_all(g.work());
         fs::create_directories(g.work());
 

@@ -41,9 +41,7 @@ const QString kFolderPrefix = QStringLiteral("Date\\");
 // journal, a rewrite in progress, a transaction's journal, an index it can
 // rebuild. None of them is data; a journal put back beside a restored table
 // would even roll it back to another day's state.
-// Index files are derived from their tables and rebuilt from them; the engine's
-// journals, commit records and rewrite files are recognised by the engine itself.
-const char* const kScratchSuffixes[] = {".orx"};
+
 
 // The restore's own items in the data folder all begin with this.
 const QString kOwnPrefix = QStringLiteral(".orvelin-");
@@ -604,10 +602,10 @@ QString realPath(const QString& path) {
 
 bool IsScratchFile(const QString& fileName) {
     if (fileName.startsWith(kOwnPrefix)) return true;
-    if (dbase::isEngineScratchFile(std::filesystem::path(fileName.toStdString()))) return true;
-    for (const char* suffix : kScratchSuffixes)
-        if (fileName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) return true;
-    return false;
+    // The engine's journals, commit records and rewrite files, and the indexes it
+    // derives from the tables (rebuilt from them after a restore).
+    const std::filesystem::path path(fileName.toStdString());
+    return dbase::isEngineScratchFile(path) || dbase::isIndexFile(path);
 }
 
 QString SkippedFilesNote(const QStringList& skipped) {

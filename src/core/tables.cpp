@@ -1,6 +1,7 @@
 #include "core/tables.h"
 
 #include "core/workspace.h"
+#include "dbase/disk_index.h"
 
 #include <initializer_list>
 
@@ -359,7 +360,23 @@ bool CreateMentionModelTable(const fs::path& file) { return CreateTableIfMissing
 bool CreateUpTmpTable(const fs::path& file) { return CreateTableIfMissing(file, UpTmpFields()); }
 bool CreateBordTable(const fs::path& file) { return CreateTableIfMissing(file, BordFields()); }
 
+void DeclareTableIndexes() {
+    using dbase::IndexSpec;
+    const IndexSpec byCrt{IndexSpec::Equal, {"CRT"}};
+    const IndexSpec actOrder{IndexSpec::Order, {"DINDATA", "NR"}};
+    for (const char* births : {"Nastere", "NastereOld"})
+        dbase::declareIndexes(births, {byCrt, actOrder, {IndexSpec::Prefix, {"CNUME", "CPRENUME"}}});
+    dbase::declareIndexes("Casatorie", {byCrt, actOrder, {IndexSpec::Prefix, {"MNUME", "MPRENUME"}},
+                                        {IndexSpec::Prefix, {"FNUME", "FPRENUME"}}});
+    dbase::declareIndexes("Decese", {byCrt, actOrder, {IndexSpec::Prefix, {"NUME", "PRENUME"}}});
+    for (const char* children : {"CNastere", "CNastereOld", "CCAS", "CDEC", "MentN", "MentNOld", "MentC", "MentD",
+                                 "Arhiva", "Rectificari", "RectifDet"})
+        dbase::declareIndexes(children, {byCrt});
+    DeclareBulletinIndexes();
+}
+
 std::vector<std::string> CreateTables(const fs::path& dataDir) {
+    DeclareTableIndexes();
     using Creator = bool (*)(const fs::path&);
     struct Entry {
         const char* file;

@@ -88,6 +88,11 @@ void recoverJournal(const fs::path& table);
 // files are no data: a copy of the folder leaves them out.
 bool isEngineScratchFile(const fs::path& file);
 
+// Whether a file is one of a table's indexes kept on disk (<table>.orx), the
+// index's own journal, or what a rebuild killed half-way left. Indexes are derived
+// from their tables: a copy of the folder leaves them out, and they are rebuilt.
+bool isIndexFile(const fs::path& file);
+
 // Holds a table for this process alone until destroyed. Throws an Error naming
 // the table when another process (or another open handle) is using it.
 // A journal left by a killed transaction is rolled back first, and the new

@@ -2,6 +2,7 @@
 
 #include "dbase/cp1250.h"
 #include "dbase/journal.h"
+#include "dbase/disk_index.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +58,7 @@ bool preadAll(int fd, char* buf, size_t n, off_t off) {
         const ssize_t r = ::pread(fd, buf, n, off);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
+        countTableRead(uint64_t(r));
         buf += r;
         n -= size_t(r);
         off += r;
@@ -69,6 +71,7 @@ bool pwriteAll(int fd, const char* buf, size_t n, off_t off) {
         const ssize_t r = ::pwrite(fd, buf, n, off);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
+        countTableWritten(uint64_t(r));
         buf += r;
         n -= size_t(r);
         off += r;
@@ -511,7 +514,7 @@ void encodeField(const Field& f, const Value& v, char* rec, const std::string& t
             std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || s[4] != '-' || s[7] != '-' ||
             !daysValid(y, m, d))
             refuse(f, table, "\"" + s + "\" nu este o data de forma AAAA-LL-ZZ");
-        char buf[40];
+        char buf[40];  // room for any int, though the checks above keep it to 8 digits
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
         std::memcpy(p, buf, 8);
         return;
@@ -784,6 +787,7 @@ void DbfFile::read(uint32_t first, uint32_t n, char* buf) const {
 
 void DbfFile::writeRecord(uint32_t recno0, const char* rec) {
     ++generation_;
+    if (!dirty_) bumpChangeCounter();
     dirty_ = true;
     const size_t rl = layout_.recordLength;
     const off_t off = off_t(layout_.headerLength) + off_t(recno0) * off_t(rl);
@@ -815,6 +819,19 @@ void DbfFile::writeRecord(uint32_t recno0, const char* rec) {
     it->second.assign(rec, rl);
     if (added) tx.changedBytes += rl;
     if (tx.changedBytes >= kSpillBytes) spill();
+}
+
+// The engine's change counter (reserved header bytes 16..19) moves before the
+// first record of a change does: an index sealed against the old count is never
+// taken for the changed table, whatever happens to the change afterwards (a
+// rollback puts the old count back with the old header, and the index is then
+// checked against the file's time as well). Only in tables of our own making
+// (dBase III, code page 1250 mark); other writers' files keep their header bytes.
+void DbfFile::bumpChangeCounter() {
+    auto* h = reinterpret_cast<unsigned char*>(layout_.header.data());
+    if (layout_.header.size() < 32 || h[0] != 0x03 || h[29] != 0xC8) return;
+    put32(&layout_.header[16], le32(h + 16) + 1);
+    if (!pwriteAll(fd_, layout_.header.data() + 16, 4, 16)) systemError(path_, "scrie");
 }
 
 // The saved images to disk first, then the changed records into the file.

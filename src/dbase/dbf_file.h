@@ -107,6 +107,7 @@ public:
     void unlockShared();
     void unlockExclusive();
     bool exclusive() const { return exclusive_; }
+    int sharedLocks() const { return shared_; }
 
     // Identity of the file's content: changes whenever any process writes it.
     struct Signature {
@@ -151,6 +152,7 @@ private:
     void open();
     void recoverIfJournaled();
     void writeRecord(uint32_t recno0, const char* rec);
+    void bumpChangeCounter();
     void revertToStart(Transaction& tx);
     void spill();
     bool reload(const std::function<void()>& beforeChange);

@@ -4,6 +4,7 @@
 
 #include "dbase/cp1250.h"
 #include "dbase/dbf_file.h"
+#include "dbase/disk_index.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
 #include "dbase/romanian.h"
@@ -55,6 +56,8 @@ struct Table : sqlite3_vtab {
     std::vector<char> record;
     // The index last used on each column, valid while the file's generation holds.
     std::vector<std::pair<uint64_t, std::shared_ptr<FieldIndex>>> lastIndex;
+    // The table's indexes on disk, when it has any.
+    std::unique_ptr<DiskIndex> disk;
 };
 
 struct Cursor : sqlite3_vtab_cursor {
@@ -76,6 +79,13 @@ struct Cursor : sqlite3_vtab_cursor {
     // Fixed beginnings that LIKE patterns demand of text fields: records whose bytes
     // do not begin so are passed over without decoding (SQLite still checks the rest).
     std::vector<std::pair<const Field*, std::string>> prefixes;
+    // An ordered plan of the disk index: further candidates as they are asked for.
+    std::unique_ptr<IndexStream> stream;
+    bool refill() {
+        if (!stream || !stream->fill(candidates)) return false;
+        next = 0;
+        return true;
+    }
 };
 
 bool passesPrefixes(const Cursor* c, const char* rec) {
@@ -134,6 +144,11 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     }
     t->name = argv[2];
     t->state = state;
+    try {
+        t->disk = DiskIndex::forTable(*t->file);
+    } catch (const std::exception&) {
+        t->disk.reset();  // the table is read whole
+    }
     const std::string decl = declaration(t->file->layout(), t->columns);
     for (size_t c : t->columns) {
         const bool ix = isIndexedField(t->file->canonicalPath(), t->file->layout().fields[c].name);
@@ -185,6 +200,7 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
             likeColumns += std::to_string(c.iColumn) + ",";
         }
     };
+    if (rowidAt < 0 && t->disk && t->disk->bestIndex(t->file->layout(), t->columns, info)) return SQLITE_OK;
     if (rowidAt >= 0) {
         info->idxNum = 1;
         info->aConstraintUsage[rowidAt].argvIndex = 1;
@@ -253,7 +269,7 @@ void settle(Cursor* c) {
         }
     } else {
         c->single.resize(L.recordLength);
-        while (c->next < c->candidates.size()) {
+        while (c->next < c->candidates.size() || c->refill()) {
             c->recno = c->candidates[c->next];
             if (c->recno < c->count) {
                 c->table->file->read(c->recno, 1, c->single.data());
@@ -304,6 +320,7 @@ bool likePrefix(sqlite3_value* pattern, const Field& f, std::string& out) {
 int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
     auto* c = static_cast<Cursor*>(cur);
     Table* t = c->table;
+    c->stream.reset();
     try {
         if (!c->locked) {
             if (t->file->lockShared()) {
@@ -319,6 +336,23 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
         c->next = 0;
         c->blockCount = 0;
         c->blockFirst = 0;
+        if (idxNum == DiskIndex::kPlan) {
+            const auto ready = t->disk ? t->disk->prepare(*t->file) : DiskIndex::Ready::No;
+            if (ready == DiskIndex::Ready::LayoutChanged) {
+                release(c);
+                setError(t, kLayoutChanged + t->file->label() + kLayoutChangedTail);
+                return SQLITE_ERROR;
+            }
+            c->count = t->file->layout().count;
+            c->scanning = false;
+            if (t->disk &&
+                t->disk->filter(*t->file, ready == DiskIndex::Ready::Yes, idxStr, argc, argv, c->candidates, c->stream)) {
+                settle(c);
+                return SQLITE_OK;
+            }
+            idxNum = 0;  // the index cannot serve: every record is read and checked
+            idxStr = nullptr;
+        }
         const int plan = idxNum & 0xF;
         c->prefixes.clear();
         if (plan == 0) {
@@ -431,6 +465,7 @@ int begin(sqlite3_vtab* vtab) {
         }
         ++tx.begun;
         t->writing = true;
+        if (t->disk) t->disk->beginWrite(*t->file);
         t->before = t->file->signature();
         t->changes.clear();
         return SQLITE_OK;
@@ -489,6 +524,7 @@ int commit(sqlite3_vtab* vtab) {
     int rc = SQLITE_OK;
     try {
         t->file->commitTransaction();
+        if (t->disk) t->disk->commit(*t->file);
         if (t->anyIndexed) noteWrites(*t->file, t->before, t->file->signature(), t->changes);
     } catch (const std::exception& e) {
         setError(t, e.what());
@@ -506,6 +542,7 @@ int rollback(sqlite3_vtab* vtab) {
     // changes: it goes before any table is put back.
     for (const auto& record : tx.commitRecords) removeCommitRecord(record);
     tx.commitRecords.clear();
+    if (t->disk) t->disk->rollback();
     int rc = SQLITE_OK;
     try {
         t->file->rollbackTransaction();
@@ -532,6 +569,9 @@ int releaseSavepoint(sqlite3_vtab* vtab, int level) {
 int rollbackTo(sqlite3_vtab* vtab, int level) {
     auto* t = static_cast<Table*>(vtab);
     if (!t->writing) return SQLITE_OK;
+    // The index entries noted since the savepoint cannot be taken back one by one:
+    // the index leaves this transaction and is rebuilt by its next user.
+    if (t->disk) t->disk->rollback();
     try {
         t->file->rollbackToSavepoint(level);
         return SQLITE_OK;
@@ -558,6 +598,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
         if (argc == 1) {  // DELETE marks the record; the pack removes it
             rec[0] = '*';
             t->file->write(recno0, rec);
+            if (t->disk) t->disk->note(recno0, rec);
             return SQLITE_OK;
         }
         const bool inserting = sqlite3_value_type(argv[0]) == SQLITE_NULL;
@@ -580,6 +621,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
             t->file->write(recno0, rec);
         }
         if (t->anyIndexed) t->changes.push_back({recno0, t->record});
+        if (t->disk) t->disk->note(recno0, rec);
         return SQLITE_OK;
     } catch (const std::exception& e) {
         setError(t, e.what());

@@ -3,6 +3,7 @@
 #include "dbase/dbase.h"
 
 #include "dbase/dbf_file.h"
+#include "dbase/disk_index.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
 
@@ -95,6 +96,7 @@ public:
             const ssize_t r = ::write(fd_, buf_.data() + done, buf_.size() - done);
             if (r < 0 && errno == EINTR) continue;
             if (r <= 0) systemError(file_, "scrie");
+            countTableWritten(uint64_t(r));
             done += size_t(r);
         }
         buf_.clear();
@@ -119,6 +121,7 @@ void eachRecord(int fd, const fs::path& file, const Layout& L, Fn&& fn) {
             const ssize_t r = ::pread(fd, buf.data() + got, want - got, off + off_t(got));
             if (r < 0 && errno == EINTR) continue;
             if (r <= 0) throw Error("Fisierul " + fileLabel(file) + " s-a scurtat in timpul citirii.");
+            countTableRead(uint64_t(r));
             got += size_t(r);
         }
         for (uint32_t i = 0; i < n; ++i) fn(buf.data() + size_t(i) * L.recordLength);
@@ -142,6 +145,7 @@ void rewrite(const fs::path& file, const Layout& old, int fd, const std::vector<
     fresh.recordLength = 1;
     for (const auto& f : fields) fresh.recordLength = std::max(fresh.recordLength, f.offset + uint32_t(f.width));
     std::vector<char> out(fresh.recordLength);
+    dropDiskIndex(file);  // the index goes with the old file; the next user builds the new one's
     replaceFile(file, header, [&](int outFd) {
         BlockWriter w(outFd, file);
         eachRecord(fd, file, old, [&](const char* rec) {
@@ -346,8 +350,27 @@ void buildIndex(const fs::path& file, const std::string& field) {
         Held held(file);  // the table must be free, as for any exclusive operation
         requireField(file, held.layout(), field);
     }
-    registerIndexedField(file, field);
     DbfFile table(file);
+    {
+        // The disk index of the table, when it has one (after a pack it has none);
+        // a field it serves needs no index in memory.
+        table.lockExclusive();
+        try {
+            if (auto disk = DiskIndex::forTable(table)) {
+                if (!disk->trusted(table)) disk->rebuild(table);
+                for (const auto& spec : disk->specs())
+                    if (spec.kind == IndexSpec::Equal && table.layout().find(spec.fields[0]) == table.layout().find(field)) {
+                        table.unlockExclusive();
+                        return;
+                    }
+            }
+        } catch (...) {
+            table.unlockExclusive();
+            throw;
+        }
+        table.unlockExclusive();
+    }
+    registerIndexedField(file, field);
     table.lockShared();
     try {
         const int col = table.layout().find(field);

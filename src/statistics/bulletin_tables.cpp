@@ -1,5 +1,7 @@
 #include "statistics/bulletin_tables.h"
 
+#include "dbase/disk_index.h"
+
 #include <string>
 #include <system_error>
 
@@ -306,6 +308,11 @@ std::vector<FieldDef> StatDecFields() {
         Char("AUTOPSIE", 2),
     });
     return f;
+}
+
+void DeclareBulletinIndexes() {
+    for (const char* table : {"StatNasV", "StatNasM", "StatCas", "StatDec"})
+        dbase::declareIndexes(table, {{dbase::IndexSpec::Equal, {"CRT"}}});
 }
 
 bool CreateStatNasVTable(const fs::path& file) { return CreateTableIfMissing(file, StatNasVFields()); }

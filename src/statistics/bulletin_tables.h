@@ -23,6 +23,9 @@ std::vector<dbase::FieldDef> StatCasFields();   // 33 fields
 std::vector<dbase::FieldDef> StatDecFields();   // 68 fields
 
 // Each creates its table at the full path `file` when missing; returns whether it did.
+// Declares the bulletin tables' index on disk: equality on the act's CRT.
+void DeclareBulletinIndexes();
+
 bool CreateStatNasVTable(const std::filesystem::path& file);
 bool CreateStatNasMTable(const std::filesystem::path& file);
 bool CreateStatCasTable(const std::filesystem::path& file);

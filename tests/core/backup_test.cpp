@@ -339,7 +339,8 @@ TEST_F(BackupTest, FilesWhoseNamesTheArchiveCannotHoldAreLeftOutAndNamed) {
 TEST_F(BackupTest, ScratchFilesOfTheEngineStayOut) {
     const QByteArray table = tableBytes(2);
     writeFile(data_ + "/Nastere.dbf", table);
-    for (const char* scratch : {"Nastere.dbf-journal", "Nastere.DBF-REWRITE", "orvelin-1a2b.dbf-commit", "Nastere.orx"})
+    for (const char* scratch : {"Nastere.dbf-journal", "Nastere.DBF-REWRITE", "orvelin-1a2b.dbf-commit", "Nastere.orx",
+                                "NASTERE.ORX-journal", "Nastere.orx.4242.new"})
         writeFile(data_ + "/" + scratch, "engine work in progress");
     orvelin::SaveArchive(data_, archive());
     const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));

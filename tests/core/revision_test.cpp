@@ -316,7 +316,15 @@ TEST_F(RevisionTest, TheMoveRunsAtTheFirstStartOfANewYearWithTheSameVersion) {
                 ASSERT_TRUE(dir.rename(name, name.toUpper()));
             db().refresh();
         }
-        const QStringList files = QDir(workspace().dataDir).entryList(QDir::Files);
+        // The tables and the other files of the folder; the indexes beside the
+        // tables are derived data that come and go with them.
+        const auto dataFiles = [] {
+            QStringList out;
+            for (const QString& name : QDir(workspace().dataDir).entryList(QDir::Files))
+                if (!dbase::isIndexFile(toPath(name))) out << name;
+            return out;
+        };
+        const QStringList files = dataFiles();
 
         const RevisionReport report = ReviseData(options_);
         EXPECT_FALSE(report.upgraded);
@@ -326,7 +334,7 @@ TEST_F(RevisionTest, TheMoveRunsAtTheFirstStartOfANewYearWithTheSameVersion) {
         // without a date keeps its certificate.
         EXPECT_EQ(One("SELECT COUNT(*) FROM CNastere WHERE CRT = 999"), "0");
         // The rebuilt tables took the place of the old files, under their names.
-        EXPECT_EQ(QDir(workspace().dataDir).entryList(QDir::Files), files);
+        EXPECT_EQ(dataFiles(), files);
 
         // Later starts in the same year leave everything as it is.
         const QMap<QString, QByteArray> before = Snapshot();

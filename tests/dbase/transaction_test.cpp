@@ -68,10 +68,11 @@ std::vector<std::string> changedSince(const fs::path& dir, const std::map<std::s
 }
 
 // Files in the folder other than the tables.
+// Index files are derived data that follow their table of their own accord.
 std::vector<std::string> leftovers(const fs::path& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() != ".dbf") out.push_back(e.path().filename().string());
+        if (e.path().extension() != ".dbf" && !dbase::isIndexFile(e.path())) out.push_back(e.path().filename().string());
     return out;
 }
 

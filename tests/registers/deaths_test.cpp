@@ -198,7 +198,7 @@ TEST_F(DeathsTest, SearchUsesBoundPrefixesAndTheYear) {
     EXPECT_EQ(TextOf(grid[0].columns[4]), "POPESCU");
 }
 
-TEST(DeathCertificate, DomicileMarksAndMentions) {
+TEST_F(DeathsTest, CertificateDomicileMarksAndMentions) {
     ActRecord a = DeathAct(1, 7, QDate(2024, 3, 1));
     a.set("ADRESA", "").set("DOMLOC", "BRASOV");
     EXPECT_EQ(DeathCertificateFormValues(a, QDate(2024, 3, 2), false, QDate(2024, 6, 1)).adresa, "BRASOV");

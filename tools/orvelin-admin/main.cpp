@@ -2,7 +2,8 @@
 // office's IT staff, the tests and the benchmarks.
 //
 //   orvelin-admin init DIR                        create the missing tables
-//   orvelin-admin sql DIR "STATEMENT" [VALUE...]  run one statement, rows as CSV
+//   orvelin-admin sql [--stats] DIR "STATEMENT" [VALUE...]
+//                                                 run one statement, rows as CSV
 //   orvelin-admin dump FILE.dbf                   field list and rows of one table
 //
 // Exit codes: 0 done, 1 the work failed (message on stderr), 2 wrong usage.
@@ -13,6 +14,7 @@
 #include "core/tables.h"
 #include "documents/template_store.h"
 #include "dbase/dbase.h"
+#include "dbase/disk_index.h"
 #include "dbase/sql.h"
 
 #include <QFileInfo>
@@ -76,7 +78,23 @@ int runInit(Args args) {
     return 0;
 }
 
+int usageError();
+
 int runSql(Args args) {
+    // --stats: the bytes read and written from table and index files, on stderr.
+    const bool stats = args[0] == "--stats";
+    if (stats) args = args.subspan(1);
+    if (args.size() < 2) return usageError();
+    struct Report {
+        bool on;
+        ~Report() {
+            if (!on) return;
+            const dbase::IoCounts io = dbase::ioCounts();
+            std::cerr << "read: tables " << io.tableRead << " bytes, indexes " << io.indexRead
+                      << " bytes; written: tables " << io.tableWritten << " bytes, indexes " << io.indexWritten
+                      << " bytes\n";
+        }
+    } report{stats};
     dbase::Database db(existingFolder(args[0]));
     dbase::Statement statement = db.prepare(args[1]);
     for (std::size_t i = 2; i < args.size(); ++i) {
@@ -135,9 +153,10 @@ struct Command {
 constexpr Command kCommands[] = {
     {"init", "init DIR", "create DIR and every missing table of the data folder in it", 1, false,
      runInit},
-    {"sql", "sql DIR \"STATEMENT\" [VALUE...]",
+    {"sql", "sql [--stats] DIR \"STATEMENT\" [VALUE...]",
      "run one SQL statement on the tables of DIR; VALUEs are bound as text to ?1, ?2, ...;\n"
-     "result rows go to stdout as CSV with a header line",
+     "result rows go to stdout as CSV with a header line; --stats prints on stderr the\n"
+     "bytes read and written from table and index files",
      2, true, runSql},
     {"dump", "dump FILE.dbf", "print the field list, a blank line, then the rows as CSV", 1, false,
      runDump},
@@ -194,6 +213,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        orvelin::DeclareTableIndexes();
         const int status = command->run(rest);
         std::cout.flush();
         if (!std::cout) throw std::runtime_error("cannot write the output");

@@ -1,0 +1,931 @@
+// Indexes on disk, one SQLite database per table beside it.
+//
+// Why SQLite and not a B-tree of our own: SQLite's B-trees, its rollback journal and
+// its page cache are well kept and do all we need (ordered keys, range scans,
+// crash-safe changes); what it cannot do safely is lock files over the office
+// network, so its locking is switched off (the "unix-none" files) and the table's
+// own lock guards the index: read under the table's shared lock, written or built
+// under its exclusive one.
+//
+// Layout of an index file: a table "entries" with one row per live record of the
+// dBase table (rowid = record number, 1-based as SQL sees it, plus the values of
+// the indexed fields as SQL sees them), an SQLite index for each declared index,
+// and "meta" with the declarations and the signature of the table the entries
+// describe (inode, size, modification time, record count, the engine's change
+// counter, the field layout). Any difference of signature means the file is stale.
+#include "dbase/disk_index.h"
+
+#include "dbase/dbase.h"
+
+#include "dbase/cp1250.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace dbase {
+
+// ------------------------------------------------------------ byte counts
+
+namespace {
+
+std::atomic<uint64_t> gTableRead{0}, gTableWritten{0}, gIndexRead{0}, gIndexWritten{0};
+
+}  // namespace
+
+IoCounts ioCounts() {
+    return {gTableRead.load(), gTableWritten.load(), gIndexRead.load(), gIndexWritten.load()};
+}
+void countTableRead(uint64_t bytes) { gTableRead += bytes; }
+void countTableWritten(uint64_t bytes) { gTableWritten += bytes; }
+
+namespace {
+
+// ------------------------------------------------------------ the index files' VFS
+
+// "unix-none" (no file locking) with the bytes read and written counted.
+struct CountedFile {
+    sqlite3_file base;
+    sqlite3_file* real;
+};
+
+sqlite3_vfs* gRoot = nullptr;
+
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<CountedFile*>(f)->real; }
+
+int fClose(sqlite3_file* f) {
+    sqlite3_file* r = realOf(f);
+    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+}
+int fRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
+    gIndexRead += uint64_t(n);
+    return realOf(f)->pMethods->xRead(realOf(f), buf, n, off);
+}
+int fWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
+    gIndexWritten += uint64_t(n);
+    return realOf(f)->pMethods->xWrite(realOf(f), buf, n, off);
+}
+int fTruncate(sqlite3_file* f, sqlite3_int64 size) { return realOf(f)->pMethods->xTruncate(realOf(f), size); }
+int fSync(sqlite3_file* f, int flags) { return realOf(f)->pMethods->xSync(realOf(f), flags); }
+int fFileSize(sqlite3_file* f, sqlite3_int64* size) { return realOf(f)->pMethods->xFileSize(realOf(f), size); }
+int fLock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); }
+int fUnlock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); }
+int fCheckReserved(sqlite3_file* f, int* out) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out); }
+int fFileControl(sqlite3_file* f, int op, void* arg) { return realOf(f)->pMethods->xFileControl(realOf(f), op, arg); }
+int fSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
+int fDevice(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
+
+sqlite3_io_methods makeIo() {
+    sqlite3_io_methods m{};
+    m.iVersion = 1;  // no shared memory, no mapping: plain reads and writes only
+    m.xClose = fClose;
+    m.xRead = fRead;
+    m.xWrite = fWrite;
+    m.xTruncate = fTruncate;
+    m.xSync = fSync;
+    m.xFileSize = fFileSize;
+    m.xLock = fLock;
+    m.xUnlock = fUnlock;
+    m.xCheckReservedLock = fCheckReserved;
+    m.xFileControl = fFileControl;
+    m.xSectorSize = fSectorSize;
+    m.xDeviceCharacteristics = fDevice;
+    return m;
+}
+const sqlite3_io_methods kIo = makeIo();
+
+int vOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* c = reinterpret_cast<CountedFile*>(f);
+    c->real = reinterpret_cast<sqlite3_file*>(c + 1);
+    const int rc = gRoot->xOpen(gRoot, name, c->real, flags, outFlags);
+    c->base.pMethods = rc == SQLITE_OK ? &kIo : nullptr;
+    return rc;
+}
+int vDelete(sqlite3_vfs*, const char* n, int sync) { return gRoot->xDelete(gRoot, n, sync); }
+int vAccess(sqlite3_vfs*, const char* n, int flags, int* out) { return gRoot->xAccess(gRoot, n, flags, out); }
+int vFull(sqlite3_vfs*, const char* n, int size, char* out) { return gRoot->xFullPathname(gRoot, n, size, out); }
+void* vDlOpen(sqlite3_vfs*, const char* n) { return gRoot->xDlOpen(gRoot, n); }
+void vDlError(sqlite3_vfs*, int n, char* msg) { gRoot->xDlError(gRoot, n, msg); }
+void (*vDlSym(sqlite3_vfs*, void* h, const char* s))(void) { return gRoot->xDlSym(gRoot, h, s); }
+void vDlClose(sqlite3_vfs*, void* h) { gRoot->xDlClose(gRoot, h); }
+int vRandom(sqlite3_vfs*, int n, char* out) { return gRoot->xRandomness(gRoot, n, out); }
+int vSleep(sqlite3_vfs*, int us) { return gRoot->xSleep(gRoot, us); }
+int vTime(sqlite3_vfs*, double* t) { return gRoot->xCurrentTime(gRoot, t); }
+int vLastError(sqlite3_vfs*, int n, char* msg) { return gRoot->xGetLastError(gRoot, n, msg); }
+int vTime64(sqlite3_vfs*, sqlite3_int64* t) { return gRoot->xCurrentTimeInt64(gRoot, t); }
+
+constexpr const char* kVfsName = "orvelin-index";
+
+const char* indexVfs() {
+    static std::once_flag once;
+    static sqlite3_vfs vfs{};
+    std::call_once(once, [] {
+        gRoot = sqlite3_vfs_find("unix-none");
+        if (!gRoot) gRoot = sqlite3_vfs_find(nullptr);
+        vfs.iVersion = 2;
+        vfs.szOsFile = int(sizeof(CountedFile)) + gRoot->szOsFile;
+        vfs.mxPathname = gRoot->mxPathname;
+        vfs.zName = kVfsName;
+        vfs.xOpen = vOpen;
+        vfs.xDelete = vDelete;
+        vfs.xAccess = vAccess;
+        vfs.xFullPathname = vFull;
+        vfs.xDlOpen = vDlOpen;
+        vfs.xDlError = vDlError;
+        vfs.xDlSym = vDlSym;
+        vfs.xDlClose = vDlClose;
+        vfs.xRandomness = vRandom;
+        vfs.xSleep = vSleep;
+        vfs.xCurrentTime = vTime;
+        vfs.xGetLastError = vLastError;
+        vfs.xCurrentTimeInt64 = vTime64;
+        sqlite3_vfs_register(&vfs, 0);
+    });
+    return kVfsName;
+}
+
+// ------------------------------------------------------------ helpers
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct Declarations {
+    std::mutex mutex;
+    std::map<std::string, std::vector<IndexSpec>> byStem;  // STEM -> specs
+};
+Declarations& declarations() {
+    static Declarations d;
+    return d;
+}
+
+std::string specsText(const std::vector<IndexSpec>& specs) {
+    std::string s;
+    for (const auto& spec : specs) {
+        s += spec.kind == IndexSpec::Equal ? "E:" : spec.kind == IndexSpec::Order ? "O:" : "P:";
+        for (size_t i = 0; i < spec.fields.size(); ++i) {
+            if (i) s += ',';
+            s += upper(spec.fields[i]);
+        }
+        s += ";";
+    }
+    return s;
+}
+
+std::vector<IndexSpec> parseSpecs(const std::string& text) {
+    std::vector<IndexSpec> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find(';', at);
+        if (end == std::string::npos || end < at + 2 || text[at + 1] != ':') break;
+        IndexSpec spec;
+        spec.kind = text[at] == 'E' ? IndexSpec::Equal : text[at] == 'O' ? IndexSpec::Order : IndexSpec::Prefix;
+        const std::string list = text.substr(at + 2, end - at - 2);
+        for (size_t p = 0; p <= list.size();) {
+            const size_t comma = std::min(list.find(',', p), list.size());
+            if (comma > p) spec.fields.push_back(list.substr(p, comma - p));
+            p = comma + 1;
+        }
+        if (!spec.fields.empty()) out.push_back(std::move(spec));
+        at = end + 1;
+    }
+    return out;
+}
+
+bool validName(const std::string& n) {
+    if (n.empty() || n.size() > 10) return false;
+    for (char c : n)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+// Field names are checked (letters, digits, _) before they reach statement text.
+std::string quoted(const std::string& field) {
+    std::string q = "\"";
+    q += upper(field);
+    q += '"';
+    return q;
+}
+
+uint64_t fnv1a(std::string_view bytes) {
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        throw Error("Indexul: " + msg);
+    }
+}
+
+sqlite3_stmt* compile(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        const std::string msg = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        throw Error("Indexul: " + msg);
+    }
+    return st;
+}
+
+struct Finalizer {
+    sqlite3_stmt* st;
+    ~Finalizer() { sqlite3_finalize(st); }
+};
+
+// Binds a field's value as SQL sees it (the same decoding as the table's columns).
+void bindField(sqlite3_stmt* st, int at, const Field& f, const char* rec, bool foxpro, std::string& scratch) {
+    const Decoded d = decodeField(f, rec, foxpro, scratch);
+    switch (d.kind) {
+    case Kind::Integer: sqlite3_bind_int64(st, at, d.i); break;
+    case Kind::Real: sqlite3_bind_double(st, at, d.r); break;
+    case Kind::Text: sqlite3_bind_text(st, at, d.text.data(), int(d.text.size()), SQLITE_TRANSIENT); break;
+    default: sqlite3_bind_null(st, at); break;
+    }
+}
+
+bool parseNumber(sqlite3_value* v, double& out) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: out = double(sqlite3_value_int64(v)); return true;
+    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
+    case SQLITE_TEXT: {
+        std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+        const auto b = s.find_first_not_of(" \t");
+        if (b == std::string::npos) return false;
+        s = s.substr(b, s.find_last_not_of(" \t") - b + 1);
+        char* end = nullptr;
+        out = std::strtod(s.c_str(), &end);
+        return end == s.c_str() + s.size();
+    }
+    default: return false;
+    }
+}
+
+// The fixed beginning of a LIKE pattern (before its first wildcard), or "".
+std::string fixedPrefix(sqlite3_value* pattern) {
+    if (sqlite3_value_type(pattern) == SQLITE_NULL) return {};
+    const std::string_view p(reinterpret_cast<const char*>(sqlite3_value_text(pattern)),
+                             size_t(sqlite3_value_bytes(pattern)));
+    return std::string(p.substr(0, p.find_first_of("%_")));
+}
+
+bool isNumericField(const Field& f) { return f.type == 'N' || f.type == 'F' || f.type == 'I'; }
+
+constexpr const char* kTableKey = "table";
+constexpr const char* kSpecsKey = "specs";
+constexpr int kPageSize = 2048;  // small pages: one append rewrites few bytes
+
+}  // namespace
+
+// ------------------------------------------------------------ declarations
+
+void declareIndexes(const std::string& stem, std::vector<IndexSpec> specs) {
+    for (auto& s : specs)
+        for (auto& f : s.fields) {
+            if (!validName(f)) throw Error("Indexul tabelei " + stem + ": campul \"" + f + "\" nu este valid.");
+            f = upper(f);
+        }
+    auto& d = declarations();
+    std::lock_guard lock(d.mutex);
+    d.byStem[upper(stem)] = std::move(specs);
+}
+
+std::vector<IndexSpec> declaredIndexes(const std::string& stem) {
+    auto& d = declarations();
+    std::lock_guard lock(d.mutex);
+    auto it = d.byStem.find(upper(stem));
+    return it == d.byStem.end() ? std::vector<IndexSpec>{} : it->second;
+}
+
+fs::path indexFileOf(const fs::path& table) {
+    fs::path p = table;
+    p.replace_extension(".orx");
+    return p;
+}
+
+void dropDiskIndex(const fs::path& table) {
+    std::error_code ec;
+    const fs::path f = indexFileOf(table);
+    fs::remove(f, ec);
+    fs::remove(f.string() + "-journal", ec);
+}
+
+// ------------------------------------------------------------ IndexStream
+
+IndexStream::~IndexStream() { sqlite3_finalize(stmt_); }
+
+bool IndexStream::fill(std::vector<uint32_t>& out) {
+    out.clear();
+    if (!stmt_) return false;
+    while (out.size() < batch_) {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            out.push_back(uint32_t(sqlite3_column_int64(stmt_, 0) - 1));
+            continue;
+        }
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        if (rc != SQLITE_DONE) throw Error("Indexul nu poate fi citit.");
+        break;
+    }
+    batch_ = std::min<size_t>(batch_ * 4, 4096);  // the first screen asks little; a whole list, much
+    return !out.empty();
+}
+
+// ------------------------------------------------------------ DiskIndex
+
+DiskIndex::DiskIndex(const fs::path& tableFile, std::vector<IndexSpec> specs)
+    : file_(indexFileOf(tableFile)), specs_(std::move(specs)) {}
+
+DiskIndex::~DiskIndex() {
+    if (inStep_) rollback();
+    closeFile();
+}
+
+std::unique_ptr<DiskIndex> DiskIndex::forTable(const DbfFile& table) {
+    std::vector<IndexSpec> specs = declaredIndexes(table.path().stem().string());
+    const bool declared = !specs.empty();
+    std::error_code ec;
+    if (!declared && !fs::exists(indexFileOf(table.path()), ec)) return nullptr;
+    std::unique_ptr<DiskIndex> ix(new DiskIndex(table.path(), std::move(specs)));
+    if (!declared) {
+        // Undeclared in this process: the file's own declarations, so that this
+        // process keeps the index in step when it writes. Read without the table's
+        // lock, so read-only: a writer's journal is never taken for a hot one here.
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(ix->file_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, indexVfs()) ==
+            SQLITE_OK) {
+            try {
+                sqlite3_stmt* st = compile(db, "SELECT v FROM meta WHERE k = ?1");
+                Finalizer fin{st};
+                sqlite3_bind_text(st, 1, kSpecsKey, -1, SQLITE_STATIC);
+                if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+                    ix->specs_ = parseSpecs(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            } catch (const Error&) {
+            }
+        }
+        sqlite3_close_v2(db);
+        for (const auto& s : ix->specs_)
+            for (const auto& f : s.fields)
+                if (!validName(f)) ix->specs_.clear();
+    }
+    if (ix->specs_.empty()) return nullptr;
+    return ix;
+}
+
+bool DiskIndex::openFile() {
+    struct stat st{};
+    if (::stat(file_.c_str(), &st) != 0) {
+        closeFile();
+        return false;
+    }
+    if (db_ && uint64_t(st.st_ino) == openIno_) return true;
+    closeFile();  // replaced by a rebuild elsewhere: follow it
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, indexVfs()) != SQLITE_OK) {
+        closeFile();
+        return false;
+    }
+    openIno_ = uint64_t(st.st_ino);
+    writing_ = false;
+    return true;
+}
+
+void DiskIndex::closeFile() {
+    sqlite3_finalize(put_);
+    sqlite3_finalize(erase_);
+    sqlite3_finalize(meta_);
+    for (auto& [field, st] : equal_) sqlite3_finalize(st);
+    equal_.clear();
+    put_ = erase_ = meta_ = nullptr;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    openIno_ = 0;
+}
+
+std::vector<std::string> DiskIndex::indexedFields() const {
+    std::vector<std::string> out;
+    for (const auto& s : specs_)
+        for (const auto& f : s.fields)
+            if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    return out;
+}
+
+std::string DiskIndex::tableSignature(const DbfFile& table) const {
+    const auto sig = table.signature();
+    const Layout& L = table.layout();
+    uint32_t counter = 0;
+    if (L.header.size() >= 20) std::memcpy(&counter, L.header.data() + 16, 4);
+    const uint64_t layout = fnv1a(std::string_view(L.header).substr(std::min<size_t>(32, L.header.size()))) ^
+                            (uint64_t(L.recordLength) << 32) ^ L.headerLength;
+    return std::to_string(uint64_t(sig.dev)) + ":" + std::to_string(uint64_t(sig.ino)) + ":" +
+           std::to_string(int64_t(sig.size)) + ":" + std::to_string(sig.mtimeNs) + ":" + std::to_string(sig.count) +
+           ":" + std::to_string(counter) + ":" + std::to_string(layout);
+}
+
+bool DiskIndex::trusted(const DbfFile& table) {
+    if (inStep_) return true;  // our own write, entered as it goes
+    std::error_code ec;
+    // A change interrupted half-way: its journal is rolled back under the exclusive lock.
+    if (fs::file_size(file_.string() + "-journal", ec) > 0 && !ec) return false;
+    if (!openFile()) return false;
+    try {
+        // Statements stay compiled while the file is open: a fresh connection's first
+        // lookup is what a clerk waits for.
+        if (!meta_) meta_ = compile(db_, "SELECT k, v FROM meta");
+        sqlite3_stmt* st = meta_;
+        struct Reset {
+            sqlite3_stmt* st;
+            ~Reset() { sqlite3_reset(st); }
+        } reset{st};
+        std::string table_, specs;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const std::string k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            if (k == kTableKey) table_ = v ? v : "";
+            else if (k == kSpecsKey) specs = v ? v : "";
+        }
+        if (specs != specsText(specs_)) return false;
+        return !table_.empty() && table_ == tableSignature(table);
+    } catch (const Error&) {
+        closeFile();
+        return false;
+    }
+}
+
+void DiskIndex::rebuild(DbfFile& table) {
+    closeFile();
+    const Layout& L = table.layout();
+    const std::vector<std::string> fields = indexedFields();
+    std::vector<int> at;
+    for (const auto& f : fields) at.push_back(L.find(f));
+    const fs::path tmp = file_.string() + "." + std::to_string(::getpid()) + ".new";
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        indexVfs()) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw Error("Indexul " + file_.filename().string() + " nu poate fi creat.");
+    }
+    try {
+        exec(db, "PRAGMA page_size = " + std::to_string(kPageSize));
+        exec(db, "PRAGMA journal_mode = OFF");
+        exec(db, "PRAGMA synchronous = FULL");  // one flush, before the file takes the old one's place
+        exec(db, "PRAGMA cache_size = -65536");
+        std::string create = "CREATE TABLE entries(rec INTEGER PRIMARY KEY";
+        std::string insert = "INSERT INTO entries VALUES(?1";
+        for (size_t i = 0; i < fields.size(); ++i) {
+            create += ", " + quoted(fields[i]);
+            insert += ", ?" + std::to_string(i + 2);
+        }
+        exec(db, create + ")");
+        exec(db, "CREATE TABLE meta(k TEXT PRIMARY KEY, v TEXT)");
+        exec(db, "BEGIN");
+        {
+            sqlite3_stmt* ins = compile(db, insert + ")");
+            Finalizer fin{ins};
+            std::string scratch;
+            const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / L.recordLength);
+            std::vector<char> buf(size_t(perBlock) * L.recordLength);
+            for (uint32_t first = 0; first < L.count; first += perBlock) {
+                const uint32_t n = std::min(perBlock, L.count - first);
+                table.read(first, n, buf.data());
+                for (uint32_t i = 0; i < n; ++i) {
+                    const char* rec = buf.data() + size_t(i) * L.recordLength;
+                    if (rec[0] == '*') continue;
+                    sqlite3_bind_int64(ins, 1, sqlite3_int64(first + i) + 1);
+                    for (size_t k = 0; k < fields.size(); ++k) {
+                        if (at[k] < 0) sqlite3_bind_null(ins, int(k) + 2);
+                        else bindField(ins, int(k) + 2, L.fields[size_t(at[k])], rec, L.foxpro, scratch);
+                    }
+                    if (sqlite3_step(ins) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
+                    sqlite3_reset(ins);
+                }
+            }
+        }
+        // The SQLite indexes go in after the rows: sorting once is faster than
+        // inserting in key order.
+        for (size_t s = 0; s < specs_.size(); ++s) {
+            std::string cols;
+            for (const auto& f : specs_[s].fields) cols += (cols.empty() ? "" : ", ") + quoted(f);
+            exec(db, "CREATE INDEX ix" + std::to_string(s) + " ON entries(" + cols + ")");
+        }
+        {
+            sqlite3_stmt* meta = compile(db, "INSERT INTO meta VALUES(?1, ?2)");
+            Finalizer fin{meta};
+            const std::string values[][2] = {{kSpecsKey, specsText(specs_)}, {kTableKey, tableSignature(table)}};
+            for (const auto& kv : values) {
+                sqlite3_bind_text(meta, 1, kv[0].c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(meta, 2, kv[1].c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
+                sqlite3_reset(meta);
+            }
+        }
+        exec(db, "COMMIT");
+        if (sqlite3_close(db) != SQLITE_OK) throw Error("Indexul " + file_.filename().string() + " nu poate fi inchis.");
+        db = nullptr;
+        fs::remove(file_.string() + "-journal", ec);
+        fs::rename(tmp, file_, ec);
+        if (ec) throw Error("Indexul " + file_.filename().string() + " nu poate fi inlocuit: " + ec.message() + ".");
+    } catch (...) {
+        if (db) sqlite3_close_v2(db);
+        fs::remove(tmp, ec);
+        throw;
+    }
+}
+
+DiskIndex::Ready DiskIndex::prepare(DbfFile& table) {
+    if (trusted(table)) return Ready::Yes;
+    // Building needs the table to itself: only when this handle's lock is the one
+    // lock we hold (a nested reader of the same table reads it whole instead).
+    if (table.exclusive()) {
+        try {
+            rebuild(table);
+        } catch (const std::exception&) {
+            return Ready::No;
+        }
+        return trusted(table) ? Ready::Yes : Ready::No;
+    }
+    if (table.sharedLocks() != 1) return Ready::No;
+    table.unlockShared();
+    bool changed = false;
+    try {
+        changed = table.lockExclusive();
+        if (!changed) {
+            try {
+                if (!trusted(table)) rebuild(table);
+            } catch (const std::exception&) {
+            }
+        }
+        table.unlockExclusive();
+    } catch (const std::exception&) {
+        // Busy elsewhere for too long: this statement reads the table whole.
+    }
+    if (table.lockShared() || changed) return Ready::LayoutChanged;
+    return trusted(table) ? Ready::Yes : Ready::No;
+}
+
+// ------------------------------------------------------------ planning
+
+bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, sqlite3_index_info* info) const {
+    const double rows = std::max<double>(1, L.count);
+    auto fieldOf = [&](int col) -> std::string {
+        if (col < 0 || size_t(col) >= columns.size()) return {};
+        return upper(L.fields[columns[size_t(col)]].name);
+    };
+    // Equality on a numeric field.
+    for (const auto& spec : specs_) {
+        if (spec.kind != IndexSpec::Equal) continue;
+        const int f = L.find(spec.fields[0]);
+        if (f < 0 || !isNumericField(L.fields[size_t(f)])) continue;
+        for (int i = 0; i < info->nConstraint; ++i) {
+            const auto& c = info->aConstraint[i];
+            if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || fieldOf(c.iColumn) != spec.fields[0]) continue;
+            info->idxNum = kPlan;
+            info->idxStr = sqlite3_mprintf("E %s", spec.fields[0].c_str());
+            info->needToFreeIdxStr = 1;
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 0;  // every record is checked again
+            info->estimatedCost = 10;
+            info->estimatedRows = 4;
+            return true;
+        }
+    }
+    // Beginnings of text fields, the first field of the index at least.
+    for (size_t s = 0; s < specs_.size(); ++s) {
+        const auto& spec = specs_[s];
+        if (spec.kind != IndexSpec::Prefix) continue;
+        int argv = 0;
+        std::string which;
+        for (size_t k = 0; k < spec.fields.size(); ++k) {
+            int found = -1;
+            for (int i = 0; i < info->nConstraint && found < 0; ++i) {
+                const auto& c = info->aConstraint[i];
+                if (c.usable && c.op == SQLITE_INDEX_CONSTRAINT_LIKE && fieldOf(c.iColumn) == spec.fields[k]) found = i;
+            }
+            if (found < 0) {
+                if (k == 0) break;
+                continue;
+            }
+            info->aConstraintUsage[found].argvIndex = ++argv;
+            info->aConstraintUsage[found].omit = 0;
+            which += " " + std::to_string(k);
+        }
+        if (argv == 0) continue;
+        info->idxNum = kPlan;
+        info->idxStr = sqlite3_mprintf("P %d%s", int(s), which.c_str());
+        info->needToFreeIdxStr = 1;
+        info->estimatedCost = rows / 100 + 50;
+        info->estimatedRows = sqlite3_int64(rows / 100 + 1);
+        return true;
+    }
+    // An order the index keeps (its first fields, all ascending or all descending),
+    // for a statement with a LIMIT: a screenful is read record by record in the
+    // index's order. A whole list is read faster in file order and sorted.
+    bool limited = false;
+    for (int i = 0; i < info->nConstraint; ++i)
+        if (info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_LIMIT) limited = true;
+    if (info->nOrderBy > 0 && limited) {
+        for (size_t s = 0; s < specs_.size(); ++s) {
+            const auto& spec = specs_[s];
+            if (spec.kind != IndexSpec::Order || size_t(info->nOrderBy) > spec.fields.size()) continue;
+            bool fits = true;
+            for (int k = 0; k < info->nOrderBy && fits; ++k) {
+                const auto& o = info->aOrderBy[k];
+                const int f = L.find(spec.fields[size_t(k)]);
+                // Text would sort by the Romanian collation, which the index does not keep.
+                fits = fieldOf(o.iColumn) == spec.fields[size_t(k)] && f >= 0 && L.fields[size_t(f)].type != 'C' &&
+                       o.desc == info->aOrderBy[0].desc;
+            }
+            if (!fits) continue;
+            info->idxNum = kPlan;
+            info->idxStr = sqlite3_mprintf("O %d %d", int(s), info->aOrderBy[0].desc ? 1 : 0);
+            info->needToFreeIdxStr = 1;
+            info->orderByConsumed = 1;
+            info->estimatedCost = rows * 2 + 5;
+            info->estimatedRows = sqlite3_int64(rows);
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// A value as SQLite orders it: NULL, then numbers, then text (bytes).
+struct SortKey {
+    int rank = 0;
+    double number = 0;
+    std::string text;
+    bool operator<(const SortKey& o) const {
+        if (rank != o.rank) return rank < o.rank;
+        if (rank == 1) return number < o.number;
+        return text < o.text;
+    }
+    bool operator==(const SortKey& o) const { return rank == o.rank && number == o.number && text == o.text; }
+};
+
+SortKey sortKey(const Field& f, const char* rec, bool foxpro, std::string& scratch) {
+    const Decoded d = decodeField(f, rec, foxpro, scratch);
+    switch (d.kind) {
+    case Kind::Integer: return {1, double(d.i), {}};
+    case Kind::Real: return {1, d.r, {}};
+    case Kind::Text: return {2, 0, std::string(d.text)};
+    default: return {};
+    }
+}
+
+}  // namespace
+
+// The order of an ordered plan without the index (it could not be built): every
+// record is read and sorted here, since SQLite was told the order is ours.
+void DiskIndex::sortWhole(DbfFile& table, const IndexSpec& spec, bool desc, std::vector<uint32_t>& candidates) {
+    const Layout& L = table.layout();
+    std::vector<int> at;
+    for (const auto& f : spec.fields) at.push_back(L.find(f));
+    std::vector<std::pair<std::vector<SortKey>, uint32_t>> rows;
+    std::string scratch;
+    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / L.recordLength);
+    std::vector<char> buf(size_t(perBlock) * L.recordLength);
+    for (uint32_t first = 0; first < L.count; first += perBlock) {
+        const uint32_t n = std::min(perBlock, L.count - first);
+        table.read(first, n, buf.data());
+        for (uint32_t i = 0; i < n; ++i) {
+            const char* rec = buf.data() + size_t(i) * L.recordLength;
+            if (rec[0] == '*') continue;
+            std::vector<SortKey> key;
+            for (int a : at) key.push_back(a < 0 ? SortKey{} : sortKey(L.fields[size_t(a)], rec, L.foxpro, scratch));
+            rows.emplace_back(std::move(key), first + i);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    if (desc) std::reverse(rows.begin(), rows.end());
+    candidates.clear();
+    for (const auto& r : rows) candidates.push_back(r.second);
+}
+
+bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc, sqlite3_value** argv,
+                       std::vector<uint32_t>& candidates, std::unique_ptr<IndexStream>& stream) {
+    if (!idxStr) return false;
+    const std::string plan = idxStr;
+    candidates.clear();
+    stream.reset();
+    if (!usable || !db_) {
+        int s = -1, desc = 0;
+        if (std::sscanf(plan.c_str(), "O %d %d", &s, &desc) != 2 || s < 0 || size_t(s) >= specs_.size()) return false;
+        sortWhole(table, specs_[size_t(s)], desc != 0, candidates);
+        return true;
+    }
+    auto collect = [&](sqlite3_stmt* st) {
+        Finalizer fin{st};
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) candidates.push_back(uint32_t(sqlite3_column_int64(st, 0) - 1));
+        if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    };
+    if (plan[0] == 'E') {
+        const std::string field = plan.substr(2);
+        if (!validName(field) || argc < 1) return false;
+        double key = 0;
+        if (!parseNumber(argv[0], key)) return true;  // no number equals it: no record
+        sqlite3_stmt*& st = equal_[field];
+        if (!st) st = compile(db_, "SELECT rec FROM entries WHERE " + quoted(field) + " = ?1 ORDER BY rec");
+        if (key == double(int64_t(key))) sqlite3_bind_int64(st, 1, int64_t(key));
+        else sqlite3_bind_double(st, 1, key);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) candidates.push_back(uint32_t(sqlite3_column_int64(st, 0) - 1));
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+        return true;
+    }
+    if (plan[0] == 'P') {
+        int s = -1;
+        std::vector<int> which;
+        {
+            size_t p = 2;
+            s = std::atoi(plan.c_str() + p);
+            while ((p = plan.find(' ', p)) != std::string::npos) which.push_back(std::atoi(plan.c_str() + ++p));
+        }
+        if (s < 0 || size_t(s) >= specs_.size() || which.empty() || int(which.size()) > argc) return false;
+        const auto& spec = specs_[size_t(s)];
+        std::string sql = "SELECT rec FROM entries WHERE 1";
+        std::vector<std::string> bounds;
+        for (size_t i = 0; i < which.size(); ++i) {
+            std::string low = fixedPrefix(argv[i]);
+            if (low.empty()) {
+                if (which[i] == 0) return false;  // nothing fixed on the leading field: whole table
+                continue;
+            }
+            // Every text beginning with `low` lies in [low, high): high is low with its
+            // last byte raised (UTF-8 never holds 0xFF).
+            std::string high = low;
+            high.back() = char(static_cast<unsigned char>(high.back()) + 1);
+            const std::string& field = spec.fields[size_t(which[i])];
+            sql += " AND " + quoted(field) + " >= ?" + std::to_string(bounds.size() + 1) + " AND " + quoted(field) +
+                   " < ?" + std::to_string(bounds.size() + 2);
+            bounds.push_back(std::move(low));
+            bounds.push_back(std::move(high));
+        }
+        if (bounds.size() == 4 && which.size() == 2 && which[0] == 0 && which[1] == 1) {
+            // Both fields have a beginning: for each distinct value of the first field
+            // in its range, a seek on both, so the entries read are about the ones
+            // that match (a range on the first alone would read every POP... entry).
+            const std::string f0 = quoted(spec.fields[0]), f1 = quoted(spec.fields[1]);
+            sqlite3_stmt* first = compile(db_, "SELECT " + f0 + " FROM entries WHERE " + f0 + " >= ?1 AND " + f0 +
+                                                   " < ?2 ORDER BY " + f0 + " LIMIT 1");
+            Finalizer finFirst{first};
+            sqlite3_stmt* after = compile(db_, "SELECT " + f0 + " FROM entries WHERE " + f0 + " > ?1 AND " + f0 +
+                                                   " < ?2 ORDER BY " + f0 + " LIMIT 1");
+            Finalizer finAfter{after};
+            sqlite3_stmt* recs = compile(db_, "SELECT rec FROM entries WHERE " + f0 + " = ?1 AND " + f1 + " >= ?2 AND " +
+                                                  f1 + " < ?3");
+            Finalizer finRecs{recs};
+            std::string value = bounds[0];
+            for (sqlite3_stmt* seek = first;; seek = after) {
+                sqlite3_bind_text(seek, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(seek, 2, bounds[1].data(), int(bounds[1].size()), SQLITE_TRANSIENT);
+                const int rc = sqlite3_step(seek);
+                if (rc != SQLITE_ROW) {
+                    if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+                    break;
+                }
+                value.assign(reinterpret_cast<const char*>(sqlite3_column_text(seek, 0)),
+                             size_t(sqlite3_column_bytes(seek, 0)));
+                sqlite3_reset(seek);
+                sqlite3_bind_text(recs, 1, value.data(), int(value.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(recs, 2, bounds[2].data(), int(bounds[2].size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(recs, 3, bounds[3].data(), int(bounds[3].size()), SQLITE_TRANSIENT);
+                int r;
+                while ((r = sqlite3_step(recs)) == SQLITE_ROW)
+                    candidates.push_back(uint32_t(sqlite3_column_int64(recs, 0) - 1));
+                if (r != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+                sqlite3_reset(recs);
+            }
+            std::sort(candidates.begin(), candidates.end());
+            return true;
+        }
+        sqlite3_stmt* st = compile(db_, sql + " ORDER BY rec");
+        for (size_t i = 0; i < bounds.size(); ++i)
+            sqlite3_bind_text(st, int(i) + 1, bounds[i].data(), int(bounds[i].size()), SQLITE_TRANSIENT);
+        collect(st);
+        return true;
+    }
+    if (plan[0] == 'O') {
+        int s = -1, desc = 0;
+        if (std::sscanf(plan.c_str(), "O %d %d", &s, &desc) != 2 || s < 0 || size_t(s) >= specs_.size()) return false;
+        std::string order;
+        for (const auto& f : specs_[size_t(s)].fields) order += quoted(f) + (desc ? " DESC, " : ", ");
+        order += desc ? "rec DESC" : "rec";
+        stream = std::make_unique<IndexStream>(compile(db_, "SELECT rec FROM entries ORDER BY " + order));
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ writing
+
+void DiskIndex::beginWrite(DbfFile& table) {
+    inStep_ = false;
+    try {
+        if (!trusted(table)) {
+            rebuild(table);
+            if (!trusted(table)) return;
+        }
+        // The layout cannot change while the exclusive lock is held.
+        const Layout& L = table.layout();
+        putLayout_ = L.fields;
+        foxpro_ = L.foxpro;
+        const std::vector<std::string> fields = indexedFields();
+        putFields_.clear();
+        std::string sql = "INSERT OR REPLACE INTO entries VALUES(?1";
+        for (size_t i = 0; i < fields.size(); ++i) {
+            putFields_.push_back(L.find(fields[i]));
+            sql += ", ?" + std::to_string(i + 2);
+        }
+        if (!writing_) {
+            // The rollback journal is kept (emptied, not deleted) between changes:
+            // fewer file creations on the server; an interrupted change leaves it full.
+            exec(db_, "PRAGMA journal_mode = TRUNCATE");
+            exec(db_, "PRAGMA synchronous = NORMAL");
+            writing_ = true;
+        }
+        if (!put_) put_ = compile(db_, sql + ")");
+        if (!erase_) erase_ = compile(db_, "DELETE FROM entries WHERE rec = ?1");
+        exec(db_, "BEGIN");
+        inStep_ = true;
+        noted_ = false;
+    } catch (const std::exception&) {
+        inStep_ = false;  // left stale: the next user rebuilds it
+    }
+}
+
+void DiskIndex::note(uint32_t recno0, const char* rec) {
+    if (!inStep_) return;
+    try {
+        sqlite3_stmt* st = rec[0] == '*' ? erase_ : put_;
+        sqlite3_bind_int64(st, 1, sqlite3_int64(recno0) + 1);
+        if (st == put_) {
+            std::string scratch;
+            for (size_t k = 0; k < putFields_.size(); ++k) {
+                if (putFields_[k] < 0) sqlite3_bind_null(st, int(k) + 2);
+                else bindField(st, int(k) + 2, putLayout_[size_t(putFields_[k])], rec, foxpro_, scratch);
+            }
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) throw Error("index");
+        noted_ = true;
+    } catch (...) {
+        rollback();  // left stale: the next user rebuilds it
+    }
+}
+
+void DiskIndex::commit(const DbfFile& table) {
+    if (!inStep_) return;
+    if (!noted_) {  // nothing written: the index still describes the table
+        rollback();
+        return;
+    }
+    try {
+        sqlite3_stmt* st = compile(db_, "INSERT OR REPLACE INTO meta VALUES(?1, ?2)");
+        Finalizer fin{st};
+        const std::string sig = tableSignature(table);
+        sqlite3_bind_text(st, 1, kTableKey, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, sig.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE) throw Error("index");
+        exec(db_, "COMMIT");
+        inStep_ = false;
+    } catch (...) {
+        rollback();
+    }
+}
+
+void DiskIndex::rollback() {
+    inStep_ = false;
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool isIndexFile(const fs::path& file) {
+    std::string name = file.filename().string();
+    for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    const auto endsWith = [&](std::string_view tail) {
+        return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return endsWith(".orx") || endsWith(".orx-journal") || name.find(".orx.") != std::string::npos;
+}
+
+}  // namespace dbase

@@ -1,0 +1,157 @@
+// Indexes kept on disk beside their table (<table>.orx), so that a workstation on
+// the office network looks an act up by reading kilobytes, not the whole register.
+//
+// The indexes are derived data: whatever is found on disk is used only after it has
+// been checked against its table, and a mismatch of any kind (a foreign writer, a
+// rolled-back or interrupted change, a restored copy) makes it be rebuilt, never
+// used wrong.
+#pragma once
+
+#include "dbase/dbf_file.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_index_info;
+struct sqlite3_value;
+
+namespace dbase {
+
+// ------------------------------------------------------------ byte counts
+
+// Bytes read from and written to table files and index files by this process.
+struct IoCounts {
+    uint64_t tableRead = 0;
+    uint64_t tableWritten = 0;
+    uint64_t indexRead = 0;
+    uint64_t indexWritten = 0;
+};
+IoCounts ioCounts();
+void countTableRead(uint64_t bytes);
+void countTableWritten(uint64_t bytes);
+
+// ------------------------------------------------------------ declarations
+
+// One index of a table:
+//   Equal  - equality on one numeric field (WHERE CRT = ?);
+//   Order  - the order of its fields (ORDER BY DINDATA, NR, either direction,
+//            with a LIMIT: the first screen of an act list);
+//   Prefix - beginnings of text fields (WHERE CNUME LIKE 'POP%' [AND CPRENUME LIKE 'ION%']).
+struct IndexSpec {
+    enum Kind { Equal, Order, Prefix };
+    Kind kind = Equal;
+    std::vector<std::string> fields;
+    bool operator==(const IndexSpec&) const = default;
+};
+
+// Declares the indexes of every table file whose stem is `stem` (any letter case),
+// in whatever folder. Tables without a declaration and without an index file have
+// no disk index. Declaring again replaces the list.
+void declareIndexes(const std::string& stem, std::vector<IndexSpec> specs);
+std::vector<IndexSpec> declaredIndexes(const std::string& stem);
+
+// The index file of a table: beside it, under the same stem.
+fs::path indexFileOf(const fs::path& table);
+
+// Removes the index file of a table (a rewrite replaces table and index together;
+// the next user builds the index of the new file). Call with the table held.
+void dropDiskIndex(const fs::path& table);
+
+// ------------------------------------------------------------ one table's index
+
+class IndexStream;
+
+// The index file of one open table, used only while the table's own lock is held:
+// read under the shared lock, written and built under the exclusive one. SQLite's
+// own file locking is switched off (it is not to be relied on over the network).
+class DiskIndex {
+public:
+    // The index of `table`, or null when it has none declared and none on disk.
+    static std::unique_ptr<DiskIndex> forTable(const DbfFile& table);
+    ~DiskIndex();
+    DiskIndex(const DiskIndex&) = delete;
+    DiskIndex& operator=(const DiskIndex&) = delete;
+
+    // Planning (xBestIndex): true when a plan of the index was chosen. `columns`
+    // maps SQL columns to the layout's fields. The plan's idxNum is kPlan.
+    static constexpr int kPlan = 8;
+    bool bestIndex(const Layout& layout, const std::vector<size_t>& columns, sqlite3_index_info* info) const;
+
+    // Before a plan of the index is followed, with the table's shared lock held by
+    // the caller: checks the index and, when it cannot be trusted and this handle
+    // holds the only lock, builds it under the exclusive lock.
+    enum class Ready { Yes, No, LayoutChanged };
+    Ready prepare(DbfFile& table);
+
+    // Follows a plan (xFilter): the candidate records, in record order, or a stream
+    // of them in the index's order. `usable`: what prepare() said. False when the
+    // plan cannot be served (the caller then reads the whole table); an ordered plan
+    // is always served, without the index by a sort of the whole table.
+    bool filter(DbfFile& table, bool usable, const char* idxStr, int argc, sqlite3_value** argv,
+                std::vector<uint32_t>& candidates, std::unique_ptr<IndexStream>& stream);
+
+    // Writes, with the table's exclusive lock held. A write begins with the index in
+    // step with the table (built first when missing or stale); each changed,
+    // appended or deleted record is entered at once, inside the index's own
+    // transaction, so reads of the same writer see them; commit() seals the index
+    // against the table as written, rollback() drops the entries. When anything
+    // fails the index is left to be rebuilt by its next user.
+    void beginWrite(DbfFile& table);
+    void note(uint32_t recno0, const char* record);
+    void commit(const DbfFile& table);
+    void rollback();
+
+    // Whether the index on disk describes the table as it is now (shared or
+    // exclusive lock held).
+    bool trusted(const DbfFile& table);
+
+    // Builds the index from the table, replacing the file (exclusive lock held).
+    void rebuild(DbfFile& table);
+
+    const std::vector<IndexSpec>& specs() const { return specs_; }
+
+private:
+    DiskIndex(const fs::path& tableFile, std::vector<IndexSpec> specs);
+    bool openFile();
+    void closeFile();
+    std::string tableSignature(const DbfFile& table) const;
+    std::vector<std::string> indexedFields() const;
+    static void sortWhole(DbfFile& table, const IndexSpec& spec, bool desc, std::vector<uint32_t>& candidates);
+
+    fs::path file_;
+    std::vector<IndexSpec> specs_;
+    sqlite3* db_ = nullptr;
+    uint64_t openIno_ = 0;
+    bool writing_ = false;   // the connection is set up for writing
+    bool inStep_ = false;    // a write is under way with the index following it
+    bool noted_ = false;     // ... and has entered a record
+    sqlite3_stmt* put_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* meta_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> equal_;  // field -> lookup
+    std::vector<int> putFields_;  // layout field of each entry column
+    std::vector<Field> putLayout_;
+    bool foxpro_ = false;
+};
+
+// Records of an ordered plan, fetched from the index as the statement asks for them.
+class IndexStream {
+public:
+    explicit IndexStream(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~IndexStream();
+    IndexStream(const IndexStream&) = delete;
+    IndexStream& operator=(const IndexStream&) = delete;
+    // Replaces `out` with the next records; false when there are no more.
+    bool fill(std::vector<uint32_t>& out);
+
+private:
+    sqlite3_stmt* stmt_;
+    size_t batch_ = 64;
+};
+
+}  // namespace dbase
