@@ -111,33 +111,7 @@ CertificateMentions BirthCertificateMentions(const ActRecord& a, const std::vect
     const QString note = a.text("CMENTIUNE").toUpper();
     if (note.contains(QLatin1String(" MORT"))) front += note + QLatin1Char(';');  // a stillbirth's note
     if (duplicate) front += QStringLiteral(" DUPLICAT.");
-    front = front.trimmed();
-    int lead = 0;
-    while (lead < front.size() && !(front.at(lead).isDigit() || (front.at(lead) >= QLatin1Char('A') && front.at(lead) <= QLatin1Char('Z'))))
-        ++lead;
-    front = front.mid(lead);
-    if (front.endsWith(QLatin1Char(';'))) front[front.size() - 1] = QLatin1Char('-');
-
-    QString list;
-    for (const auto& m : mentions) {
-        // The transcription is already on the front of the form.
-        if (m.text.toUpper().startsWith(QLatin1String("ACT TRAN"))) continue;
-        list += m.text;
-        if (withDate) list += QStringLiteral(" - ") + dmy(m.date);
-        list += QLatin1Char('\r');
-    }
-
-    CertificateMentions out;
-    if (onBack) {
-        out.front = front;
-        out.verso = list;
-        return out;
-    }
-    if (front.size() > 3) front += QLatin1Char('\r');
-    else front.clear();
-    if (list.size() < 4) list.clear();
-    out.front = front + list;
-    return out;
+    return PlaceCertificateMentions(CleanCertificateMark(front), CertificateMentionLines(mentions, withDate), onBack);
 }
 
 BirthCertificateValues BirthCertificateFormValues(const ActRecord& a, const QDate& certificateDate, bool duplicate,

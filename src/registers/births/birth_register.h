@@ -3,6 +3,7 @@
 // values of the two extracts and the lists of the register window.
 #pragma once
 
+#include "registers/common/certificate_mentions.h"
 #include "registers/common/act_writer.h"
 #include "registers/common/checks.h"
 #include "registers/common/register_description.h"
@@ -124,10 +125,6 @@ std::optional<Problem> ExtractRequestProblem(const ExtractRequest& request);
 
 // The mentions a birth certificate carries: the note on the front of the form and,
 // when the office prints mentions on the back, the list for the back page.
-struct CertificateMentions {
-    QString front;  // the text of the form's mention label
-    QString verso;  // the list for the "Mentiuni" document on the back; empty for none
-};
 
 // `mentions` in the list's order (date, then IDMENT). `onBack`: the setting
 // "La Certificate, listeaza Mentiunile pe verso"; `withDate`: "- cu Data mentiunii".

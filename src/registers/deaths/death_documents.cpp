@@ -39,34 +39,10 @@ CertificateMentions DeathCertificateMentions(const std::vector<Mention>& mention
             break;
         }
     }
-    mark = mark.trimmed();
-    int lead = 0;
-    while (lead < mark.size() &&
-           !(mark.at(lead).isDigit() || (mark.at(lead) >= QLatin1Char('A') && mark.at(lead) <= QLatin1Char('Z'))))
-        ++lead;
-    mark = mark.mid(lead);
-    if (mark.endsWith(QLatin1Char(';'))) mark[mark.size() - 1] = QLatin1Char('-');
-
-    QString list;
-    if (mentions.empty()) list = QStringLiteral(" - ");
-    for (const auto& m : mentions) {
-        // The transcription is already in the mark.
-        if (m.text.toUpper().startsWith(QLatin1String("ACT TRAN"))) continue;
-        list += m.text;
-        if (withDate) list += QStringLiteral(" - ") + dmy(m.date);
-        list += QLatin1Char('\r');
-    }
-
-    CertificateMentions out;
-    if (onBack) {
-        out.front = mark;
-        out.verso = list.trimmed().isEmpty() || list == QLatin1String(" - ") ? QString() : list;
-        return out;
-    }
-    if (mark.size() >= 4) mark += QLatin1Char('\r');
-    else mark.clear();
-    if (list.size() < 4) list.clear();
-    out.front = mark + list;
+    CertificateMentions out = PlaceCertificateMentions(CleanCertificateMark(mark),
+                                                       CertificateMentionLines(mentions, withDate, QStringLiteral(" - ")), onBack);
+    // Behind the form, an act without mentions has no page.
+    if (out.verso.trimmed().isEmpty() || out.verso == QLatin1String(" - ")) out.verso.clear();
     return out;
 }
 

@@ -5,6 +5,7 @@
 // annexes).
 #pragma once
 
+#include "registers/common/certificate_mentions.h"
 #include "registers/common/act_writer.h"
 #include "registers/common/checks.h"
 #include "registers/common/register_description.h"
@@ -92,10 +93,6 @@ SearchOutcome DeathSearch(const DeathSearchCriteria& criteria, bool confirmed);
 std::optional<Problem> DeathCertificateProblem(const QString& series, qint64 number);
 
 // The mentions a death certificate carries.
-struct CertificateMentions {
-    QString front;  // DecMent
-    QString verso;  // the list for the back page ("Mentiuni.rtf"); empty for none
-};
 CertificateMentions DeathCertificateMentions(const std::vector<Mention>& mentions, bool duplicate, bool onBack,
                                              bool withDate);
 

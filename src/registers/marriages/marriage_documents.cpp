@@ -40,34 +40,8 @@ CertificateMentions MarriageCertificateMentions(const std::vector<Mention>& ment
             break;
         }
     }
-    mark = mark.trimmed();
-    int lead = 0;
-    while (lead < mark.size() && !(mark.at(lead).isDigit() || (mark.at(lead) >= QLatin1Char('A') && mark.at(lead) <= QLatin1Char('Z'))))
-        ++lead;
-    mark = mark.mid(lead);
-    if (mark.endsWith(QLatin1Char(';'))) mark[mark.size() - 1] = QLatin1Char('-');
-
-    QString list;
-    if (mentions.empty()) list = QStringLiteral(" - ");
-    for (const auto& m : mentions) {
-        // The transcription is the mark, never a line of the list.
-        if (m.text.toUpper().startsWith(QLatin1String("ACT TRAN"))) continue;
-        list += m.text;
-        if (withDate) list += QStringLiteral(" - ") + dmy(m.date);
-        list += QLatin1Char('\r');
-    }
-
-    CertificateMentions out;
-    if (onBack) {
-        out.front = mark;
-        out.verso = list;
-        return out;
-    }
-    if (mark.size() >= 4) mark += QLatin1Char('\r');
-    else mark.clear();
-    if (list.size() < 4) list.clear();
-    out.front = mark + list;
-    return out;
+    return PlaceCertificateMentions(CleanCertificateMark(mark),
+                                    CertificateMentionLines(mentions, withDate, QStringLiteral(" - ")), onBack);
 }
 
 MarriageCertificateValues MarriageCertificateFormValues(const ActRecord& a, const QDate& certificateDate,

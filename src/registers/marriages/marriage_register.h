@@ -4,6 +4,7 @@
 // the publication and the annex 55 papers, and the register's lists.
 #pragma once
 
+#include "registers/common/certificate_mentions.h"
 #include "registers/common/act_writer.h"
 #include "registers/common/checks.h"
 #include "registers/common/register_description.h"
@@ -125,10 +126,6 @@ struct OfficeTexts {
 bool IsRomanian(const QString& text);
 
 // The certificate's mention label and the list for the back of the form.
-struct CertificateMentions {
-    QString front;
-    QString verso;  // empty when nothing goes on the back
-};
 
 // `mentions` in the list's order. `onBack`: "La Certificate, listeaza Mentiunile pe
 // verso"; `withDate`: "- cu Data mentiunii".
