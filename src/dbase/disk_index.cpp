@@ -259,23 +259,6 @@ void bindField(sqlite3_stmt* st, int at, const Field& f, const char* rec, bool f
     }
 }
 
-bool parseNumber(sqlite3_value* v, double& out) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: out = double(sqlite3_value_int64(v)); return true;
-    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
-    case SQLITE_TEXT: {
-        std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
-        const auto b = s.find_first_not_of(" \t");
-        if (b == std::string::npos) return false;
-        s = s.substr(b, s.find_last_not_of(" \t") - b + 1);
-        char* end = nullptr;
-        out = std::strtod(s.c_str(), &end);
-        return end == s.c_str() + s.size();
-    }
-    default: return false;
-    }
-}
-
 // The fixed beginning of a LIKE pattern (before its first wildcard), or "".
 std::string fixedPrefix(sqlite3_value* pattern) {
     if (sqlite3_value_type(pattern) == SQLITE_NULL) return {};
@@ -926,6 +909,23 @@ bool isIndexFile(const fs::path& file) {
         return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
     return endsWith(".orx") || endsWith(".orx-journal") || name.find(".orx.") != std::string::npos;
+}
+
+bool parseNumber(sqlite3_value* v, double& out) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: out = double(sqlite3_value_int64(v)); return true;
+    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
+    case SQLITE_TEXT: {
+        std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+        const auto b = s.find_first_not_of(" \t");
+        if (b == std::string::npos) return false;
+        s = s.substr(b, s.find_last_not_of(" \t") - b + 1);
+        char* end = nullptr;
+        out = std::strtod(s.c_str(), &end);
+        return end == s.c_str() + s.size();
+    }
+    default: return false;
+    }
 }
 
 }  // namespace dbase

@@ -35,6 +35,10 @@ IoCounts ioCounts();
 void countTableRead(uint64_t bytes);
 void countTableWritten(uint64_t bytes);
 
+// A value bound to a numeric comparison, as a number: integers, reals and text
+// that is a number with blanks around it. False for anything else.
+bool parseNumber(sqlite3_value* v, double& out);
+
 // ------------------------------------------------------------ declarations
 
 // One index of a table:

@@ -287,23 +287,6 @@ void settle(Cursor* c) {
     // cursor again for every outer row.
 }
 
-bool parseNumber(sqlite3_value* v, double& out) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: out = double(sqlite3_value_int64(v)); return true;
-    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
-    case SQLITE_TEXT: {
-        std::string s(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
-        const auto b = s.find_first_not_of(" \t");
-        if (b == std::string::npos) return false;
-        s = s.substr(b, s.find_last_not_of(" \t") - b + 1);
-        char* end = nullptr;
-        out = std::strtod(s.c_str(), &end);
-        return end == s.c_str() + s.size();
-    }
-    default: return false;
-    }
-}
-
 // The bytes a text field must begin with for `pattern` (a LIKE pattern without ESCAPE)
 // to match it: everything before the first wildcard, in code page 1250.
 bool likePrefix(sqlite3_value* pattern, const Field& f, std::string& out) {
