@@ -266,6 +266,23 @@ TEST_F(DiskIndexTest, IndexAgreesWithTheTableAfterEveryKindOfWrite) {
                      dbase::Error);
     }
     expectAgreement("rollback");
+    {
+        // The same failure inside BEGIN ... COMMIT takes back only that statement;
+        // the statements before and after it are committed with the index.
+        dbase::Database db(dir.path());
+        db.exec("BEGIN");
+        db.exec(kInsert, actRow(8100));
+        EXPECT_THROW(db.exec("UPDATE Acte SET CNUME = CASE WHEN CRT = 1030 THEN ?1 ELSE 'ZORILA' END "
+                             "WHERE CRT IN (1029, 1030)",
+                             {Value(std::string(40, 'Z'))}),
+                     dbase::Error);
+        db.exec("DELETE FROM Acte WHERE CRT = 1031");
+        db.exec("COMMIT");
+        EXPECT_EQ(db.select("SELECT CRT FROM Acte WHERE CNUME LIKE 'ZORILA%'").rows.size(), 0u);
+        EXPECT_EQ(db.select("SELECT CRT FROM Acte WHERE CRT = 9100").rows.size(), 1u);
+        EXPECT_EQ(db.select("SELECT CRT FROM Acte WHERE CRT = 1031").rows.size(), 0u);
+    }
+    expectAgreement("statement taken back inside a transaction");
     dbase::packTable(dir / "Acte.dbf");
     expectAgreement("pack");
     dbase::addField(dir / "Acte.dbf", dbase::Char("NOU", 5));
