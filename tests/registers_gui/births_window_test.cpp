@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -97,7 +98,10 @@ TEST_F(BirthWindowTest, AddedActIsWrittenFromTheEditorAndSelectedInTheGrid) {
         typeLiveBirth(e, QStringLiteral("IONESCU"), born);
         sexShown = e.ComboBox11->currentText();
         fatherSurname = e.Edit9->text();
-        e.MemoBut->click();
+        // Enter in the mother's street number, the form's last control, saves.
+        e.show();
+        e.Edit29->setFocus();
+        QTest::keyClick(e.Edit29, Qt::Key_Return);
     });
     w.AddActBClick();
 
@@ -331,6 +335,7 @@ TEST_F(BirthWindowTest, TheGridReadsOnlyThePagesItShows) {
 TEST_F(BirthWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
     TAddNastere e;
     QSet<QWidget*> named;
+    QSet<QString> spoken;
     for (QLabel* l : e.findChildren<QLabel*>())
         if (l->buddy()) named.insert(l->buddy());
     for (const FieldBinding& b : BirthRegister().bindings) {
@@ -339,6 +344,7 @@ TEST_F(BirthWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
         SCOPED_TRACE(b.field.toStdString());
         EXPECT_TRUE(named.contains(w));
         EXPECT_FALSE(w->accessibleName().isEmpty());
+        spoken.insert(w->accessibleName());
         QLineEdit* edit = qobject_cast<QLineEdit*>(w);
         if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
         if (edit && b.kind != FieldKind::Date) {
@@ -346,6 +352,9 @@ TEST_F(BirthWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
         }
     }
     EXPECT_TRUE(named.contains(e.DateTimePicker1));
+    // A screen reader tells the father's locality from the mother's.
+    EXPECT_TRUE(spoken.contains(QStringLiteral("Tata: Localitatea")));
+    EXPECT_TRUE(spoken.contains(QStringLiteral("Mama: Localitatea")));
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ const QString kTara = QStringLiteral("ROMÂNIA");
 // Rows of label and control, two columns of pairs per group box.
 class Form {
 public:
-    explicit Form(QGroupBox* box) : grid_(new QGridLayout(box)) {}
+    explicit Form(QGroupBox* box) : grid_(new QGridLayout(box)), title_(box->title().trimmed()) {}
+    // The panel's title before a caption: "Tata: Localitatea" tells a screen
+    // reader which of the three places it is.
+    QString spoken(const QString& caption) const { return title_ + QStringLiteral(": ") + caption; }
     template <class W>
     W* add(W* w, QLabel* label, int span = 1) {
         grid_->addWidget(label, row_, col_ * 2);
@@ -43,6 +46,7 @@ public:
 
 private:
     QGridLayout* grid_;
+    QString title_;
     int row_ = 0, col_ = 0;
 };
 
@@ -57,7 +61,8 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
 
     // Each label is made once its input exists, so it names that input.
     auto addPair = [this](Form& f, QWidget* w, const char* caption, int span = 1) {
-        f.add(w, label(QString::fromUtf8(caption), w), span);
+        const QString text = QString::fromUtf8(caption);
+        f.add(w, label(text, w, f.spoken(QString(text).remove(u'&'))), span);
     };
     auto* header = panel(this, " Act de nastere");
     Form hf(header);
