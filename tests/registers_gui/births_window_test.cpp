@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -257,6 +258,29 @@ TEST_F(BirthWindowTest, DeleteAsksFirstThenStandsOnTheActBefore) {
     EXPECT_FALSE(w.EditActB->isEnabled());
     EXPECT_FALSE(w.DelActB->isEnabled());
     EXPECT_EQ(w.TotalL->text(), QStringLiteral("Total inregistrari: 0"));
+    CloseScanRegister();
+}
+
+TEST_F(BirthWindowTest, TheScanButtonFollowsTheSelectedAct) {
+    const auto crts = seed({{1, QDate(thisYear(), 1, 5)}, {2, QDate(thisYear(), 1, 6)}});
+    OpenScanRegister(BirthRegister().scanWord);
+    const QString file = QString::fromStdString((tmp_.path() / "act.jpg").string());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("JPEG");
+    }
+    ASSERT_TRUE(StoreScan(QString::number(crts[0]), file, QDate(thisYear(), 1, 5)));
+    TFNasteri w;
+    w.OpenTables();
+    EXPECT_TRUE(w.NastereArh->isHidden());
+    ASSERT_TRUE(w.selectCrt(crts[0]));
+    EXPECT_FALSE(w.NastereArh->isHidden());
+    w.NastereArh->click();
+    ASSERT_EQ(ui_.opened.size(), 1);
+    EXPECT_EQ(ui_.opened[0], w.ScanPath);
+    ASSERT_TRUE(w.selectCrt(crts[1]));
+    EXPECT_TRUE(w.NastereArh->isHidden());
     CloseScanRegister();
 }
 

@@ -2,6 +2,7 @@
 
 #include "registers/births/gui/add_nastere.h"
 
+#include "core/gui/scan_window.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/scans.h"
 #include "core/ui_seam.h"
@@ -152,6 +153,9 @@ TFNasteri::TFNasteri(QWidget* parent)
     connect(FindActB, &QPushButton::clicked, this, &TFNasteri::FindActBClick);
     connect(AllActB, &QPushButton::clicked, this, &TFNasteri::AllActBClick);
     setActCommands({EditActB, DelActB});
+    NastereArh = button(this, "NastereArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
+    NastereArh->setVisible(false);
+    connect(NastereArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
 
     ActL = details(this, "ActL");
     CopilL = details(this, "CopilL");
@@ -166,6 +170,7 @@ TFNasteri::TFNasteri(QWidget* parent)
     auto* commands = new QHBoxLayout;
     for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB}) commands->addWidget(b);
     commands->addStretch(1);
+    commands->addWidget(NastereArh);
     auto* panels = new QHBoxLayout;
     panels->addWidget(titled(this, " Detalii copil", CopilL), 1);
     panels->addWidget(titled(this, " Detalii tata", TataL), 1);
@@ -248,6 +253,8 @@ void TFNasteri::AllActBClick() {
 }
 
 void TFNasteri::showAct(const std::optional<ActRecord>& act) {
+    ScanPath = act && currentCrt() ? FindScan(QString::number(*currentCrt())) : QString();
+    NastereArh->setVisible(!ScanPath.isEmpty());
     if (!act) {
         for (QLabel* l : {ActL, CopilL, TataL, MamaL}) l->clear();
         return;

@@ -42,6 +42,9 @@ public:
     QRadioButton *AnCurentR, *ArhivaR;
     QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB;
     QLabel *ActL, *CopilL, *TataL, *MamaL;  // the selected act, read-only
+    QPushButton* NastereArh;                 // "ACT SCANAT: Arata !", only for an act with a scan
+    // The stored scan of the selected act; empty when it has none.
+    QString ScanPath;
 
     TAddNastere* editor() const { return editor_; }
     TSelNasF* search() const { return search_; }
