@@ -141,6 +141,8 @@ TEST_F(BirthWindowTest, ARefusedCheckShowsItsMessageOnItsControlAndKeepsTheEdito
          "Nu ati scris la Mentiuni: ACT TRANSCRIS !", [](TAddNastere& e) -> QWidget* { return e.Mentiuni; }},
         {"impossible act date", [](TAddNastere& e) { e.ActData->setText(QStringLiteral("31.02.2020")); }, nullptr,
          [](TAddNastere& e) -> QWidget* { return e.ActData; }},
+        {"impossible birth date", [](TAddNastere& e) { e.DateTimePicker1->setText(QStringLiteral("30.02.2020")); },
+         nullptr, [](TAddNastere& e) -> QWidget* { return e.DateTimePicker1; }},
     };
     TFNasteri w;
     w.OpenTables();

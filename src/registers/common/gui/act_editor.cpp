@@ -51,6 +51,7 @@ TDateEdit* ActEditor::dateEdit(const QString& field, bool optional) {
     e->setObjectName(field);
     e->setAcceptGol(optional);
     if (!field.isEmpty()) controls_[field] = e;
+    dates_.push_back(e);
     return e;
 }
 
@@ -125,8 +126,8 @@ bool ActEditor::MemoButClick() {
         else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable())
             combo->setEditText(CleanText(combo->currentText()));
     }
-    for (QWidget* w : controls_)
-        if (auto* date = qobject_cast<TDateEdit*>(w); date && !date->Verifica()) return false;
+    for (TDateEdit* date : dates_)
+        if (!date->Verifica()) return false;
     const ActRecord clean = prepare(CleanRecord(d_.bindings, record()));
     if (checks_) {
         if (auto problem = FirstProblem(*checks_, clean, context)) {

@@ -62,7 +62,9 @@ public:
 protected:
     // The controls, made from the bindings of `field`: upper-case text limited to
     // the field's width, digits for a number, the date edit, the code edit, a
-    // combo (its text for a text field, its item index for a number field).
+    // combo (its text for a text field, its item index for a number field). A
+    // date edit without field is the register's own (read by its record()), and
+    // is checked with the others.
     QLineEdit* textEdit(const QString& field);
     QLineEdit* numberEdit(const QString& field);
     TDateEdit* dateEdit(const QString& field, bool optional);
@@ -89,6 +91,7 @@ protected:
 private:
     const FieldBinding* binding(const QString& field) const;
     QMap<QString, QWidget*> controls_;
+    std::vector<TDateEdit*> dates_;  // every date edit, in the form's order
     const std::vector<EditorCheck>* checks_ = nullptr;
     QWidget* lastControl_ = nullptr;
     WriteResult result_;
