@@ -259,6 +259,7 @@ TEST_F(BirthWindowTest, DeleteAsksFirstThenStandsOnTheActBefore) {
     EXPECT_FALSE(w.currentCrt());
     EXPECT_FALSE(w.EditActB->isEnabled());
     EXPECT_FALSE(w.DelActB->isEnabled());
+    EXPECT_FALSE(w.BStatB->isEnabled());
     EXPECT_EQ(w.TotalL->text(), QStringLiteral("Total inregistrari: 0"));
     CloseScanRegister();
 }

@@ -152,7 +152,13 @@ TFNasteri::TFNasteri(QWidget* parent)
     connect(DelActB, &QPushButton::clicked, this, &TFNasteri::DelActBClick);
     connect(FindActB, &QPushButton::clicked, this, &TFNasteri::FindActBClick);
     connect(AllActB, &QPushButton::clicked, this, &TFNasteri::AllActBClick);
-    setActCommands({EditActB, DelActB});
+    BStatB = button(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
+    // The statistical bulletins have no editor in this program yet.
+    connect(BStatB, &QPushButton::clicked, this, [] {
+        Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
+              mkInformation);
+    });
+    setActCommands({EditActB, DelActB, BStatB});
     NastereArh = button(this, "NastereArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
     NastereArh->setVisible(false);
     connect(NastereArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
@@ -168,7 +174,7 @@ TFNasteri::TFNasteri(QWidget* parent)
     top->addStretch(1);
     top->addWidget(TotalL);
     auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB}) commands->addWidget(b);
+    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, BStatB}) commands->addWidget(b);
     commands->addStretch(1);
     commands->addWidget(NastereArh);
     auto* panels = new QHBoxLayout;

@@ -40,7 +40,7 @@ public:
     explicit TFNasteri(QWidget* parent = nullptr);
 
     QRadioButton *AnCurentR, *ArhivaR;
-    QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB;
+    QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB, *BStatB;
     QLabel *ActL, *CopilL, *TataL, *MamaL;  // the selected act, read-only
     QPushButton* NastereArh;                 // "ACT SCANAT: Arata !", only for an act with a scan
     // The stored scan of the selected act; empty when it has none.

@@ -3,6 +3,8 @@
 #include "core/ui_seam.h"
 
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
@@ -41,6 +43,16 @@ RegisterWindow::RegisterWindow(const RegisterDescription& description, ActWriter
     // Fixed row heights: the grid never measures rows it does not show.
     SMDBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     SMDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its field (a date as dd.MM.yyyy, long names cut at
+    // 16 characters): the grid never measures its rows to size them.
+    const int digit = SMDBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    for (int i = 0; i < int(d_.gridColumns.size()); ++i) {
+        int chars = 10;
+        for (const auto& b : d_.bindings)
+            if (b.field == d_.gridColumns[size_t(i)].field && b.kind != FieldKind::Date)
+                chars = std::clamp(b.width, 4, 16);
+        SMDBGrid1->setColumnWidth(i, digit * chars * 3 / 4 + 12);
+    }
     connect(SMDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { currentRowChanged(); });
     SMDBGrid2 = childGrid(this, "SMDBGrid2", {QStringLiteral("Data"), QStringLiteral("Mentiune")});
