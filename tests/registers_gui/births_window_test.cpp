@@ -264,6 +264,28 @@ TEST_F(BirthWindowTest, DeleteAsksFirstThenStandsOnTheActBefore) {
     CloseScanRegister();
 }
 
+TEST_F(BirthWindowTest, DomicileViewShowsTheActsDomicileOrAsksForAnAct) {
+    TFNasteri w;
+    w.OpenTables();
+    w.DomButClick();
+    ASSERT_EQ(ui_.problems.size(), 1u);
+    EXPECT_EQ(ui_.problems[0].text, QStringLiteral("Alegeti mai intai un act de nastere!"));
+    EXPECT_EQ(ui_.problems[0].control, w.SMDBGrid1);
+
+    BirthWriter().add(BirthAct(1, 1, QDate(thisYear(), 1, 5)).set("CAZ", kCazTutore).set("DLOC", "AGNITA").set("DNUME", "VASILE"),
+                      thisYear());
+    w.OpenTables();
+    QString shown;
+    ui_.onDialog = [&](QDialog* d) {
+        if (d == w.domicile())
+            shown = w.domicile()->NumeL->text() + "|" + w.domicile()->DLoc->text() + "|" + w.domicile()->DNume->text() +
+                    "|" + w.domicile()->CazC->currentText();
+        return int(QDialog::Accepted);
+    };
+    w.DomButClick();
+    EXPECT_EQ(shown, QStringLiteral("POPESCU ANDREI|AGNITA|VASILE|TUTORELUI"));
+}
+
 TEST_F(BirthWindowTest, TheScanButtonFollowsTheSelectedAct) {
     const auto crts = seed({{1, QDate(thisYear(), 1, 5)}, {2, QDate(thisYear(), 1, 6)}});
     OpenScanRegister(BirthRegister().scanWord);

@@ -7,6 +7,7 @@
 #include "core/scans.h"
 #include "core/ui_seam.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -115,12 +116,67 @@ void TSelNasF::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
+// ---------------------------------------------------------------- domicile view
+
+TForm10::TForm10(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TForm10"));
+    setWindowTitle(QStringLiteral("Nasteri"));
+    NumeL = details(this, "NumeL");
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto value = [&](const char* caption, const char* name) {
+        QLabel* v = details(this, name);
+        grid->addWidget(BindLabel(new QLabel(QString::fromUtf8(caption), this), v), row, 0);
+        grid->addWidget(v, row++, 1);
+        return v;
+    };
+    CazC = new QComboBox(this);
+    CazC->setObjectName(QStringLiteral("CazC"));
+    CazC->addItems(kCazItems);
+    CazC->setEnabled(false);
+    grid->addWidget(BindLabel(new QLabel(QStringLiteral("inscris in actul de identitate al :"), this), CazC), row, 0);
+    grid->addWidget(CazC, row++, 1);
+    DJud = value("Judetul/Sectorul", "DJud");
+    DLoc = value("Localitatea", "DLoc");
+    DStr = value("Strada/satul", "DStr");
+    DNr = value("Nr.", "DNr");
+    DLitera = value("Litera", "DLitera");
+    DBl = value("Bl.", "DBl");
+    DSc = value("Sc.", "DSc");
+    DEt = value("Et.", "DEt");
+    DAp = value("Ap.", "DAp");
+    auto* guardianTitle = new QLabel(QStringLiteral("Date tutore"), this);
+    grid->addWidget(guardianTitle, row++, 0, 1, 2);
+    DCnp = value("C.N.P.", "DCnp");
+    DNume = value("Nume", "DNume");
+    DPrenume = value("Prenume", "DPrenume");
+    InchideB = MakeButton(this, "InchideB", "&Inchide");
+    connect(InchideB, &QPushButton::clicked, this, &QDialog::accept);
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(MakeDialogHeader(this, QStringLiteral("Domiciliul"), 1.3));
+    page->addWidget(NumeL);
+    page->addLayout(grid);
+    page->addLayout(ButtonRow({InchideB}));
+}
+
+void TForm10::Arata(const ActRecord& a) {
+    NumeL->setText((a.text("CNUME") + QLatin1Char(' ') + a.text("CPRENUME")).toHtmlEscaped());
+    const std::pair<QLabel*, const char*> fields[] = {
+        {DJud, "DJUD"}, {DLoc, "DLOC"}, {DStr, "DSTR"}, {DNr, "DNR"},   {DLitera, "DLITERA"}, {DBl, "DBL"},
+        {DSc, "DSC"},   {DEt, "DET"},   {DAp, "DAP"},   {DCnp, "DCNP"}, {DNume, "DNUME"},     {DPrenume, "DPRENUME"},
+    };
+    for (const auto& [label, field] : fields) label->setText(a.text(QLatin1String(field)).toHtmlEscaped());
+    CazC->setCurrentIndex(int(a.number("CAZ")));
+    ui().execDialog(this);
+}
+
 // ---------------------------------------------------------------- register window
 
 TFNasteri::TFNasteri(QWidget* parent)
     : RegisterWindow(BirthRegister(), BirthWriter(), parent),
       editor_(new TAddNastere(this)),
-      search_(new TSelNasF(this)) {
+      search_(new TSelNasF(this)),
+      domicile_(new TForm10(this)) {
     setObjectName(QStringLiteral("TFNasteri"));
     // "Anul" shows the year of the act date.
     model()->setFormatter([](const GridColumn& column, const dbase::Value& v) {
@@ -159,6 +215,8 @@ TFNasteri::TFNasteri(QWidget* parent)
               mkInformation);
     });
     setActCommands({EditActB, DelActB, BStatB});
+    DomBut = MakeButton(this, "DomBut", "Domiciliul");
+    connect(DomBut, &QPushButton::clicked, this, &TFNasteri::DomButClick);
     NastereArh = button(this, "NastereArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
     NastereArh->setVisible(false);
     connect(NastereArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
@@ -178,7 +236,9 @@ TFNasteri::TFNasteri(QWidget* parent)
     commands->addStretch(1);
     commands->addWidget(NastereArh);
     auto* panels = new QHBoxLayout;
-    panels->addWidget(titled(this, " Detalii copil", CopilL), 1);
+    auto* childBox = titled(this, " Detalii copil", CopilL);
+    childBox->layout()->addWidget(DomBut);
+    panels->addWidget(childBox, 1);
     panels->addWidget(titled(this, " Detalii tata", TataL), 1);
     panels->addWidget(titled(this, " Detalii mama", MamaL), 1);
     auto* children = new QHBoxLayout;
@@ -256,6 +316,14 @@ void TFNasteri::FindActBClick() {
 void TFNasteri::AllActBClick() {
     search_->CurataCampurile();
     applyFilter(Filter());
+}
+
+void TFNasteri::DomButClick() {
+    if (!currentAct()) {
+        ShowProblem(QStringLiteral("Alegeti mai intai un act de nastere!"), SMDBGrid1);
+        return;
+    }
+    domicile_->Arata(*currentAct());
 }
 
 void TFNasteri::showAct(const std::optional<ActRecord>& act) {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +35,21 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
 
+// "Domiciliul": the child's domicile as written in the identity document of the
+// person the act names, and the guardian; read-only.
+class TForm10 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm10(QWidget* parent = nullptr);
+
+    QLabel* NumeL;                 // child's surname and first name
+    QLabel *DJud, *DLoc, *DStr, *DNr, *DLitera, *DBl, *DSc, *DEt, *DAp, *DCnp, *DNume, *DPrenume;
+    QComboBox* CazC;               // whose identity document; disabled
+    QPushButton* InchideB;         // "&Inchide"
+
+    void Arata(const ActRecord& act);
+};
+
 class TFNasteri : public RegisterWindow {
     Q_OBJECT
 public:
@@ -42,6 +58,7 @@ public:
     QRadioButton *AnCurentR, *ArhivaR;
     QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB, *BStatB;
     QLabel *ActL, *CopilL, *TataL, *MamaL;  // the selected act, read-only
+    QPushButton* DomBut;                     // "Domiciliul"
     QPushButton* NastereArh;                 // "ACT SCANAT: Arata !", only for an act with a scan
     // The stored scan of the selected act; empty when it has none.
     QString ScanPath;
@@ -60,6 +77,8 @@ public:
     void DelActBClick();
     void FindActBClick();
     void AllActBClick();
+    void DomButClick();
+    TForm10* domicile() const { return domicile_; }
 
 protected:
     void showAct(const std::optional<ActRecord>& act) override;
@@ -68,6 +87,7 @@ private:
     void switchSet();
     TAddNastere* editor_;
     TSelNasF* search_;
+    TForm10* domicile_;
     bool opening_ = false;
 };
 
