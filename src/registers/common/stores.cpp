@@ -58,6 +58,35 @@ std::vector<GridRow> ActStore::list(const Filter& filter, qint64 limit, qint64 o
     return out;
 }
 
+std::vector<qint64> ActStore::crts(const Filter& filter) const {
+    dbase::Statement st = db().prepare(s(QStringLiteral("SELECT CRT FROM %1 %2 ORDER BY %3, CRT")
+                                             .arg(set_.acts, filter.where(), d_.gridOrder)));
+    st.bindAll(filter.params());
+    std::vector<qint64> out;
+    while (st.next()) out.push_back(IntOf(st.value(0)));
+    return out;
+}
+
+std::vector<GridRow> ActStore::gridRows(const std::vector<qint64>& crts) const {
+    QStringList cols;
+    for (const auto& c : d_.gridColumns) cols << c.field;
+    // One lookup by CRT per row, each served from the CRT index.
+    dbase::Statement st =
+        db().prepare(s(QStringLiteral("SELECT %1 FROM %2 WHERE CRT = ?1").arg(cols.join(QStringLiteral(", ")), set_.acts)));
+    std::vector<GridRow> out;
+    out.reserve(crts.size());
+    for (qint64 crt : crts) {
+        st.reset();
+        st.bind(1, std::int64_t(crt));
+        GridRow r;
+        r.crt = crt;
+        if (st.next())
+            for (int i = 0; i < st.columnCount(); ++i) r.columns.push_back(st.value(i));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 qint64 ActStore::count(const Filter& filter) const {
     return IntOf(db().scalar(s(QStringLiteral("SELECT COUNT(*) FROM %1 %2").arg(set_.acts, filter.where())),
                              filter.params()));

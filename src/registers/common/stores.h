@@ -53,6 +53,12 @@ public:
     // all of them, or the `limit` rows from row `offset` on (a grid fetches the
     // rows it shows).
     std::vector<GridRow> list(const Filter& filter = Filter(), qint64 limit = -1, qint64 offset = 0) const;
+    // The CRT of every act that passes `filter`, in the grid's order: what a grid
+    // reads once; the columns of the rows in view come from gridRows.
+    std::vector<qint64> crts(const Filter& filter = Filter()) const;
+    // The grid columns of the acts `crts`, in that order; an act gone meanwhile
+    // (deleted on another workstation) gives a row with no columns.
+    std::vector<GridRow> gridRows(const std::vector<qint64>& crts) const;
     // How many acts pass `filter`.
     qint64 count(const Filter& filter = Filter()) const;
     // Every bound field of the act, or nothing when no act has this CRT.

@@ -1,0 +1,365 @@
+#include "registers/births/gui/nasteri_window.h"
+
+#include "registers/births/gui/add_nastere.h"
+
+#include "core/gui/scan_window.h"
+#include "core/gui/widgets_helpers.h"
+#include "core/scans.h"
+#include "core/ui_seam.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace orvelin::registers::births {
+
+namespace {
+
+QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint) {
+    QPushButton* b = MakeButton(parent, name, caption);
+    b->setToolTip(QString::fromUtf8(hint));
+    return b;
+}
+
+QLabel* details(QWidget* parent, const char* name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    l->setWordWrap(true);
+    return l;
+}
+
+QGroupBox* titled(QWidget* parent, const char* title, QWidget* content) {
+    auto* box = new QGroupBox(QString::fromUtf8(title), parent);
+    (new QVBoxLayout(box))->addWidget(content);
+    return box;
+}
+
+QString line(const char* caption, const QString& value) {
+    return QStringLiteral("%1 %2").arg(QString::fromUtf8(caption), value.toHtmlEscaped());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- search dialog
+
+TSelNasF::TSelNasF(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TSelNasF"));
+    setWindowTitle(QStringLiteral("Cautare Act de Nastere"));
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto field = [&](const char* name, const char* caption, int width, bool numeric) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        if (numeric) {
+            SetNumericStyle(e);
+            e->setMaxLength(width);
+        } else {
+            SetUpperCase(e, width);
+        }
+        grid->addWidget(BindLabel(new QLabel(QString::fromUtf8(caption), this), e), row, 0);
+        grid->addWidget(e, row++, 1);
+        return e;
+    };
+    CNume = field("CNume", "&Numele copilului", 32, false);
+    Edit2 = field("Edit2", "&Prenumele copilului", 32, false);
+    Edit3 = field("Edit3", "Prenume &tata", 32, false);
+    Edit4 = field("Edit4", "Prenume &mama", 32, false);
+    AnulAct = field("AnulAct", "din &anul", 4, true);
+    NrAct = field("NrAct", "ACTUL Nr.", 4, true);
+    SearchBut = MakeButton(this, "SearchBut", "&Cauta");
+    CancelBut = MakeButton(this, "CancelBut", "&Renunt");
+    connect(SearchBut, &QPushButton::clicked, this, [this] {
+        for (QLineEdit* e : {CNume, Edit2, Edit3, Edit4, AnulAct, NrAct}) e->setText(CleanText(e->text()));
+        accept();
+    });
+    connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(grid);
+    page->addLayout(ButtonRow({SearchBut, CancelBut}));
+}
+
+BirthSearchCriteria TSelNasF::criteria() const {
+    return {CNume->text(), Edit2->text(), Edit3->text(), Edit4->text(), AnulAct->text().toInt(),
+            NrAct->text().toLongLong()};
+}
+
+SearchOutcome TSelNasF::Cauta() {
+    CNume->setFocus();
+    const bool confirmed = ui().execDialog(this) == QDialog::Accepted;
+    return BirthSearch(criteria(), confirmed);
+}
+
+void TSelNasF::CurataCampurile() {
+    for (QLineEdit* e : {CNume, Edit2, Edit3, Edit4, AnulAct, NrAct}) e->clear();
+}
+
+void TSelNasF::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (focusWidget() == NrAct) SearchBut->click();
+        else focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- domicile view
+
+TForm10::TForm10(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TForm10"));
+    setWindowTitle(QStringLiteral("Nasteri"));
+    NumeL = details(this, "NumeL");
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto value = [&](const char* caption, const char* name) {
+        QLabel* v = details(this, name);
+        grid->addWidget(BindLabel(new QLabel(QString::fromUtf8(caption), this), v), row, 0);
+        grid->addWidget(v, row++, 1);
+        return v;
+    };
+    CazC = new QComboBox(this);
+    CazC->setObjectName(QStringLiteral("CazC"));
+    CazC->addItems(kCazItems);
+    CazC->setEnabled(false);
+    grid->addWidget(BindLabel(new QLabel(QStringLiteral("inscris in actul de identitate al :"), this), CazC), row, 0);
+    grid->addWidget(CazC, row++, 1);
+    DJud = value("Judetul/Sectorul", "DJud");
+    DLoc = value("Localitatea", "DLoc");
+    DStr = value("Strada/satul", "DStr");
+    DNr = value("Nr.", "DNr");
+    DLitera = value("Litera", "DLitera");
+    DBl = value("Bl.", "DBl");
+    DSc = value("Sc.", "DSc");
+    DEt = value("Et.", "DEt");
+    DAp = value("Ap.", "DAp");
+    auto* guardianTitle = new QLabel(QStringLiteral("Date tutore"), this);
+    grid->addWidget(guardianTitle, row++, 0, 1, 2);
+    DCnp = value("C.N.P.", "DCnp");
+    DNume = value("Nume", "DNume");
+    DPrenume = value("Prenume", "DPrenume");
+    InchideB = MakeButton(this, "InchideB", "&Inchide");
+    connect(InchideB, &QPushButton::clicked, this, &QDialog::accept);
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(MakeDialogHeader(this, QStringLiteral("Domiciliul"), 1.3));
+    page->addWidget(NumeL);
+    page->addLayout(grid);
+    page->addLayout(ButtonRow({InchideB}));
+}
+
+void TForm10::Arata(const ActRecord& a) {
+    NumeL->setText((a.text("CNUME") + QLatin1Char(' ') + a.text("CPRENUME")).toHtmlEscaped());
+    const std::pair<QLabel*, const char*> fields[] = {
+        {DJud, "DJUD"}, {DLoc, "DLOC"}, {DStr, "DSTR"}, {DNr, "DNR"},   {DLitera, "DLITERA"}, {DBl, "DBL"},
+        {DSc, "DSC"},   {DEt, "DET"},   {DAp, "DAP"},   {DCnp, "DCNP"}, {DNume, "DNUME"},     {DPrenume, "DPRENUME"},
+    };
+    for (const auto& [label, field] : fields) label->setText(a.text(QLatin1String(field)).toHtmlEscaped());
+    CazC->setCurrentIndex(int(a.number("CAZ")));
+    ui().execDialog(this);
+}
+
+// ---------------------------------------------------------------- register window
+
+TFNasteri::TFNasteri(QWidget* parent)
+    : RegisterWindow(BirthRegister(), BirthWriter(), parent),
+      editor_(new TAddNastere(this)),
+      search_(new TSelNasF(this)),
+      domicile_(new TForm10(this)) {
+    setObjectName(QStringLiteral("TFNasteri"));
+    // "Anul" shows the year of the act date.
+    model()->setFormatter([](const GridColumn& column, const dbase::Value& v) {
+        if (column.title == QLatin1String("Anul")) return GridText(v).right(4);
+        return GridText(v);
+    });
+
+    AnCurentR = new QRadioButton(QStringLiteral("Anul curent"), this);
+    AnCurentR->setObjectName(QStringLiteral("AnCurentR"));
+    AnCurentR->setToolTip(QStringLiteral("Arata actele din anul curent."));
+    ArhivaR = new QRadioButton(QStringLiteral("Arhiva"), this);
+    ArhivaR->setObjectName(QStringLiteral("ArhivaR"));
+    ArhivaR->setToolTip(QStringLiteral("Arata actele din anii anteriori."));
+    AnCurentR->setChecked(true);
+    connect(AnCurentR, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) switchSet();
+    });
+    connect(ArhivaR, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) switchSet();
+    });
+
+    AddActB = button(this, "AddActB", "Adauga Act", "Adauga Act de Nastere nou.");
+    EditActB = button(this, "EditActB", "Modifica Act", "Modifica actul de nastere ales mai sus.");
+    DelActB = button(this, "DelActB", "Sterge Act", "Sterge definitiv actul de nastere ales mai sus.");
+    FindActB = button(this, "FindActB", "Cautare Act", "Cauta un Act de Nastere dupa nume si prenume.");
+    AllActB = button(this, "AllActB", "Afiseaza toate actele", "Uita ultima cautare.");
+    connect(AddActB, &QPushButton::clicked, this, &TFNasteri::AddActBClick);
+    connect(EditActB, &QPushButton::clicked, this, &TFNasteri::EditActBClick);
+    connect(DelActB, &QPushButton::clicked, this, &TFNasteri::DelActBClick);
+    connect(FindActB, &QPushButton::clicked, this, &TFNasteri::FindActBClick);
+    connect(AllActB, &QPushButton::clicked, this, &TFNasteri::AllActBClick);
+    BStatB = button(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
+    // The statistical bulletins have no editor in this program yet.
+    connect(BStatB, &QPushButton::clicked, this, [] {
+        Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
+              mkInformation);
+    });
+    setActCommands({EditActB, DelActB, BStatB});
+    DomBut = MakeButton(this, "DomBut", "Domiciliul");
+    connect(DomBut, &QPushButton::clicked, this, &TFNasteri::DomButClick);
+    NastereArh = button(this, "NastereArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
+    NastereArh->setVisible(false);
+    connect(NastereArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
+
+    ActL = details(this, "ActL");
+    CopilL = details(this, "CopilL");
+    TataL = details(this, "TataL");
+    MamaL = details(this, "MamaL");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(AnCurentR);
+    top->addWidget(ArhivaR);
+    top->addStretch(1);
+    top->addWidget(TotalL);
+    auto* commands = new QHBoxLayout;
+    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, BStatB}) commands->addWidget(b);
+    commands->addStretch(1);
+    commands->addWidget(NastereArh);
+    auto* panels = new QHBoxLayout;
+    auto* childBox = titled(this, " Detalii copil", CopilL);
+    childBox->layout()->addWidget(DomBut);
+    panels->addWidget(childBox, 1);
+    panels->addWidget(titled(this, " Detalii tata", TataL), 1);
+    panels->addWidget(titled(this, " Detalii mama", MamaL), 1);
+    auto* children = new QHBoxLayout;
+    children->addWidget(titled(this, " Mentiuni", SMDBGrid2), 2);
+    children->addWidget(titled(this, " Certificate", SMDBGrid3), 1);
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(top);
+    page->addWidget(SMDBGrid1, 2);
+    page->addLayout(commands);
+    page->addWidget(ActL);
+    page->addLayout(panels, 1);
+    page->addLayout(children, 1);
+    resize(1100, 760);
+}
+
+void TFNasteri::switchSet() {
+    if (opening_) return;
+    AnCurentR->setEnabled(false);
+    ArhivaR->setEnabled(false);
+    OpenTables();
+    AnCurentR->setEnabled(true);
+    ArhivaR->setEnabled(true);
+}
+
+void TFNasteri::OpenTables() {
+    const auto& d = BirthRegister();
+    showSet(ArhivaR->isChecked() ? *d.old : d.current);
+}
+
+void TFNasteri::NasteriShow() {
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    opening_ = true;
+    OpenScanRegister(BirthRegister().scanWord);
+    OpenTables();
+    opening_ = false;
+    ui().execDialog(this);
+    CloseScanRegister();
+}
+
+void TFNasteri::AddActBClick() {
+    editor_->save = [this](const ActRecord& act) { return writer_.add(act, QDate::currentDate().year()); };
+    if (editor_->Adaugare()) afterWrite(editor_->result());
+}
+
+void TFNasteri::EditActBClick() {
+    if (!currentCrt() || !currentAct()) return;
+    const qint64 crt = *currentCrt();
+    const TableSet set = shownSet();
+    editor_->save = [this, crt, set](const ActRecord& act) {
+        return writer_.modify(crt, set, act, QDate::currentDate().year());
+    };
+    if (editor_->Modificare(crt, *currentAct())) afterWrite(editor_->result());
+}
+
+void TFNasteri::DelActBClick() {
+    if (!currentAct()) return;
+    deleteCurrent(QStringLiteral("Stergere act de nastere"),
+                  QStringLiteral("Sterg Actul de Nastere nr.%1?").arg(currentAct()->number(QStringLiteral("NR"))));
+}
+
+void TFNasteri::FindActBClick() {
+    const SearchOutcome found = search_->Cauta();
+    switch (found.kind) {
+    case SearchOutcome::Kind::Cancelled:
+        return;
+    case SearchOutcome::Kind::NoCriteria:
+        AllActBClick();
+        return;
+    case SearchOutcome::Kind::Filtered:
+        applyFilter(found.filter);
+        return;
+    }
+}
+
+void TFNasteri::AllActBClick() {
+    search_->CurataCampurile();
+    applyFilter(Filter());
+}
+
+void TFNasteri::DomButClick() {
+    if (!currentAct()) {
+        ShowProblem(QStringLiteral("Alegeti mai intai un act de nastere!"), SMDBGrid1);
+        return;
+    }
+    domicile_->Arata(*currentAct());
+}
+
+void TFNasteri::showAct(const std::optional<ActRecord>& act) {
+    ScanPath = act && currentCrt() ? FindScan(QString::number(*currentCrt())) : QString();
+    NastereArh->setVisible(!ScanPath.isEmpty());
+    if (!act) {
+        for (QLabel* l : {ActL, CopilL, TataL, MamaL}) l->clear();
+        return;
+    }
+    const ActRecord& a = *act;
+    auto t = [&a](const char* f) { return a.text(QLatin1String(f)); };
+    ActL->setText(QStringLiteral("ACT nr. %1%2 / %3    Numar inregistrare: %4    Localitatea: %5")
+                      .arg(a.number("NR"))
+                      .arg(t("NRDET"), dmy(a.date("DINDATA")))
+                      .arg(a.number("NRINREG"))
+                      .arg(t("INRGLOC")));
+    const QDate born = ChildBirthDate(a);
+    CopilL->setText(QStringList{line("Sexul:", t("CSEX")), line("Nascut la:", dmy(born)),
+                                line("Localitatea:", t("CLOC") + " " + t("CJUD") + " " + t("CTARA")),
+                                line("Cetatenie:", t("CCETAT") + " / " + t("CNATION")), line("Mentiuni:", t("CMENTIUNE")),
+                                line("Certificat constatator Nr.", t("CCNR") + " / " + dmy(a.date("CCDATA")) + " " + t("CCLOC"))}
+                        .join(QStringLiteral("<br>")));
+    auto parent = [&](QChar p) {
+        auto f = [&](const char* name) { return a.text(QString(p) + QLatin1String(name)); };
+        QStringList lines{line("Nume:", f("NUME") + " " + f("PRENUME")), line("CNP:", f("CNP")),
+                          line("Nascut la:", ParentBirthDateText(a.date(QString(p) + QStringLiteral("DATAN")))),
+                          line("Cetatenie:", f("CETAT") + " / " + f("NATION")),
+                          line("Locul nasterii:", f("LOC") + " " + f("JUD") + " " + f("TARA")),
+                          line("Domiciliul:", f("LOC2") + " " + f("JUD2") + " " + f("STR") + " " + f("STRNR")),
+                          line("Parinti:", f("TATA") + " / " + f("MAMA")),
+                          line("Nume anterior:", a.text(QStringLiteral("NUMEANT") + p))};
+        if (p == u'M') lines << line("B.I./C.I.", t("BICI"));
+        return lines.join(QStringLiteral("<br>"));
+    };
+    TataL->setText(parent(u'T'));
+    MamaL->setText(parent(u'M'));
+}
+
+}  // namespace orvelin::registers::births

@@ -1,0 +1,94 @@
+// TFNasteri: the birth register window, and TSelNasF, the birth act search dialog.
+#pragma once
+
+#include "registers/births/birth_register.h"
+#include "registers/common/gui/register_window.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace orvelin::registers::births {
+
+class TAddNastere;
+
+// "Cautare Act de Nastere": the criteria stay filled between searches.
+class TSelNasF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSelNasF(QWidget* parent = nullptr);
+
+    QLineEdit *CNume, *Edit2, *Edit3, *Edit4, *AnulAct, *NrAct;
+    QPushButton *SearchBut, *CancelBut;
+
+    // Shows the dialog; cancelled, no criterion, or the filter of the criteria.
+    SearchOutcome Cauta();
+    // Empties the six criteria.
+    void CurataCampurile();
+    BirthSearchCriteria criteria() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// "Domiciliul": the child's domicile as written in the identity document of the
+// person the act names, and the guardian; read-only.
+class TForm10 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm10(QWidget* parent = nullptr);
+
+    QLabel* NumeL;                 // child's surname and first name
+    QLabel *DJud, *DLoc, *DStr, *DNr, *DLitera, *DBl, *DSc, *DEt, *DAp, *DCnp, *DNume, *DPrenume;
+    QComboBox* CazC;               // whose identity document; disabled
+    QPushButton* InchideB;         // "&Inchide"
+
+    void Arata(const ActRecord& act);
+};
+
+class TFNasteri : public RegisterWindow {
+    Q_OBJECT
+public:
+    explicit TFNasteri(QWidget* parent = nullptr);
+
+    QRadioButton *AnCurentR, *ArhivaR;
+    QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB, *BStatB;
+    QLabel *ActL, *CopilL, *TataL, *MamaL;  // the selected act, read-only
+    QPushButton* DomBut;                     // "Domiciliul"
+    QPushButton* NastereArh;                 // "ACT SCANAT: Arata !", only for an act with a scan
+    // The stored scan of the selected act; empty when it has none.
+    QString ScanPath;
+
+    TAddNastere* editor() const { return editor_; }
+    TSelNasF* search() const { return search_; }
+
+    // Opens the window on the set chosen last (the current year at first) and
+    // shows it modally.
+    void NasteriShow();
+    // Opens the act list of the set on screen, on its last act.
+    void OpenTables();
+
+    void AddActBClick();
+    void EditActBClick();
+    void DelActBClick();
+    void FindActBClick();
+    void AllActBClick();
+    void DomButClick();
+    TForm10* domicile() const { return domicile_; }
+
+protected:
+    void showAct(const std::optional<ActRecord>& act) override;
+
+private:
+    void switchSet();
+    TAddNastere* editor_;
+    TSelNasF* search_;
+    TForm10* domicile_;
+    bool opening_ = false;
+};
+
+}  // namespace orvelin::registers::births

@@ -1,0 +1,162 @@
+#include "registers/common/gui/act_editor.h"
+
+#include "controls/cnp_edit.h"
+#include "controls/date_edit.h"
+#include "core/gui/widgets_helpers.h"
+#include "core/ui_seam.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace orvelin::registers {
+
+ActEditor::ActEditor(const RegisterDescription& description, QWidget* parent) : QDialog(parent), d_(description) {
+    Titlu = MakeDialogHeader(this, QString(), 1.3);
+    MemoBut = MakeButton(this, "MemoBut", "&Memoreaza");
+    CancelBut = MakeButton(this, "CancelBut", "&Renunt");
+    connect(MemoBut, &QPushButton::clicked, this, [this] { MemoButClick(); });
+    connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+const FieldBinding* ActEditor::binding(const QString& field) const {
+    for (const auto& b : d_.bindings)
+        if (b.field == field) return &b;
+    throw std::logic_error("no binding for field " + field.toStdString());
+}
+
+QLineEdit* ActEditor::textEdit(const QString& field) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(field);
+    SetUpperCase(e, binding(field)->width);
+    controls_[field] = e;
+    return e;
+}
+
+QLineEdit* ActEditor::numberEdit(const QString& field) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(field);
+    SetNumericStyle(e);
+    e->setMaxLength(binding(field)->width);
+    controls_[field] = e;
+    return e;
+}
+
+TDateEdit* ActEditor::dateEdit(const QString& field, bool optional) {
+    auto* e = new TDateEdit(this);
+    e->setObjectName(field);
+    e->setAcceptGol(optional);
+    if (!field.isEmpty()) controls_[field] = e;
+    dates_.push_back(e);
+    return e;
+}
+
+TCNPEdit* ActEditor::codeEdit(const QString& field) {
+    auto* e = new TCNPEdit(this);
+    e->setObjectName(field);
+    e->setMaxLength(std::min(13, binding(field)->width));
+    controls_[field] = e;
+    return e;
+}
+
+QComboBox* ActEditor::comboBox(const QString& field, const QStringList& items, bool editable) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(field);
+    c->setEditable(editable);
+    c->addItems(items);
+    const FieldBinding* b = binding(field);
+    if (editable && b->kind == FieldKind::Text) SetUpperCase(c->lineEdit(), b->width);
+    controls_[field] = c;
+    return c;
+}
+
+QLabel* ActEditor::label(const QString& caption, QWidget* input, const QString& accessibleName) {
+    return BindLabel(new QLabel(caption, this), input, accessibleName);
+}
+
+ActRecord ActEditor::record() const {
+    ActRecord r;
+    for (const auto& b : d_.bindings) {
+        QWidget* w = controls_.value(b.field);
+        if (!w) continue;
+        if (auto* date = qobject_cast<TDateEdit*>(w)) {
+            r.set(b.field, date->date());
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (b.kind == FieldKind::Number) r.set(b.field, qint64(std::max(0, combo->currentIndex())));
+            else r.set(b.field, combo->currentText());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            if (b.kind == FieldKind::Number) r.set(b.field, edit->text().trimmed().toLongLong());
+            else r.set(b.field, edit->text());
+        }
+    }
+    return r;
+}
+
+void ActEditor::load(const ActRecord& act) {
+    for (const auto& b : d_.bindings) {
+        QWidget* w = controls_.value(b.field);
+        if (!w || !act.has(b.field)) continue;
+        if (auto* date = qobject_cast<TDateEdit*>(w)) {
+            date->setDate(act.date(b.field));
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (b.kind == FieldKind::Number) combo->setCurrentIndex(int(act.number(b.field)));
+            else if (combo->isEditable()) combo->setEditText(act.text(b.field));
+            else SelectComboItem(combo, act.text(b.field).trimmed().toUpper());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->setText(b.kind == FieldKind::Number ? QString::number(act.number(b.field)) : act.text(b.field));
+        }
+    }
+}
+
+void ActEditor::showProblem(const QString& field, const QString& message) {
+    QWidget* w = controls_.value(field, this);
+    w->setFocus();
+    ShowProblem(message, w);
+}
+
+bool ActEditor::MemoButClick() {
+    // Every text as it will be written: trimmed, double quotes made apostrophes.
+    for (QWidget* w : controls_) {
+        if (qobject_cast<TDateEdit*>(w)) continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(CleanText(edit->text()));
+        else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable())
+            combo->setEditText(CleanText(combo->currentText()));
+    }
+    for (TDateEdit* date : dates_)
+        if (!date->Verifica()) return false;
+    const ActRecord clean = prepare(CleanRecord(d_.bindings, record()));
+    if (checks_) {
+        if (auto problem = FirstProblem(*checks_, clean, context)) {
+            showProblem(problem->field, problem->message);
+            return false;
+        }
+    }
+    if (!save) return false;
+    const WriteResult written = save(clean);
+    if (written.problem) {
+        showProblem(written.problem->field, written.problem->message);
+        return false;
+    }
+    if (!written.saved) {
+        Mesaj(QStringLiteral("Eroare"), written.error, mbOK, mkError);
+        return false;
+    }
+    result_ = written;
+    accept();
+    return true;
+}
+
+void ActEditor::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (lastControl_ && focusWidget() == lastControl_) MemoButClick();
+        else focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+}  // namespace orvelin::registers

@@ -1,0 +1,100 @@
+// The act editor's base: controls made from the register's field bindings (each
+// limited to its field's width, each with its label as buddy), the record read
+// from and loaded into them, the checks run in order with each message on its
+// control, and the save run while the editor is still open, so that a refused
+// write keeps everything the clerk typed.
+#pragma once
+
+#include "registers/common/act_writer.h"
+#include "registers/common/checks.h"
+#include "registers/common/register_description.h"
+
+#include <QDialog>
+#include <QMap>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orvelin {
+class TCNPEdit;
+class TDateEdit;
+}  // namespace orvelin
+
+namespace orvelin::registers {
+
+class ActEditor : public QDialog {
+    Q_OBJECT
+public:
+    ActEditor(const RegisterDescription& description, QWidget* parent = nullptr);
+
+    QLabel* Titlu = nullptr;           // "ADAUGARE ..." / "MODIFICARE ..."
+    QPushButton* MemoBut = nullptr;    // "&Memoreaza"
+    QPushButton* CancelBut = nullptr;  // "&Renunt"
+
+    // The control that fills `field`; nullptr for a field without one.
+    QWidget* control(const QString& field) const { return controls_.value(field); }
+
+    // The record the controls hold (every bound field that has a control).
+    virtual ActRecord record() const;
+    // Shows `act` in the controls; a null date shows the date edit empty.
+    virtual void load(const ActRecord& act);
+
+    // Writes the checked record; set by the register window before the editor
+    // opens. Its refusal or error keeps the editor open.
+    std::function<WriteResult(const ActRecord&)> save;
+    // What the checks know: the mode, the act being modified, the year.
+    CheckContext context;
+    // The outcome of the last save that went through.
+    const WriteResult& result() const { return result_; }
+    bool saved() const { return result_.saved; }
+
+    // "&Memoreaza": cleans the controls, runs the date edits' own checks and then
+    // the register's checks in order, stopping at the first problem (its message
+    // in a balloon on its control, which gets the focus); then saves. True when
+    // the act was written and the editor closed.
+    bool MemoButClick();
+
+protected:
+    // The controls, made from the bindings of `field`: upper-case text limited to
+    // the field's width, digits for a number, the date edit, the code edit, a
+    // combo (its text for a text field, its item index for a number field). A
+    // date edit without field is the register's own (read by its record()), and
+    // is checked with the others.
+    QLineEdit* textEdit(const QString& field);
+    QLineEdit* numberEdit(const QString& field);
+    TDateEdit* dateEdit(const QString& field, bool optional);
+    TCNPEdit* codeEdit(const QString& field);
+    QComboBox* comboBox(const QString& field, const QStringList& items, bool editable);
+    // A label naming `input`: its buddy, and its accessible name.
+    QLabel* label(const QString& caption, QWidget* input, const QString& accessibleName = QString());
+
+    // The checks to run, in order, and the register's shaping of the cleaned record.
+    void setChecks(const std::vector<EditorCheck>* checks) { checks_ = checks; }
+    virtual ActRecord prepare(const ActRecord& clean) const { return clean; }
+    // Enter in this control presses "&Memoreaza"; elsewhere it moves to the next control.
+    void setLastControl(QWidget* w) { lastControl_ = w; }
+    // Focuses the control of `field` and shows `message` over it.
+    void showProblem(const QString& field, const QString& message);
+
+    // A new showing starts without the outcome of the last one.
+    void clearResult() { result_ = WriteResult(); }
+
+    void keyPressEvent(QKeyEvent* e) override;
+
+    const RegisterDescription& d_;
+
+private:
+    const FieldBinding* binding(const QString& field) const;
+    QMap<QString, QWidget*> controls_;
+    std::vector<TDateEdit*> dates_;  // every date edit, in the form's order
+    const std::vector<EditorCheck>* checks_ = nullptr;
+    QWidget* lastControl_ = nullptr;
+    WriteResult result_;
+};
+
+}  // namespace orvelin::registers

@@ -1,0 +1,164 @@
+#include "registers/common/gui/register_window.h"
+
+#include "core/ui_seam.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace orvelin::registers {
+
+namespace {
+
+QTableWidget* childGrid(QWidget* parent, const char* name, const QStringList& titles) {
+    auto* g = new QTableWidget(0, int(titles.size()), parent);
+    g->setObjectName(QLatin1String(name));
+    g->setHorizontalHeaderLabels(titles);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
+
+}  // namespace
+
+RegisterWindow::RegisterWindow(const RegisterDescription& description, ActWriter writer, QWidget* parent)
+    : QDialog(parent), d_(description), writer_(std::move(writer)), set_(description.current) {
+    model_ = new ActListModel(d_, this);
+    SMDBGrid1 = new QTableView(this);
+    SMDBGrid1->setObjectName(QStringLiteral("SMDBGrid1"));
+    SMDBGrid1->setModel(model_);
+    SMDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SMDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    SMDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SMDBGrid1->verticalHeader()->hide();
+    // Fixed row heights: the grid never measures rows it does not show.
+    SMDBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    SMDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its field (a date as dd.MM.yyyy, long names cut at
+    // 16 characters): the grid never measures its rows to size them.
+    const int digit = SMDBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    for (int i = 0; i < int(d_.gridColumns.size()); ++i) {
+        int chars = 10;
+        for (const auto& b : d_.bindings)
+            if (b.field == d_.gridColumns[size_t(i)].field && b.kind != FieldKind::Date)
+                chars = std::clamp(b.width, 4, 16);
+        SMDBGrid1->setColumnWidth(i, digit * chars * 3 / 4 + 12);
+    }
+    connect(SMDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { currentRowChanged(); });
+    SMDBGrid2 = childGrid(this, "SMDBGrid2", {QStringLiteral("Data"), QStringLiteral("Mentiune")});
+    SMDBGrid3 = childGrid(this, "SMDBGrid3", {QStringLiteral("Data"), QStringLiteral("Seria"), QStringLiteral("Nr.")});
+    TotalL = new QLabel(this);
+    TotalL->setObjectName(QStringLiteral("TotalL"));
+}
+
+void RegisterWindow::showSet(const TableSet& set) {
+    set_ = set;
+    applyFilter(Filter());
+}
+
+void RegisterWindow::applyFilter(const Filter& filter) {
+    filter_ = filter;
+    reopenAt(std::nullopt);
+}
+
+void RegisterWindow::reopenAt(std::optional<qint64> crt) {
+    model_->reload(set_, filter_);
+    stale_ = true;
+    if (!crt || !selectCrt(*crt)) {
+        if (model_->rowCount() > 0) SMDBGrid1->setCurrentIndex(model_->index(model_->rowCount() - 1, 0));
+        // A reset model has no current row: the selection signal does not come.
+        currentRowChanged();
+    }
+}
+
+bool RegisterWindow::selectCrt(qint64 crt) {
+    const auto row = model_->rowOf(crt);
+    if (!row) return false;
+    const QModelIndex index = model_->index(*row, 0);
+    SMDBGrid1->setCurrentIndex(index);
+    SMDBGrid1->scrollTo(index);
+    currentRowChanged();
+    return true;
+}
+
+void RegisterWindow::currentRowChanged() {
+    const QModelIndex index = SMDBGrid1->currentIndex();
+    const std::optional<qint64> crt =
+        index.isValid() && model_->rowCount() > 0 ? std::optional<qint64>(model_->crtAt(index.row())) : std::nullopt;
+    // The same act after a reopen is read again: it may just have been written.
+    if (crt == crt_ && !stale_) return;
+    stale_ = false;
+    crt_ = crt;
+    act_ = crt ? ActStore(d_, set_).find(*crt) : std::nullopt;
+    fillChildren();
+    showAct(act_);
+    UpdateButtons();
+}
+
+void RegisterWindow::fillChildren() {
+    certificates_ = crt_ ? CertificateStore(set_).list(*crt_) : std::vector<Certificate>{};
+    mentions_ = crt_ ? MentionStore(set_, d_.mentionPieces).list(*crt_) : std::vector<Mention>{};
+    SMDBGrid2->setRowCount(int(mentions_.size()));
+    for (int i = 0; i < int(mentions_.size()); ++i) {
+        const Mention& m = mentions_[size_t(i)];
+        SMDBGrid2->setItem(i, 0, new QTableWidgetItem(dmy(m.date)));
+        auto* text = new QTableWidgetItem(m.pieces.value(0));
+        text->setToolTip(m.text);
+        SMDBGrid2->setItem(i, 1, text);
+    }
+    SMDBGrid3->setRowCount(int(certificates_.size()));
+    for (int i = 0; i < int(certificates_.size()); ++i) {
+        const Certificate& c = certificates_[size_t(i)];
+        SMDBGrid3->setItem(i, 0, new QTableWidgetItem(dmy(c.date)));
+        SMDBGrid3->setItem(i, 1, new QTableWidgetItem(c.series));
+        SMDBGrid3->setItem(i, 2, new QTableWidgetItem(QString::number(c.number)));
+    }
+}
+
+void RegisterWindow::UpdateButtons() {
+    TotalL->setText(QStringLiteral("Total inregistrari: %1").arg(model_->rowCount()));
+    const bool hasAct = crt_.has_value();
+    for (QWidget* w : actCommands_) w->setEnabled(hasAct);
+    for (QWidget* w : mentionCommands_) w->setEnabled(hasAct && !mentions_.empty());
+    for (QWidget* w : certificateCommands_) w->setEnabled(hasAct && !certificates_.empty());
+}
+
+bool RegisterWindow::deleteCurrent(const QString& title, const QString& text) {
+    if (!crt_) return false;
+    if (Mesaj(title, text, mbDa | mbNu, mkConfirmation) != mrYes) return false;
+    const int row = SMDBGrid1->currentIndex().row();
+    const std::optional<qint64> before = row > 0 ? std::optional<qint64>(model_->crtAt(row - 1)) : std::nullopt;
+    const WriteResult result = writer_.remove(*crt_, set_, true);
+    if (!result.saved) {
+        Mesaj(QStringLiteral("Eroare"), result.error, mbOK, mkError);
+        return false;
+    }
+    model_->reload(set_, filter_);
+    stale_ = true;
+    if (!before || !selectCrt(*before)) {
+        if (model_->rowCount() > 0) SMDBGrid1->setCurrentIndex(model_->index(0, 0));
+        currentRowChanged();
+    }
+    return true;
+}
+
+void RegisterWindow::afterWrite(const WriteResult& result) {
+    if (!result.saved) return;
+    if (const auto elsewhere = d_.savedElsewhere(result.set, set_)) {
+        Mesaj(QStringLiteral("Memorare Act"), *elsewhere, mbOK, mkWarning);
+        return;
+    }
+    reopenAt(result.crt);
+}
+
+}  // namespace orvelin::registers

@@ -1,0 +1,91 @@
+// The register window's base: the act grid over a lazy model, the selected act's
+// record, the certificates and mentions of that act, the buttons that need an act,
+// and the repositioning on the act just written. A register's window adds its
+// panels, captions and commands.
+#pragma once
+
+#include "registers/common/act_writer.h"
+#include "registers/common/gui/act_list_model.h"
+#include "registers/common/register_description.h"
+#include "registers/common/stores.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QTableView;
+class QTableWidget;
+
+namespace orvelin::registers {
+
+class RegisterWindow : public QDialog {
+    Q_OBJECT
+public:
+    RegisterWindow(const RegisterDescription& description, ActWriter writer, QWidget* parent = nullptr);
+
+    QTableView* SMDBGrid1 = nullptr;     // acts
+    QTableWidget* SMDBGrid2 = nullptr;   // mentions of the selected act
+    QTableWidget* SMDBGrid3 = nullptr;   // certificates of the selected act
+    QLabel* TotalL = nullptr;            // "Total inregistrari"
+
+    ActListModel* model() const { return model_; }
+    const TableSet& shownSet() const { return set_; }
+    const Filter& filter() const { return filter_; }
+
+    // The set on screen; showing another drops the search.
+    void showSet(const TableSet& set);
+    // Reopens the act list with `filter` and moves to the last act.
+    void applyFilter(const Filter& filter);
+    // Reopens the list of the set on screen and moves to act `crt` (to the last
+    // act when `crt` is not in the list).
+    void reopenAt(std::optional<qint64> crt);
+
+    // The selected act: its CRT and every bound field, read when it was selected.
+    std::optional<qint64> currentCrt() const { return crt_; }
+    const std::optional<ActRecord>& currentAct() const { return act_; }
+    const std::vector<Certificate>& certificates() const { return certificates_; }
+    const std::vector<Mention>& mentions() const { return mentions_; }
+
+    // Selects the row of act `crt`; false when the list does not hold it.
+    bool selectCrt(qint64 crt);
+
+    // The selected act, confirmed with `title`/`text` (Da/Nu), goes with everything
+    // that hangs on it; the list then stands on the act before it (the first
+    // act when it was the first). False when nothing was deleted.
+    bool deleteCurrent(const QString& title, const QString& text);
+
+    // What follows a write: a refusal or an error is shown, the list repositions
+    // on the act written when it went into the set on screen.
+    void afterWrite(const WriteResult& result);
+
+protected:
+    // The selected act changed: the register's panels show it (nothing when the
+    // list is empty).
+    virtual void showAct(const std::optional<ActRecord>& act) { (void)act; }
+    // Commands that need a selected act; they follow the list.
+    void setActCommands(std::vector<QWidget*> commands) { actCommands_ = std::move(commands); }
+    void setMentionCommands(std::vector<QWidget*> commands) { mentionCommands_ = std::move(commands); }
+    void setCertificateCommands(std::vector<QWidget*> commands) { certificateCommands_ = std::move(commands); }
+    void UpdateButtons();
+
+    const RegisterDescription& d_;
+    ActWriter writer_;
+
+private:
+    void currentRowChanged();
+    void fillChildren();
+
+    ActListModel* model_ = nullptr;
+    TableSet set_;
+    Filter filter_;
+    std::optional<qint64> crt_;
+    bool stale_ = true;  // the list was reopened: the act is read again
+    std::optional<ActRecord> act_;
+    std::vector<Certificate> certificates_;
+    std::vector<Mention> mentions_;
+    std::vector<QWidget*> actCommands_, mentionCommands_, certificateCommands_;
+};
+
+}  // namespace orvelin::registers
