@@ -450,6 +450,27 @@ bool DiskIndex::trusted(const DbfFile& table) {
     }
 }
 
+namespace {
+
+// Every record not marked deleted, read a megabyte at a time: fn(record number
+// from 0, record bytes).
+template <class Fn>
+void forEachLiveRecord(DbfFile& table, Fn&& fn) {
+    const Layout& L = table.layout();
+    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / L.recordLength);
+    std::vector<char> buf(size_t(perBlock) * L.recordLength);
+    for (uint32_t first = 0; first < L.count; first += perBlock) {
+        const uint32_t n = std::min(perBlock, L.count - first);
+        table.read(first, n, buf.data());
+        for (uint32_t i = 0; i < n; ++i) {
+            const char* rec = buf.data() + size_t(i) * L.recordLength;
+            if (rec[0] != '*') fn(first + i, rec);
+        }
+    }
+}
+
+}  // namespace
+
 void DiskIndex::rebuild(DbfFile& table) {
     closeFile();
     const Layout& L = table.layout();
@@ -483,23 +504,15 @@ void DiskIndex::rebuild(DbfFile& table) {
             sqlite3_stmt* ins = compile(db, insert + ")");
             Finalizer fin{ins};
             std::string scratch;
-            const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / L.recordLength);
-            std::vector<char> buf(size_t(perBlock) * L.recordLength);
-            for (uint32_t first = 0; first < L.count; first += perBlock) {
-                const uint32_t n = std::min(perBlock, L.count - first);
-                table.read(first, n, buf.data());
-                for (uint32_t i = 0; i < n; ++i) {
-                    const char* rec = buf.data() + size_t(i) * L.recordLength;
-                    if (rec[0] == '*') continue;
-                    sqlite3_bind_int64(ins, 1, sqlite3_int64(first + i) + 1);
-                    for (size_t k = 0; k < fields.size(); ++k) {
-                        if (at[k] < 0) sqlite3_bind_null(ins, int(k) + 2);
-                        else bindField(ins, int(k) + 2, L.fields[size_t(at[k])], rec, L.foxpro, scratch);
-                    }
-                    if (sqlite3_step(ins) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
-                    sqlite3_reset(ins);
+            forEachLiveRecord(table, [&](uint32_t recno0, const char* rec) {
+                sqlite3_bind_int64(ins, 1, sqlite3_int64(recno0) + 1);
+                for (size_t k = 0; k < fields.size(); ++k) {
+                    if (at[k] < 0) sqlite3_bind_null(ins, int(k) + 2);
+                    else bindField(ins, int(k) + 2, L.fields[size_t(at[k])], rec, L.foxpro, scratch);
                 }
-            }
+                if (sqlite3_step(ins) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
+                sqlite3_reset(ins);
+            });
         }
         // The SQLite indexes go in after the rows: sorting once is faster than
         // inserting in key order.
@@ -683,19 +696,11 @@ void DiskIndex::sortWhole(DbfFile& table, const IndexSpec& spec, bool desc, std:
     for (const auto& f : spec.fields) at.push_back(L.find(f));
     std::vector<std::pair<std::vector<SortKey>, uint32_t>> rows;
     std::string scratch;
-    const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / L.recordLength);
-    std::vector<char> buf(size_t(perBlock) * L.recordLength);
-    for (uint32_t first = 0; first < L.count; first += perBlock) {
-        const uint32_t n = std::min(perBlock, L.count - first);
-        table.read(first, n, buf.data());
-        for (uint32_t i = 0; i < n; ++i) {
-            const char* rec = buf.data() + size_t(i) * L.recordLength;
-            if (rec[0] == '*') continue;
-            std::vector<SortKey> key;
-            for (int a : at) key.push_back(a < 0 ? SortKey{} : sortKey(L.fields[size_t(a)], rec, L.foxpro, scratch));
-            rows.emplace_back(std::move(key), first + i);
-        }
-    }
+    forEachLiveRecord(table, [&](uint32_t recno0, const char* rec) {
+        std::vector<SortKey> key;
+        for (int a : at) key.push_back(a < 0 ? SortKey{} : sortKey(L.fields[size_t(a)], rec, L.foxpro, scratch));
+        rows.emplace_back(std::move(key), recno0);
+    });
     std::sort(rows.begin(), rows.end());
     if (desc) std::reverse(rows.begin(), rows.end());
     candidates.clear();

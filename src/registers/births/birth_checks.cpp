@@ -155,14 +155,11 @@ std::vector<EditorCheck> makeChecks() {
 }  // namespace
 
 QDate ChildBirthDate(const ActRecord& a) {
-    return QDate(int(a.number(QStringLiteral("CANUL"))), int(a.number(QStringLiteral("CLUNA"))),
-                 int(a.number(QStringLiteral("CZIUA"))));
+    return a.dateOfParts(QStringLiteral("CANUL"), QStringLiteral("CLUNA"), QStringLiteral("CZIUA"));
 }
 
 void SetChildBirthDate(ActRecord& a, const QDate& born) {
-    a.set(QStringLiteral("CANUL"), born.isValid() ? born.year() : 0);
-    a.set(QStringLiteral("CLUNA"), born.isValid() ? born.month() : 0);
-    a.set(QStringLiteral("CZIUA"), born.isValid() ? born.day() : 0);
+    a.setParts(QStringLiteral("CANUL"), QStringLiteral("CLUNA"), QStringLiteral("CZIUA"), born);
 }
 
 QString ParentBirthDateText(const QDate& born) {

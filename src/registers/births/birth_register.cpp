@@ -134,7 +134,7 @@ std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& a, const Bullet
         .number("NR", a.number("NR"))
         .text("CNUMEP", name)
         .number("CSEX", sex)
-        .date("CDATAN", QDate(int(a.number("CANUL")), int(a.number("CLUNA")), int(a.number("CZIUA"))))
+        .date("CDATAN", ChildBirthDate(a))
         .date("MDATAN", a.date("MDATAN"))
         .text("MLOC2", a.text("MLOC2"), "MLOC2SIR")
         .text("MJUD2", a.text("MJUD2"), "MJUD2COD");

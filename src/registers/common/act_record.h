@@ -38,12 +38,21 @@ public:
     qint64 number(const QString& field) const { return values_.value(field).toLongLong(); }
     QDate date(const QString& field) const { return values_.value(field).toDate(); }
     bool has(const QString& field) const { return values_.contains(field); }
+    // A date kept as three number fields (year, month, day); invalid when any is 0.
+    QDate dateOfParts(const QString& year, const QString& month, const QString& day) const {
+        return QDate(int(number(year)), int(number(month)), int(number(day)));
+    }
 
     ActRecord& set(const QString& field, const QString& v) { values_[field] = v; return *this; }
     ActRecord& set(const QString& field, const char* v) { values_[field] = QString::fromUtf8(v); return *this; }
     ActRecord& set(const QString& field, qint64 v) { values_[field] = v; return *this; }
     ActRecord& set(const QString& field, int v) { values_[field] = qint64(v); return *this; }
     ActRecord& set(const QString& field, const QDate& v) { values_[field] = v; return *this; }
+    // Writes `v` into three number fields; an empty or invalid date writes zeros.
+    ActRecord& setParts(const QString& year, const QString& month, const QString& day, const QDate& v) {
+        const bool ok = v.isValid();
+        return set(year, ok ? v.year() : 0).set(month, ok ? v.month() : 0).set(day, ok ? v.day() : 0);
+    }
 
     const QMap<QString, QVariant>& values() const { return values_; }
 

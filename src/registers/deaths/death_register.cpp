@@ -136,14 +136,11 @@ const RegisterDescription& DeathRegister() {
 // ---------------------------------------------------------------- editor
 
 QDate DeathBirthDate(const ActRecord& a) {
-    return QDate(int(a.number(QStringLiteral("ANUL"))), int(a.number(QStringLiteral("LUNA"))),
-                 int(a.number(QStringLiteral("ZIUA"))));
+    return a.dateOfParts(QStringLiteral("ANUL"), QStringLiteral("LUNA"), QStringLiteral("ZIUA"));
 }
 
 void SetDeathBirthDate(ActRecord& a, const QDate& born) {
-    a.set(QStringLiteral("ANUL"), born.isValid() ? born.year() : 0);
-    a.set(QStringLiteral("LUNA"), born.isValid() ? born.month() : 0);
-    a.set(QStringLiteral("ZIUA"), born.isValid() ? born.day() : 0);
+    a.setParts(QStringLiteral("ANUL"), QStringLiteral("LUNA"), QStringLiteral("ZIUA"), born);
 }
 
 QString BirthActDateText(const QDate& date) {

@@ -68,14 +68,10 @@ const RegisterDescription& MarriageRegister() {
 
 QString Prefix(Spouse s) { return s == Spouse::Husband ? QStringLiteral("M") : QStringLiteral("F"); }
 
-QDate SpouseBirthDate(const ActRecord& a, Spouse s) {
-    return QDate(int(a.number(f(s, "ANUL"))), int(a.number(f(s, "LUNA"))), int(a.number(f(s, "ZIUA"))));
-}
+QDate SpouseBirthDate(const ActRecord& a, Spouse s) { return a.dateOfParts(f(s, "ANUL"), f(s, "LUNA"), f(s, "ZIUA")); }
 
 void SetSpouseBirthDate(ActRecord& a, Spouse s, const QDate& born) {
-    a.set(f(s, "ANUL"), born.isValid() ? born.year() : 0);
-    a.set(f(s, "LUNA"), born.isValid() ? born.month() : 0);
-    a.set(f(s, "ZIUA"), born.isValid() ? born.day() : 0);
+    a.setParts(f(s, "ANUL"), f(s, "LUNA"), f(s, "ZIUA"), born);
 }
 
 std::pair<qint64, qint64> ProposedVolumeAndNumber() {
