@@ -15,6 +15,7 @@ using namespace orvelin::registers;
 using namespace orvelin::registers::births;
 using registers_test::BirthAct;
 using registers_test::MakeCnp;
+using registers_test::SetValue;
 using registers_test::RegisterFixture;
 
 namespace {
@@ -64,9 +65,7 @@ TEST_F(BirthsTest, EditorChecksStopAtTheFirstProblemWithItsFieldAndMessage) {
     };
     for (const auto& row : rows) {
         ActRecord r = BirthAct(1, 5, day);
-        if (row.value.typeId() == QMetaType::LongLong) r.set(row.field, row.value.toLongLong());
-        else if (row.value.typeId() == QMetaType::QDate) r.set(row.field, row.value.toDate());
-        else r.set(row.field, row.value.toString());
+        SetValue(r, row.field, row.value);
         const auto p = check(r);
         ASSERT_TRUE(p) << row.field;
         EXPECT_EQ(p->field, row.problemField) << row.field;

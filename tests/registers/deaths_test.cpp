@@ -16,6 +16,7 @@ using namespace orvelin;
 using namespace orvelin::registers;
 using namespace orvelin::registers::deaths;
 using registers_test::MakeCnp;
+using registers_test::SetValue;
 using registers_test::RegisterFixture;
 
 namespace {
@@ -78,8 +79,7 @@ TEST_F(DeathsTest, EditorChecksInTheOfficesOrder) {
     };
     for (const auto& row : rows) {
         ActRecord r = DeathAct(1, 13, day);
-        if (row.value.typeId() == QMetaType::LongLong) r.set(row.field, row.value.toLongLong());
-        else r.set(row.field, row.value.toString());
+        SetValue(r, row.field, row.value);
         const auto p = check(r);
         ASSERT_TRUE(p) << row.field;
         EXPECT_EQ(p->field, row.problemField) << row.field;

@@ -14,6 +14,7 @@ using namespace orvelin;
 using namespace orvelin::registers;
 using namespace orvelin::registers::marriages;
 using registers_test::MakeCnp;
+using registers_test::SetValue;
 using registers_test::RegisterFixture;
 
 namespace {
@@ -91,9 +92,7 @@ TEST_F(MarriagesTest, EditorChecksStopAtTheFirstProblemWithItsFieldAndMessage) {
     };
     for (const auto& row : rows) {
         ActRecord r = MarriageAct(1, 5, day);
-        if (row.value.typeId() == QMetaType::LongLong) r.set(row.field, row.value.toLongLong());
-        else if (row.value.typeId() == QMetaType::QDate) r.set(row.field, row.value.toDate());
-        else r.set(row.field, row.value.toString());
+        SetValue(r, row.field, row.value);
         const auto stop = check(r);
         ASSERT_TRUE(stop) << row.field;
         EXPECT_EQ(stop->field, row.problemField) << row.field;

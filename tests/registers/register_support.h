@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 namespace registers_test {
 
@@ -28,6 +29,13 @@ protected:
 
 // A valid personal code for sex digit `s` born on `born`, with order number `order`.
 QString MakeCnp(int s, const QDate& born, int order = 123);
+
+// Puts a table row's value into a record: a whole number, a date or a text.
+inline void SetValue(orvelin::registers::ActRecord& r, const QString& field, const QVariant& value) {
+    if (value.typeId() == QMetaType::LongLong) r.set(field, value.toLongLong());
+    else if (value.typeId() == QMetaType::QDate) r.set(field, value.toDate());
+    else r.set(field, value.toString());
+}
 
 // A birth act that passes every check of the editor: a boy born in Romania.
 orvelin::registers::ActRecord BirthAct(qint64 volume, qint64 number, const QDate& actDate);
