@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -214,12 +215,43 @@ TFNasteri::TFNasteri(QWidget* parent)
         Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
               mkInformation);
     });
-    setActCommands({EditActB, DelActB, BStatB});
     DomBut = MakeButton(this, "DomBut", "Domiciliul");
     connect(DomBut, &QPushButton::clicked, this, &TFNasteri::DomButClick);
     NastereArh = button(this, "NastereArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
     NastereArh->setVisible(false);
     connect(NastereArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
+
+    AddMentB = button(this, "AddMentB", "Adauga", "Adauga o mentiune noua.");
+    EditMentB = button(this, "EditMentB", "Modifica", "Modifica mentiunea de mai sus.");
+    DelMentB = button(this, "DelMentB", "Sterge", "Sterge mentiunea de mai sus.");
+    ListMentB = button(this, "ListMentB", "Listeaza", "Listeaza comunicarea de mentiune selectata.");
+    AddCertB = button(this, "AddCertB", "Adauga Certificat", "Adauga un Certificat de Nastere nou.");
+    DelCertB = button(this, "DelCertB", "Sterge Certificat", "Sterge Certificatul selectat.");
+    connect(AddMentB, &QPushButton::clicked, this, &TFNasteri::AddMentBClick);
+    connect(EditMentB, &QPushButton::clicked, this, &TFNasteri::EditMentBClick);
+    connect(DelMentB, &QPushButton::clicked, this, &TFNasteri::DelMentBClick);
+    connect(ListMentB, &QPushButton::clicked, this, &TFNasteri::ListMentBClick);
+    connect(AddCertB, &QPushButton::clicked, this, &TFNasteri::AddCertBClick);
+    connect(DelCertB, &QPushButton::clicked, this, &TFNasteri::DelCertBClick);
+    setActCommands({EditActB, DelActB, BStatB, AddMentB, AddCertB});
+    setMentionCommands({EditMentB, DelMentB, ListMentB});
+    setCertificateCommands({DelCertB});
+
+    RapB = button(this, "RapB", "Rapoarte / Listari", "Listeaza Comunicare, Act de nastere, etc");
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu* certificate = PopupMenu1->addMenu(QStringLiteral("Listare Certificat de nastere"));
+    CertOriginal = certificate->addAction(QStringLiteral("Original"), this, [this] { PrintCertificate(false); });
+    CertDuplicat = certificate->addAction(QStringLiteral("Duplicat"), this, [this] { PrintCertificate(true); });
+    ComunicariItem = PopupMenu1->addAction(QStringLiteral("Comunicari de nastere"), this, &TFNasteri::ComunicariClick);
+    ExtrasItem = PopupMenu1->addAction(QStringLiteral("Listare Extras de nastere"), this, &TFNasteri::ExtrasClick);
+    ExtrasMItem =
+        PopupMenu1->addAction(QStringLiteral("Extras de Nastere Multilingv"), this, &TFNasteri::ExtrasMultilingvClick);
+    StrainatateItem = PopupMenu1->addAction(QStringLiteral("Nasteri in strainatate"), this, &TFNasteri::StrainatateClick);
+    ParintiStrainiItem = PopupMenu1->addAction(QStringLiteral("Parinti straini"), this, &TFNasteri::ParintiStrainiClick);
+    BorderouItem =
+        PopupMenu1->addAction(QStringLiteral("Borderou Certificate constatatoare"), this, &TFNasteri::BorderouClick);
+    connect(RapB, &QPushButton::clicked, this, [this] { PopupMenu1->popup(RapB->mapToGlobal(QPoint(0, RapB->height()))); });
 
     ActL = details(this, "ActL");
     CopilL = details(this, "CopilL");
@@ -232,7 +264,7 @@ TFNasteri::TFNasteri(QWidget* parent)
     top->addStretch(1);
     top->addWidget(TotalL);
     auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, BStatB}) commands->addWidget(b);
+    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, RapB, BStatB}) commands->addWidget(b);
     commands->addStretch(1);
     commands->addWidget(NastereArh);
     auto* panels = new QHBoxLayout;
@@ -242,8 +274,16 @@ TFNasteri::TFNasteri(QWidget* parent)
     panels->addWidget(titled(this, " Detalii tata", TataL), 1);
     panels->addWidget(titled(this, " Detalii mama", MamaL), 1);
     auto* children = new QHBoxLayout;
-    children->addWidget(titled(this, " Mentiuni", SMDBGrid2), 2);
-    children->addWidget(titled(this, " Certificate", SMDBGrid3), 1);
+    auto* mentionBox = titled(this, " Mentiuni", SMDBGrid2);
+    auto* mentionButtons = new QHBoxLayout;
+    for (QPushButton* b : {AddMentB, EditMentB, DelMentB, ListMentB}) mentionButtons->addWidget(b);
+    static_cast<QVBoxLayout*>(mentionBox->layout())->addLayout(mentionButtons);
+    auto* certificateBox = titled(this, " Certificate", SMDBGrid3);
+    auto* certificateButtons = new QHBoxLayout;
+    for (QPushButton* b : {AddCertB, DelCertB}) certificateButtons->addWidget(b);
+    static_cast<QVBoxLayout*>(certificateBox->layout())->addLayout(certificateButtons);
+    children->addWidget(mentionBox, 2);
+    children->addWidget(certificateBox, 1);
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addWidget(SMDBGrid1, 2);
@@ -361,5 +401,12 @@ void TFNasteri::showAct(const std::optional<ActRecord>& act) {
     TataL->setText(parent(u'T'));
     MamaL->setText(parent(u'M'));
 }
+
+void TFNasteri::ComunicariClick() { NotAvailableYet(QStringLiteral("Comunicari de nastere")); }
+void TFNasteri::ExtrasClick() { NotAvailableYet(QStringLiteral("Extras de nastere")); }
+void TFNasteri::ExtrasMultilingvClick() { NotAvailableYet(QStringLiteral("Extras de Nastere Multilingv")); }
+void TFNasteri::StrainatateClick() { NotAvailableYet(QStringLiteral("Nasteri in strainatate")); }
+void TFNasteri::ParintiStrainiClick() { NotAvailableYet(QStringLiteral("Parinti straini")); }
+void TFNasteri::BorderouClick() { NotAvailableYet(QStringLiteral("Borderou")); }
 
 }  // namespace orvelin::registers::births

@@ -6,7 +6,9 @@
 
 #include <QDialog>
 
+class QAction;
 class QComboBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,6 +61,13 @@ public:
     QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB, *BStatB;
     QLabel *ActL, *CopilL, *TataL, *MamaL;  // the selected act, read-only
     QPushButton* DomBut;                     // "Domiciliul"
+    QPushButton *AddMentB, *EditMentB, *DelMentB, *ListMentB;  // mentions of the selected act
+    QPushButton *AddCertB, *DelCertB;                          // certificates of the selected act
+    QPushButton* RapB;                       // "Rapoarte / Listari": opens PopupMenu1
+    QMenu* PopupMenu1;
+    // The items of PopupMenu1.
+    QAction *CertOriginal, *CertDuplicat, *ComunicariItem, *ExtrasItem, *ExtrasMItem, *StrainatateItem,
+        *ParintiStrainiItem, *BorderouItem;
     QPushButton* NastereArh;                 // "ACT SCANAT: Arata !", only for an act with a scan
     // The stored scan of the selected act; empty when it has none.
     QString ScanPath;
@@ -78,6 +87,13 @@ public:
     void FindActBClick();
     void AllActBClick();
     void DomButClick();
+    // The reports of PopupMenu1 besides the certificate.
+    void ComunicariClick();
+    void ExtrasClick();
+    void ExtrasMultilingvClick();
+    void StrainatateClick();
+    void ParintiStrainiClick();
+    void BorderouClick();
     TForm10* domicile() const { return domicile_; }
 
 protected:

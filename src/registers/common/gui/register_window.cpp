@@ -161,4 +161,16 @@ void RegisterWindow::afterWrite(const WriteResult& result) {
     reopenAt(result.crt);
 }
 
+void RegisterWindow::NotAvailableYet(const QString& title) {
+    Mesaj(title, QStringLiteral("Aceasta comanda nu este inca disponibila in aceasta versiune."), mbOK, mkInformation);
+}
+
+void RegisterWindow::AddCertBClick() { NotAvailableYet(QStringLiteral("Certificate")); }
+void RegisterWindow::DelCertBClick() { NotAvailableYet(QStringLiteral("Certificate")); }
+void RegisterWindow::PrintCertificate(bool) { NotAvailableYet(QStringLiteral("Listare Certificat")); }
+void RegisterWindow::AddMentBClick() { NotAvailableYet(QStringLiteral("Mentiuni")); }
+void RegisterWindow::EditMentBClick() { NotAvailableYet(QStringLiteral("Mentiuni")); }
+void RegisterWindow::DelMentBClick() { NotAvailableYet(QStringLiteral("Mentiuni")); }
+void RegisterWindow::ListMentBClick() { NotAvailableYet(QStringLiteral("Comunicare de mentiune")); }
+
 }  // namespace orvelin::registers

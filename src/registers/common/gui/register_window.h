@@ -60,6 +60,18 @@ public:
     // on the act written when it went into the set on screen.
     void afterWrite(const WriteResult& result);
 
+    // The commands on the selected act's certificates and mentions, the same in
+    // the three registers; each register's window connects its buttons to them.
+    void AddCertBClick();
+    void DelCertBClick();
+    // The selected certificate on the pre-printed form: "Original" or "Duplicat".
+    void PrintCertificate(bool duplicate);
+    void AddMentBClick();
+    void EditMentBClick();
+    void DelMentBClick();
+    // The communication of the selected mention.
+    void ListMentBClick();
+
 protected:
     // The selected act changed: the register's panels show it (nothing when the
     // list is empty).
@@ -69,6 +81,8 @@ protected:
     void setMentionCommands(std::vector<QWidget*> commands) { mentionCommands_ = std::move(commands); }
     void setCertificateCommands(std::vector<QWidget*> commands) { certificateCommands_ = std::move(commands); }
     void UpdateButtons();
+    // The message of a command whose window comes in a later version.
+    static void NotAvailableYet(const QString& title);
 
     const RegisterDescription& d_;
     ActWriter writer_;
