@@ -309,6 +309,53 @@ TEST_F(BirthWindowTest, TheScanButtonFollowsTheSelectedAct) {
     CloseScanRegister();
 }
 
+TEST_F(BirthWindowTest, TheScanChosenInTheEditorIsStoredWithTheActAndRemovedOnlyBySaving) {
+    OpenScanRegister(BirthRegister().scanWord);
+    const QString file = QString::fromStdString((tmp_.path() / "act.pdf").string());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF");
+    }
+    TFNasteri w;
+    w.OpenTables();
+    bool addEnabledAtStart = false;
+    whenEditorOpens(w, [&](TAddNastere& e) {
+        addEnabledAtStart = e.AddScanB->isEnabled() && !e.ArataScanB->isEnabled() && !e.DelScanB->isEnabled();
+        typeLiveBirth(e, QStringLiteral("SCANESCU"), QDate(thisYear(), 1, 3));
+        ui_.pickerAnswers.push_back(file);
+        e.AddScanB->click();
+        EXPECT_EQ(e.ScanFile, file);
+        EXPECT_TRUE(e.ArataScanB->isEnabled());
+        EXPECT_FALSE(e.AddScanB->isEnabled());
+        e.MemoButClick();
+    });
+    w.AddActBClick();
+    EXPECT_TRUE(addEnabledAtStart);
+    ASSERT_TRUE(w.currentCrt());
+    const QString stored = FindScan(QString::number(*w.currentCrt()));
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(w.NastereArh->isHidden());
+
+    // "Sterge" in the editor, then "Renunt": the scan stays.
+    auto removeScan = [&](bool save) {
+        whenEditorOpens(w, [&, save](TAddNastere& e) {
+            EXPECT_EQ(e.ScanFile, stored);
+            ui_.mesajAnswers.push_back(mrYes);
+            e.DelScanB->click();
+            EXPECT_TRUE(e.ScanFile.isEmpty());
+            if (save) e.MemoButClick();
+        });
+        w.EditActBClick();
+    };
+    removeScan(false);
+    EXPECT_EQ(FindScan(QString::number(*w.currentCrt())), stored);
+    removeScan(true);
+    EXPECT_TRUE(FindScan(QString::number(*w.currentCrt())).isEmpty());
+    EXPECT_TRUE(w.NastereArh->isHidden());
+    CloseScanRegister();
+}
+
 TEST_F(BirthWindowTest, AnActOfLastYearGoesToTheArchiveAndTheViewStays) {
     seed({{1, QDate(thisYear(), 1, 5)}});
     TFNasteri w;

@@ -58,8 +58,6 @@ public:
     WriteResult add(const ActRecord& record, int currentYear, const QString& scanFile = QString()) const;
 
     // Rewrites act `crt` in `set` (a changed date never moves it to the other set)
-    // and the copied fields of its bulletin rows. Only the register's afterSave
-    // touches counters.
     // and the copied fields of its bulletin rows. The number counter is not
     // touched; the volume one only when the register says so, once written.
     // `scanFile`, when given, replaces (or with "" removes) the act's scan.

@@ -154,7 +154,11 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
     page->addWidget(Titlu);
     page->addWidget(header);
     page->addLayout(columns);
-    page->addLayout(ButtonRow({MemoBut, CancelBut}));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(ScanPanel);
+    bottom->addStretch(1);
+    bottom->addLayout(ButtonRow({MemoBut, CancelBut}));
+    page->addLayout(bottom);
     setLastControl(Edit29);
 
     // What the editor fills while the clerk types.
@@ -243,6 +247,7 @@ bool TAddNastere::Adaugare() {
     CurataCampurile();
     context = CheckContext{false, 0, QDate::currentDate().year()};
     clearResult();
+    UpdateScanButtons();
     Edit3->setFocus();
     ui().execDialog(this);
     return saved();
@@ -254,6 +259,7 @@ bool TAddNastere::Modificare(qint64 crt, const ActRecord& act) {
     load(act);
     context = CheckContext{true, crt, QDate::currentDate().year()};
     clearResult();
+    UpdateScanButtons();
     ui().execDialog(this);
     return saved();
 }

@@ -3,9 +3,12 @@
 #include "controls/cnp_edit.h"
 #include "controls/date_edit.h"
 #include "core/gui/widgets_helpers.h"
+#include "core/gui/scan_window.h"
 #include "core/ui_seam.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +24,37 @@ ActEditor::ActEditor(const RegisterDescription& description, QWidget* parent) : 
     CancelBut = MakeButton(this, "CancelBut", "&Renunt");
     connect(MemoBut, &QPushButton::clicked, this, [this] { MemoButClick(); });
     connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
+
+    ScanPanel = new QGroupBox(QStringLiteral("Scanare"), this);
+    ScanPanel->setObjectName(QStringLiteral("ScanPanel"));
+    ArataScanB = MakeButton(ScanPanel, "ArataScanB", "Arata");
+    ArataScanB->setToolTip(QStringLiteral("Arata Actul scanat."));
+    AddScanB = MakeButton(ScanPanel, "AddScanB", "Adauga");
+    AddScanB->setToolTip(QStringLiteral("Adauga Actul scanat."));
+    DelScanB = MakeButton(ScanPanel, "DelScanB", "Sterge");
+    DelScanB->setToolTip(QStringLiteral("Sterge Actul scanat."));
+    auto* scanRow = new QHBoxLayout(ScanPanel);
+    for (QPushButton* b : {ArataScanB, AddScanB, DelScanB}) scanRow->addWidget(b);
+    connect(ArataScanB, &QPushButton::clicked, this, [this] { ShowScan(ScanFile); });
+    connect(AddScanB, &QPushButton::clicked, this, [this] {
+        const QString path = PickScanFile();
+        if (!path.isEmpty()) ScanFile = path;
+        UpdateScanButtons();
+    });
+    connect(DelScanB, &QPushButton::clicked, this, [this] {
+        if (Mesaj(QStringLiteral("Stergere Act scanat"), QStringLiteral("Doriti sa stergeti Actul %1?").arg(ScanFile),
+                  mbDa | mbNu, mkConfirmation) == mrYes)
+            ScanFile.clear();
+        UpdateScanButtons();
+    });
+    UpdateScanButtons();
+}
+
+void ActEditor::UpdateScanButtons() {
+    const bool has = !ScanFile.isEmpty();
+    ArataScanB->setEnabled(has);
+    DelScanB->setEnabled(has);
+    AddScanB->setEnabled(!has);
 }
 
 const FieldBinding* ActEditor::binding(const QString& field) const {

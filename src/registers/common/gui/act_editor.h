@@ -16,6 +16,7 @@
 #include <vector>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,17 @@ public:
     QLabel* Titlu = nullptr;           // "ADAUGARE ..." / "MODIFICARE ..."
     QPushButton* MemoBut = nullptr;    // "&Memoreaza"
     QPushButton* CancelBut = nullptr;  // "&Renunt"
+
+    // The scan panel "Scanare": the scan chosen for the act (empty for none), set
+    // by the register window before the editor opens and stored with the act by
+    // the save; nothing is copied or removed before the act is written.
+    QString ScanFile;
+    QGroupBox* ScanPanel = nullptr;
+    QPushButton* ArataScanB = nullptr;  // "Arata"
+    QPushButton* AddScanB = nullptr;    // "Adauga"
+    QPushButton* DelScanB = nullptr;    // "Sterge"
+    // "Arata" and "Sterge" with a scan, "Adauga" without one.
+    void UpdateScanButtons();
 
     // The control that fills `field`; nullptr for a field without one.
     QWidget* control(const QString& field) const { return controls_.value(field); }
