@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     TListare listare;
     Contor();
     registers::births::TFNasteri fNasteri;
+    fNasteri.setListare(&listare);
     // The listing font of the administration window reaches the print window when
     // the settings are loaded and whenever the administrator picks another.
     form4.onPrintFont = [&listare](const QFont& font) { listare.ApplyListFont(font); };

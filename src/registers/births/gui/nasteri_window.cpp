@@ -1,11 +1,13 @@
 #include "registers/births/gui/nasteri_window.h"
 
 #include "registers/births/gui/add_nastere.h"
+#include "registers/common/gui/certificate_dialog.h"
 
 #include "core/gui/scan_window.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/scans.h"
 #include "core/ui_seam.h"
+#include "documents/gui/listare.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -233,6 +235,7 @@ TFNasteri::TFNasteri(QWidget* parent)
     connect(ListMentB, &QPushButton::clicked, this, &TFNasteri::ListMentBClick);
     connect(AddCertB, &QPushButton::clicked, this, &TFNasteri::AddCertBClick);
     connect(DelCertB, &QPushButton::clicked, this, &TFNasteri::DelCertBClick);
+    setCertificateDialog(new TForm32(this));
     setActCommands({EditActB, DelActB, BStatB, AddMentB, AddCertB});
     setMentionCommands({EditMentB, DelMentB, ListMentB});
     setCertificateCommands({DelCertB});
@@ -408,6 +411,12 @@ void TFNasteri::showAct(const std::optional<ActRecord>& act) {
     };
     TataL->setText(parent(u'T'));
     MamaL->setText(parent(u'M'));
+}
+
+void TFNasteri::printCertificate(TListare& l, const dbase::Rows& actRow,
+                                 const std::optional<CertificateRow>& certificate,
+                                 const std::vector<ActMention>& mentions, bool duplicate) {
+    l.PrintBirthCertificate(orvelin::BirthAct::FromRow(QueryRow(actRow, 0)), certificate, mentions, duplicate, SMDBGrid3);
 }
 
 void TFNasteri::ComunicariClick() { NotAvailableYet(QStringLiteral("Comunicari de nastere")); }

@@ -98,6 +98,9 @@ public:
 
 protected:
     void showAct(const std::optional<ActRecord>& act) override;
+    // The birth certificate form (LFormNas).
+    void printCertificate(TListare& l, const dbase::Rows& actRow, const std::optional<CertificateRow>& certificate,
+                          const std::vector<ActMention>& mentions, bool duplicate) override;
 
 private:
     void switchSet();

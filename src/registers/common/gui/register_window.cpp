@@ -1,6 +1,9 @@
 #include "registers/common/gui/register_window.h"
 
+#include "registers/common/gui/certificate_dialog.h"
+
 #include "core/ui_seam.h"
+#include "documents/gui/listare.h"
 
 #include <QHeaderView>
 
@@ -61,6 +64,8 @@ RegisterWindow::RegisterWindow(const RegisterDescription& description, ActWriter
     TotalL->setObjectName(QStringLiteral("TotalL"));
 }
 
+RegisterWindow::~RegisterWindow() = default;
+
 void RegisterWindow::showSet(const TableSet& set) {
     set_ = set;
     applyFilter(Filter());
@@ -106,7 +111,6 @@ void RegisterWindow::currentRowChanged() {
 }
 
 void RegisterWindow::fillChildren() {
-    certificates_ = crt_ ? CertificateStore(set_).list(*crt_) : std::vector<Certificate>{};
     mentions_ = crt_ ? MentionStore(set_, d_.mentionPieces).list(*crt_) : std::vector<Mention>{};
     SMDBGrid2->setRowCount(int(mentions_.size()));
     for (int i = 0; i < int(mentions_.size()); ++i) {
@@ -116,6 +120,11 @@ void RegisterWindow::fillChildren() {
         text->setToolTip(m.text);
         SMDBGrid2->setItem(i, 1, text);
     }
+    fillCertificates();
+}
+
+void RegisterWindow::fillCertificates() {
+    certificates_ = crt_ ? CertificateStore(set_).list(*crt_) : std::vector<Certificate>{};
     SMDBGrid3->setRowCount(int(certificates_.size()));
     for (int i = 0; i < int(certificates_.size()); ++i) {
         const Certificate& c = certificates_[size_t(i)];
@@ -123,6 +132,9 @@ void RegisterWindow::fillChildren() {
         SMDBGrid3->setItem(i, 1, new QTableWidgetItem(c.series));
         SMDBGrid3->setItem(i, 2, new QTableWidgetItem(QString::number(c.number)));
     }
+    // A list just read stands on its first row, as the certificates of another act
+    // have nothing to do with the row picked before.
+    SMDBGrid3->setCurrentCell(certificates_.empty() ? -1 : 0, 0);
 }
 
 void RegisterWindow::UpdateButtons() {
@@ -165,9 +177,78 @@ void RegisterWindow::NotAvailableYet(const QString& title) {
     Mesaj(title, QStringLiteral("Aceasta comanda nu este inca disponibila in aceasta versiune."), mbOK, mkInformation);
 }
 
-void RegisterWindow::AddCertBClick() { NotAvailableYet(QStringLiteral("Certificate")); }
-void RegisterWindow::DelCertBClick() { NotAvailableYet(QStringLiteral("Certificate")); }
-void RegisterWindow::PrintCertificate(bool) { NotAvailableYet(QStringLiteral("Listare Certificat")); }
+std::optional<Certificate> RegisterWindow::selectedCertificate() const {
+    if (certificates_.empty()) return std::nullopt;
+    const int row = SMDBGrid3->currentRow();
+    return certificates_[size_t(row >= 0 && row < int(certificates_.size()) ? row : 0)];
+}
+
+TListare& RegisterWindow::listare() {
+    if (listare_) return *listare_;
+    if (!ownListare_) ownListare_ = std::make_unique<TListare>();
+    return *ownListare_;
+}
+
+void RegisterWindow::AddCertBClick() {
+    if (!crt_) return;
+    if (!certificateDialog_) {
+        NotAvailableYet(QStringLiteral("Certificate"));
+        return;
+    }
+    if (!certificateDialog_->Adaugare()) return;
+    try {
+        Transaction t;
+        CertificateStore(set_).add(*crt_, certificateDialog_->series(), certificateDialog_->number(),
+                                   certificateDialog_->date());
+        t.commit();
+    } catch (const std::exception& e) {
+        Mesaj(QStringLiteral("Eroare"), QString::fromUtf8(e.what()), mbOK, mkError);
+    }
+    fillCertificates();
+    // The row just added is the table's last one, whatever its date's place in the list.
+    const auto added = std::max_element(certificates_.begin(), certificates_.end(),
+                                         [](const Certificate& a, const Certificate& b) { return a.recno < b.recno; });
+    if (added != certificates_.end()) SMDBGrid3->setCurrentCell(int(added - certificates_.begin()), 0);
+    UpdateButtons();
+}
+
+void RegisterWindow::DelCertBClick() {
+    const std::optional<Certificate> selected = selectedCertificate();
+    if (!crt_ || !selected) return;
+    if (!certificateDialog_) {
+        NotAvailableYet(QStringLiteral("Certificate"));
+        return;
+    }
+    const CertificateTexts& texts = certificateDialog_->texts();
+    if (Mesaj(texts.deleteTitle, texts.deleteText(*selected), mbDa | mbNu, mkConfirmation) != mrYes) return;
+    try {
+        Transaction t;
+        const bool removed = CertificateStore(set_).remove(*selected);
+        t.commit();
+        if (!removed)
+            Mesaj(texts.deleteTitle, QStringLiteral("Certificatul ales nu mai este in lista; lista a fost recitita."),
+                  mbOK, mkWarning);
+    } catch (const std::exception& e) {
+        Mesaj(QStringLiteral("Eroare"), QString::fromUtf8(e.what()), mbOK, mkError);
+    }
+    fillCertificates();
+    UpdateButtons();
+}
+
+void RegisterWindow::PrintCertificate(bool duplicate) {
+    const std::optional<Certificate> selected = act_ ? selectedCertificate() : std::nullopt;
+    std::optional<CertificateRow> certificate;
+    if (selected) certificate = CertificateRow{selected->series, selected->number, selected->date};
+    std::vector<ActMention> mentions;
+    for (const Mention& m : mentions_) mentions.push_back({m.date, m.pieces.value(0), m.pieces.value(1), m.pieces.value(2)});
+    printCertificate(listare(), ActRow(d_.bindings, crt_.value_or(0), act_), certificate, mentions, duplicate);
+}
+
+void RegisterWindow::printCertificate(TListare&, const dbase::Rows&, const std::optional<CertificateRow>&,
+                                      const std::vector<ActMention>&, bool) {
+    NotAvailableYet(QStringLiteral("Listare Certificat"));
+}
+
 void RegisterWindow::AddMentBClick() { NotAvailableYet(QStringLiteral("Mentiuni")); }
 void RegisterWindow::EditMentBClick() { NotAvailableYet(QStringLiteral("Mentiuni")); }
 void RegisterWindow::DelMentBClick() { NotAvailableYet(QStringLiteral("Mentiuni")); }

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,12 +19,21 @@ class QLabel;
 class QTableView;
 class QTableWidget;
 
+namespace orvelin {
+class TListare;
+struct ActMention;
+struct CertificateRow;
+}  // namespace orvelin
+
 namespace orvelin::registers {
+
+class CertificateDialog;
 
 class RegisterWindow : public QDialog {
     Q_OBJECT
 public:
     RegisterWindow(const RegisterDescription& description, ActWriter writer, QWidget* parent = nullptr);
+    ~RegisterWindow() override;
 
     QTableView* SMDBGrid1 = nullptr;     // acts
     QTableWidget* SMDBGrid2 = nullptr;   // mentions of the selected act
@@ -62,10 +72,23 @@ public:
 
     // The commands on the selected act's certificates and mentions, the same in
     // the three registers; each register's window connects its buttons to them.
+    // A certificate from the register's dialog, added to the act and selected.
     void AddCertBClick();
+    // The certificate row selected in the list, confirmed first; the act's other
+    // rows and other acts' certificates with the same series and number stay.
     void DelCertBClick();
     // The selected certificate on the pre-printed form: "Original" or "Duplicat".
+    // Without a certificate the clerk is asked to add one first.
     void PrintCertificate(bool duplicate);
+
+    // The certificate row selected in the list (the first one until the clerk
+    // picks another); nothing when the act has none.
+    std::optional<Certificate> selectedCertificate() const;
+    CertificateDialog* certificateDialog() const { return certificateDialog_; }
+    // The print window the certificates go to: the program's one once given, else
+    // the window's own.
+    TListare& listare();
+    void setListare(TListare* listare) { listare_ = listare; }
     void AddMentBClick();
     void EditMentBClick();
     void DelMentBClick();
@@ -80,6 +103,13 @@ protected:
     void setActCommands(std::vector<QWidget*> commands) { actCommands_ = std::move(commands); }
     void setMentionCommands(std::vector<QWidget*> commands) { mentionCommands_ = std::move(commands); }
     void setCertificateCommands(std::vector<QWidget*> commands) { certificateCommands_ = std::move(commands); }
+    // The register's certificate dialog (a child of the window).
+    void setCertificateDialog(CertificateDialog* dialog) { certificateDialog_ = dialog; }
+    // Prints the selected act's certificate with the register's printer of `l`;
+    // `actRow` is the act as one row (no row without an act), `certificate` the
+    // selected row, `mentions` the act's mentions in the list's order.
+    virtual void printCertificate(TListare& l, const dbase::Rows& actRow, const std::optional<CertificateRow>& certificate,
+                                  const std::vector<ActMention>& mentions, bool duplicate);
     void UpdateButtons();
     // The message of a command whose window comes in a later version.
     static void NotAvailableYet(const QString& title);
@@ -90,6 +120,7 @@ protected:
 private:
     void currentRowChanged();
     void fillChildren();
+    void fillCertificates();
 
     ActListModel* model_ = nullptr;
     TableSet set_;
@@ -100,6 +131,9 @@ private:
     std::vector<Certificate> certificates_;
     std::vector<Mention> mentions_;
     std::vector<QWidget*> actCommands_, mentionCommands_, certificateCommands_;
+    CertificateDialog* certificateDialog_ = nullptr;
+    TListare* listare_ = nullptr;
+    std::unique_ptr<TListare> ownListare_;
 };
 
 }  // namespace orvelin::registers
