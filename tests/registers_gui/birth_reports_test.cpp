@@ -165,6 +165,36 @@ TEST_F(BirthReportsTest, ExtractsFillTheirTemplatesWithTheActAndTheClerksValues)
     EXPECT_EQ(ui_.printed.size(), 1u);
 }
 
+TEST_F(BirthReportsTest, ExtractDialogRefusesWithoutAddresseeOrNumberAndRemembersNothing) {
+    WriteIni(QStringLiteral("VARIABILE"), QStringLiteral("ADRESA"), QStringLiteral("STR. UNIRII 1"));
+    TExtrasNF dialog;
+    const struct {
+        const char* nrOut;
+        const char* catre;
+        QWidget* control;
+        const char* message;
+    } cases[] = {
+        {"12", "  ", dialog.Catre, "Lipseste Destinatarul!"},
+        {"000", "POLITIA", dialog.NrOut, "Lipseste numarul de iesire!"},
+    };
+    for (const auto& c : cases) {
+        ui_.problems.clear();
+        ui_.onDialog = [&](QDialog*) {
+            dialog.Edit3->setText(QStringLiteral("STR. NOUA 2"));
+            dialog.NrOut->setText(QLatin1String(c.nrOut));
+            dialog.Catre->setText(QLatin1String(c.catre));
+            dialog.ListeazaB->click();
+            return dialog.result();
+        };
+        EXPECT_FALSE(dialog.VreaListareExtrasNastere()) << c.message;
+        ASSERT_EQ(ui_.problems.size(), 1u) << c.message;
+        EXPECT_EQ(ui_.problems[0].text, QLatin1String(c.message));
+        EXPECT_EQ(ui_.problems[0].control, c.control) << c.message;
+    }
+    EXPECT_EQ(ReadIni(QStringLiteral("VARIABILE"), QStringLiteral("ADRESA")), QStringLiteral("STR. UNIRII 1"));
+    EXPECT_EQ(ReadIni(QStringLiteral("VARIABILE"), QStringLiteral("CATREN")), QString());
+}
+
 TEST_F(BirthReportsTest, MissingTemplateIsNamedAndNothingIsWrittenOrRemembered) {
     const int y = thisYear();
     seed(BirthAct(1, 1, QDate(y, 1, 3)).set("CTARA", "ITALIA").set("CCNR", "77").set("CCDATA", QDate(y, 1, 2)));

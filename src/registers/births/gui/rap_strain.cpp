@@ -181,6 +181,7 @@ void TRapNStrain::showRows(int current) {
             Grid->setItem(r, c, new QTableWidgetItem(text));
         }
     }
+    Grid->resizeColumnsToContents();
     TotRec->setText(QStringLiteral("Numar nasteri: %1").arg(rows_.rows.size()));
     ExportB->setEnabled(!rows_.rows.empty());
     if (!rows_.rows.empty()) Grid->setCurrentCell(std::clamp(current, 0, int(rows_.rows.size()) - 1), 0);
