@@ -16,6 +16,7 @@
 #include "core/ui_seam.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -59,6 +60,18 @@ QGroupBox* titled(QWidget* parent, const char* title, QWidget* content) {
 
 QString line(const char* caption, const QString& value) {
     return QStringLiteral("%1 %2").arg(QString::fromUtf8(caption), value.toHtmlEscaped());
+}
+
+// Fills the template into rtf.RTFDest; false after telling the clerk why it could not.
+bool makeDocument(TRTFReplace& rtf, const QString& title, const QString& model, const TemplateValues& values) {
+    try {
+        if (FillDocument(rtf, model, values)) return true;
+        Mesaj(title, QStringLiteral("\rFisierul model ") + QDir::toNativeSeparators(model) +
+                         QStringLiteral(" nu poate fi folosit!"), mbOK, mkError);
+    } catch (const RtfError& e) {
+        Mesaj(title, QString::fromUtf8(e.what()), mbOK, mkError);
+    }
+    return false;
 }
 
 }  // namespace
@@ -435,11 +448,7 @@ void TFNasteri::ExtrasClick() {
               mkError);
         return;
     }
-    try {
-        if (FillDocument(rtf, model, values)) rtf.ShowDocument(false);
-    } catch (const RtfError& e) {
-        Mesaj(QStringLiteral("Extras de nastere"), QString::fromUtf8(e.what()), mbOK, mkError);
-    }
+    if (makeDocument(rtf, QStringLiteral("Extras de nastere"), model, values)) rtf.ShowDocument(false);
 }
 
 void TFNasteri::ExtrasMultilingvClick() {
@@ -457,13 +466,9 @@ void TFNasteri::ExtrasMultilingvClick() {
               QStringLiteral("\rToate extrasele ExtrNM sunt deschise!\rInchideti-le si incercati din nou."), mbOK, mkError);
         return;
     }
-    try {
-        if (!FillDocument(rtf, model, values)) return;
-        if (extrasM_->preview()) rtf.ShowDocument(false);
-        else rtf.PrintDocument();
-    } catch (const RtfError& e) {
-        Mesaj(QStringLiteral("Extras Nastere"), QString::fromUtf8(e.what()), mbOK, mkError);
-    }
+    if (!makeDocument(rtf, QStringLiteral("Extras Nastere"), model, values)) return;
+    if (extrasM_->preview()) rtf.ShowDocument(false);
+    else rtf.PrintDocument();
 }
 
 void TFNasteri::StrainatateClick() { rapStrain_->RaportNasStrain(); }
