@@ -1,15 +1,24 @@
 #include "registers/births/gui/nasteri_window.h"
 
+#include "registers/births/birth_reports.h"
 #include "registers/births/gui/add_nastere.h"
 #include "registers/common/gui/certificate_dialog.h"
+#include "registers/births/gui/extras_nastere.h"
+#include "registers/births/gui/rap_strain.h"
+#include "registers/common/gui/multilingual_extract_dialog.h"
+#include "registers/common/gui/period_dialog.h"
 
 #include "core/gui/scan_window.h"
 #include "core/gui/widgets_helpers.h"
+#include "core/office_settings.h"
 #include "core/scans.h"
+#include "core/workspace.h"
+#include "documents/rtf_replace.h"
 #include "core/ui_seam.h"
 #include "documents/gui/listare.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -53,6 +62,18 @@ QGroupBox* titled(QWidget* parent, const char* title, QWidget* content) {
 
 QString line(const char* caption, const QString& value) {
     return QStringLiteral("%1 %2").arg(QString::fromUtf8(caption), value.toHtmlEscaped());
+}
+
+// Fills the template into rtf.RTFDest; false after telling the clerk why it could not.
+bool makeDocument(TRTFReplace& rtf, const QString& title, const QString& model, const TemplateValues& values) {
+    try {
+        if (FillDocument(rtf, model, values)) return true;
+        Mesaj(title, QStringLiteral("\rFisierul model ") + QDir::toNativeSeparators(model) +
+                         QStringLiteral(" nu poate fi folosit!"), mbOK, mkError);
+    } catch (const RtfError& e) {
+        Mesaj(title, QString::fromUtf8(e.what()), mbOK, mkError);
+    }
+    return false;
 }
 
 }  // namespace
@@ -179,7 +200,11 @@ TFNasteri::TFNasteri(QWidget* parent)
     : RegisterWindow(BirthRegister(), BirthWriter(), parent),
       editor_(new TAddNastere(this)),
       search_(new TSelNasF(this)),
-      domicile_(new TForm10(this)) {
+      domicile_(new TForm10(this)),
+      extras_(new TExtrasNF(this)),
+      extrasM_(new TExtrasM(this)),
+      rapStrain_(new TRapNStrain(this)),
+      period_(new TPerComF(this)) {
     setObjectName(QStringLiteral("TFNasteri"));
     // "Anul" shows the year of the act date.
     model()->setFormatter([](const GridColumn& column, const dbase::Value& v) {
@@ -420,10 +445,59 @@ void TFNasteri::printCertificate(TListare& l, const dbase::Rows& actRow,
 }
 
 void TFNasteri::ComunicariClick() { NotAvailableYet(QStringLiteral("Comunicari de nastere")); }
-void TFNasteri::ExtrasClick() { NotAvailableYet(QStringLiteral("Extras de nastere")); }
-void TFNasteri::ExtrasMultilingvClick() { NotAvailableYet(QStringLiteral("Extras de Nastere Multilingv")); }
-void TFNasteri::StrainatateClick() { NotAvailableYet(QStringLiteral("Nasteri in strainatate")); }
-void TFNasteri::ParintiStrainiClick() { NotAvailableYet(QStringLiteral("Parinti straini")); }
-void TFNasteri::BorderouClick() { NotAvailableYet(QStringLiteral("Borderou")); }
+
+void TFNasteri::ExtrasClick() {
+    if (!currentAct()) {
+        ShowProblem(QStringLiteral("Nu aveti nici un Act de Nastere!"), SMDBGrid1);
+        return;
+    }
+    // The template is looked for before the clerk types anything.
+    const QString model = ReportTemplate(QStringLiteral("Extras de nastere"), QLatin1String(kExtractTemplate));
+    if (model.isEmpty() || !extras_->VreaListareExtrasNastere()) return;
+    const OfficeValues office = OfficeSettings::Read();
+    const TemplateValues values = BirthExtractValues(*currentAct(), mentions(), extras_->request(),
+                                                     {office.eliberat, office.judet, office.ofiter, office.codOperator});
+    TRTFReplace rtf;
+    rtf.RTFDest = FreeTempFileName(QStringLiteral("ExtNas"), QStringLiteral(".rtf"));
+    if (rtf.RTFDest.isEmpty()) {
+        Mesaj(QStringLiteral("Extras de nastere"),
+              QStringLiteral("\rToate extrasele ExtNas din TEMP sunt deschise!\rInchideti-le si incercati din nou."), mbOK,
+              mkError);
+        return;
+    }
+    if (makeDocument(rtf, QStringLiteral("Extras de nastere"), model, values)) rtf.ShowDocument(false);
+}
+
+void TFNasteri::ExtrasMultilingvClick() {
+    if (!currentAct()) {
+        ShowProblem(QStringLiteral("Nu aveti nici un Act de Nastere!"), SMDBGrid1);
+        return;
+    }
+    const QString model = ReportTemplate(QStringLiteral("Extras Nastere"), QLatin1String(kMultilingualTemplate));
+    if (model.isEmpty() || !extrasM_->AlegeExtrasMultilingv(QStringLiteral("Extras de nastere multilingv"))) return;
+    const TemplateValues values = BirthMultilingualValues(*currentAct(), mentions(), extrasM_->serviciu(),
+                                                          extrasM_->dataEliberarii(), OfficeSettings::Read().codOperator);
+    TRTFReplace rtf;
+    if (!rtf.NextFreeDest(workspace().appDir + QStringLiteral("/ExtrNM"))) {
+        Mesaj(QStringLiteral("Extras Nastere"),
+              QStringLiteral("\rToate extrasele ExtrNM sunt deschise!\rInchideti-le si incercati din nou."), mbOK, mkError);
+        return;
+    }
+    if (!makeDocument(rtf, QStringLiteral("Extras Nastere"), model, values)) return;
+    if (extrasM_->preview()) rtf.ShowDocument(false);
+    else rtf.PrintDocument();
+}
+
+void TFNasteri::StrainatateClick() { rapStrain_->RaportNasStrain(); }
+
+void TFNasteri::ParintiStrainiClick() {
+    if (!period_->AlegePerioada(QStringLiteral("Nou-nascuti cu parinti straini"))) return;
+    ListForeignParents({period_->from(), period_->to()}, OfficeSettings::Read().consiliul);
+}
+
+void TFNasteri::BorderouClick() {
+    if (!period_->AlegePerioada(QStringLiteral("CERTIFICATE CONSTATATOARE"))) return;
+    ListMaternityCertificates({period_->from(), period_->to()}, QDate::currentDate().year());
+}
 
 }  // namespace orvelin::registers::births

@@ -14,9 +14,16 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace orvelin::registers {
+class TExtrasM;
+class TPerComF;
+}  // namespace orvelin::registers
+
 namespace orvelin::registers::births {
 
 class TAddNastere;
+class TExtrasNF;
+class TRapNStrain;
 
 // "Cautare Act de Nastere": the criteria stay filled between searches.
 class TSelNasF : public QDialog {
@@ -95,6 +102,11 @@ public:
     void ParintiStrainiClick();
     void BorderouClick();
     TForm10* domicile() const { return domicile_; }
+    // The dialogs and the report window of PopupMenu1's reports.
+    TExtrasNF* extractDialog() const { return extras_; }
+    TExtrasM* multilingualDialog() const { return extrasM_; }
+    TRapNStrain* abroadReport() const { return rapStrain_; }
+    TPerComF* periodDialog() const { return period_; }
 
 protected:
     void showAct(const std::optional<ActRecord>& act) override;
@@ -108,6 +120,10 @@ private:
     TSelNasF* search_;
     TForm10* domicile_;
     bool opening_ = false;
+    TExtrasNF* extras_;
+    TExtrasM* extrasM_;
+    TRapNStrain* rapStrain_;
+    TPerComF* period_;
 };
 
 }  // namespace orvelin::registers::births
