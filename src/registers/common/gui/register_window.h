@@ -20,6 +20,8 @@ class QTableWidget;
 
 namespace orvelin::registers {
 
+class TMentiuni;
+
 class RegisterWindow : public QDialog {
     Q_OBJECT
 public:
@@ -66,9 +68,14 @@ public:
     void DelCertBClick();
     // The selected certificate on the pre-printed form: "Original" or "Duplicat".
     void PrintCertificate(bool duplicate);
+    // Add, modify and delete a mention of the selected act through the mention
+    // editor, each one transaction; the mention grid then shows the act's
+    // mentions, on the one written.
     void AddMentBClick();
     void EditMentBClick();
     void DelMentBClick();
+    // The mention editor of this register, made the first time it is needed.
+    TMentiuni* mentionEditor();
     // The communication of the selected mention.
     void ListMentBClick();
 
@@ -90,6 +97,11 @@ protected:
 private:
     void currentRowChanged();
     void fillChildren();
+    // The mention on the grid's current row (the first when none is current).
+    const Mention* selectedMention() const;
+    // Lists the act's mentions again and stands on mention `id` (the first when
+    // it is not there); the grid's hint is its whole text.
+    void showMentions(std::optional<qint64> id);
 
     ActListModel* model_ = nullptr;
     TableSet set_;
@@ -100,6 +112,7 @@ private:
     std::vector<Certificate> certificates_;
     std::vector<Mention> mentions_;
     std::vector<QWidget*> actCommands_, mentionCommands_, certificateCommands_;
+    TMentiuni* mentiuni_ = nullptr;
 };
 
 }  // namespace orvelin::registers
