@@ -99,11 +99,17 @@ TEST_F(MentionsTest, AMentionWrittenFromAModelIsStoredWholeAndShownInTheGrid) {
     ASSERT_FALSE(w.EditMentB->isEnabled());
 
     QString title, startText, startDate, offered, fullShown, textAfterPick;
+    QWidget* focusAfterEnter = nullptr;
     clerk({.editor =
                [&](TMentiuni& e) {
                    title = e.windowTitle();
                    startText = e.MentiuneC->toPlainText();
                    startDate = e.DataC->text();
+                   // Enter in the date moves to the text.
+                   e.show();
+                   e.DataC->setFocus();
+                   QTest::keyClick(e.DataC, Qt::Key_Return);
+                   focusAfterEnter = e.focusWidget();
                    e.MentiuneC->setPlainText(QStringLiteral("ce scrisese inainte"));
                    e.ModelSelB->click();
                    textAfterPick = e.MentiuneC->toPlainText();
@@ -123,6 +129,7 @@ TEST_F(MentionsTest, AMentionWrittenFromAModelIsStoredWholeAndShownInTheGrid) {
     EXPECT_EQ(title, QStringLiteral("Adaugare mentiune"));
     EXPECT_EQ(startText, QString());
     EXPECT_EQ(startDate, dmy(QDate::currentDate()));
+    EXPECT_EQ(focusAfterEnter, w.mentionEditor()->MentiuneC);
     EXPECT_EQ(offered, QStringLiteral("XN"));  // the birth models and the common ones, by IDM
     EXPECT_EQ(fullShown, longModel);           // the whole text, both pieces
     EXPECT_EQ(textAfterPick, longModel);       // the model replaces what was typed
@@ -285,7 +292,9 @@ TEST_F(MentionsTest, AFailedWriteShowsTheErrorAndKeepsTheClerksText) {
 }
 
 TEST_F(MentionsTest, ThePickerAddsChangesAndDeletesModelsOfItsRegister) {
-    SetIndex(QStringLiteral("IDM"), QStringLiteral("67"));
+    // A marriage model the birth picker does not list, and a counter left behind it.
+    db().exec("INSERT INTO MentSTAS (IDM, TIP, LIN1, LIN2) VALUES (66, 'C', 'Divortat ...', '')");
+    SetIndex(QStringLiteral("IDM"), QStringLiteral("5"));
     TSelMent picker;
     QString addCaption, addStart, modifyCaption, modifyStart;
     int step = 0;
@@ -321,7 +330,7 @@ TEST_F(MentionsTest, ThePickerAddsChangesAndDeletesModelsOfItsRegister) {
     EXPECT_EQ(modifyStart, QStringLiteral("Adoptat prin 'sentinta' nr. ..."));  // as stored: cleaned
     const auto models = ModelsFor(QStringLiteral("N"));
     ASSERT_EQ(models.size(), 1u);
-    EXPECT_EQ(models[0].id, 67);
+    EXPECT_EQ(models[0].id, 67);  // after every IDM in the table, not the counter's 5
     EXPECT_EQ(models[0].letter, QStringLiteral("N"));  // added from births: never "X"
     EXPECT_EQ(models[0].text, QStringLiteral("Adoptat prin sentinta civila nr. ... din ..."));
     ASSERT_TRUE(picker.current());

@@ -1,5 +1,11 @@
 #include "registers/common/mention_rules.h"
 
+#include "registers/common/mention_models.h"
+
+#include "core/services.h"
+#include "core/settings.h"
+#include "core/workspace.h"
+
 #include <exception>
 
 namespace orvelin::registers {
@@ -24,6 +30,12 @@ MentionWrite written(qint64 id) {
 }  // namespace
 
 bool IsAddTitle(const QString& title) { return title.toUpper().contains(QStringLiteral("ADAUG")); }
+
+std::optional<qint64> AddPickedModel(const QString& letter, const QString& text) {
+    if (ModelTextProblem(text)) return std::nullopt;
+    RaiseIndex(QStringLiteral("IDM"), IntOf(db().scalar("SELECT MAX(IDM) FROM MentSTAS")) + 1, false);
+    return AddModel(letter, text);
+}
 
 MentionWrite MentionWrites::add(qint64 crt, const QDate& date, const QString& text) const {
     if (const auto problem = MentionTextProblem(text, pieces_)) return failed(*problem);

@@ -36,6 +36,12 @@ inline const PickerMessage kNothingToDelete{QStringLiteral("Stergere Model"), QS
 inline const PickerMessage kDeleteModelQuestion{QStringLiteral("Stergere Model"),
                                                 QStringLiteral("\rDoriti sa stergeti modelul ?")};
 
+// Adds a model from the picker of register `letter` (AddModel). The counter IDM
+// is first raised above every IDM in the table: a counter left behind (the ini
+// restored from an older copy, or lost) would otherwise give a second model the
+// IDM of an existing one, and changing or deleting one would touch both.
+std::optional<qint64> AddPickedModel(const QString& letter, const QString& text);
+
 // The outcome of one mention write.
 struct MentionWrite {
     bool saved = false;

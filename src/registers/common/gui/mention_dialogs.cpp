@@ -191,7 +191,7 @@ void TSelMent::Button1Click() {
     if (!editor_->EditeazaModel(true)) return;
     try {
         // A model added from a register belongs to it, never to "X".
-        const auto id = AddModel(letter_, editor_->text());
+        const auto id = AddPickedModel(letter_, editor_->text());
         reopenAt(id);
     } catch (const std::exception& e) {
         Mesaj(QStringLiteral("Eroare"), QString::fromStdString(e.what()), mbOK, mkError);
