@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -171,6 +172,24 @@ TEST_F(MentionsTest, ModifyRewritesOnlyTheSelectedMentionAndStaysOnIt) {
     EXPECT_EQ(births().find(*first)->text, QStringLiteral("Casatorit cu ..."));
     EXPECT_EQ(w.SMDBGrid2->currentRow(), 1);
     EXPECT_EQ(w.SMDBGrid2->toolTip(), stored);
+}
+
+TEST_F(MentionsTest, AMentionAddedInTheArchiveViewGoesToTheArchiveTable) {
+    const WriteResult old = BirthWriter().add(BirthAct(1, 40, QDate(thisYear() - 1, 6, 1)), thisYear());
+    ASSERT_TRUE(old.saved);
+    TFNasteri w;
+    w.OpenTables();
+    w.ArhivaR->click();
+    ASSERT_EQ(w.currentCrt(), old.crt);
+    clerk({.editor = [](TMentiuni& e) {
+        e.MentiuneC->setPlainText(QStringLiteral("Casatorit(a) cu ..."));
+        e.MemoBut->click();
+    }});
+    w.AddMentBClick();
+    EXPECT_EQ(count("MentNOld", "CRT = ?1", old.crt), 1);
+    EXPECT_EQ(count("MentN"), 0);
+    ASSERT_EQ(w.mentions().size(), 1u);
+    EXPECT_EQ(gridCell(w, 0, 1), QStringLiteral("Casatorit(a) cu ..."));
 }
 
 TEST_F(MentionsTest, DeleteAsksFirstAndTakesOnlyTheSelectedMention) {

@@ -106,12 +106,14 @@ TSelMent::TSelMent(QWidget* parent) : QDialog(parent) {
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setWordWrap(false);
+    DBGrid1->setAccessibleName(QStringLiteral("Lista mentiuni"));
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { currentChanged(); });
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { AlesBClick(); });
     MentLarg = new QLabel(this);
     MentLarg->setObjectName(QStringLiteral("MentLarg"));
     MentLarg->setTextFormat(Qt::PlainText);
+    MentLarg->setAccessibleName(QStringLiteral("Mentiunea completa"));
     MentLarg->setWordWrap(true);
     MentLarg->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     MentLarg->setTextInteractionFlags(Qt::TextSelectableByMouse);
