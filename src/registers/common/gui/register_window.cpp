@@ -1,7 +1,10 @@
 #include "registers/common/gui/register_window.h"
 
 #include "registers/common/gui/certificate_dialog.h"
+#include "registers/common/gui/mention_dialogs.h"
+#include "registers/common/mention_rules.h"
 
+#include "controls/date_edit.h"
 #include "core/ui_seam.h"
 #include "documents/gui/listare.h"
 
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -59,6 +63,10 @@ RegisterWindow::RegisterWindow(const RegisterDescription& description, ActWriter
     connect(SMDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { currentRowChanged(); });
     SMDBGrid2 = childGrid(this, "SMDBGrid2", {QStringLiteral("Data"), QStringLiteral("Mentiune")});
+    // The mention grid's hint is the whole text of the mention clicked.
+    connect(SMDBGrid2, &QTableWidget::currentCellChanged, this, [this](int row) {
+        SMDBGrid2->setToolTip(row >= 0 && row < int(mentions_.size()) ? mentions_[size_t(row)].text : QString());
+    });
     SMDBGrid3 = childGrid(this, "SMDBGrid3", {QStringLiteral("Data"), QStringLiteral("Seria"), QStringLiteral("Nr.")});
     TotalL = new QLabel(this);
     TotalL->setObjectName(QStringLiteral("TotalL"));
@@ -249,9 +257,79 @@ void RegisterWindow::printCertificate(TListare&, const dbase::Rows&, const std::
     NotAvailableYet(QStringLiteral("Listare Certificat"));
 }
 
-void RegisterWindow::AddMentBClick() { NotAvailableYet(QStringLiteral("Mentiuni")); }
-void RegisterWindow::EditMentBClick() { NotAvailableYet(QStringLiteral("Mentiuni")); }
-void RegisterWindow::DelMentBClick() { NotAvailableYet(QStringLiteral("Mentiuni")); }
+// ---------------------------------------------------------------- mentions
+
+TMentiuni* RegisterWindow::mentionEditor() {
+    if (!mentiuni_) mentiuni_ = new TMentiuni(this);
+    return mentiuni_;
+}
+
+const Mention* RegisterWindow::selectedMention() const {
+    if (mentions_.empty()) return nullptr;
+    const int row = SMDBGrid2->currentRow();
+    return &mentions_[row >= 0 && row < int(mentions_.size()) ? size_t(row) : 0];
+}
+
+void RegisterWindow::showMentions(std::optional<qint64> id) {
+    fillChildren();
+    UpdateButtons();
+    int row = 0;
+    for (int i = 0; i < int(mentions_.size()); ++i)
+        if (id && mentions_[size_t(i)].id == *id) row = i;
+    if (mentions_.empty()) {
+        SMDBGrid2->setCurrentCell(-1, -1);
+        SMDBGrid2->setToolTip(QString());
+        return;
+    }
+    SMDBGrid2->setCurrentCell(row, 1);
+    SMDBGrid2->setToolTip(mentions_[size_t(row)].text);
+}
+
+void RegisterWindow::AddMentBClick() {
+    if (!crt_) return;
+    const qint64 crt = *crt_;
+    const MentionWrites writes(set_, d_.mentionPieces);
+    std::optional<qint64> written;
+    const bool saved = mentionEditor()->EditeazaMentiunea(
+        kAddMentionTitle, d_.modelLetter, d_.mentionPieces,
+        [&](const QDate& date, const QString& text) -> std::optional<QString> {
+            const MentionWrite w = writes.add(crt, date, text);
+            if (!w.saved) return w.error;
+            written = w.id;
+            return std::nullopt;
+        });
+    if (saved && written) showMentions(written);
+}
+
+void RegisterWindow::EditMentBClick() {
+    const Mention* selected = selectedMention();
+    if (!selected) return;
+    const qint64 id = selected->id;
+    TMentiuni* editor = mentionEditor();
+    // The register's room first: the loaded text must not be cut to another's.
+    editor->setPieces(d_.mentionPieces);
+    editor->DataC->setDate(selected->date);
+    editor->MentiuneC->setPlainText(selected->text);
+    const MentionWrites writes(set_, d_.mentionPieces);
+    const bool saved = editor->EditeazaMentiunea(
+        kModifyMentionTitle, d_.modelLetter, d_.mentionPieces,
+        [&](const QDate& date, const QString& text) -> std::optional<QString> {
+            const MentionWrite w = writes.modify(id, date, text);
+            return w.saved ? std::nullopt : std::optional<QString>(w.error);
+        });
+    if (saved) showMentions(id);
+}
+
+void RegisterWindow::DelMentBClick() {
+    const Mention* selected = selectedMention();
+    if (!selected) return;
+    const qint64 id = selected->id;
+    if (Mesaj(d_.mentionDeleteTitle, d_.mentionDeleteText, mbDa | mbNu, mkConfirmation) != mrYes) return;
+    const MentionWrite w = MentionWrites(set_, d_.mentionPieces).remove(id);
+    if (!w.saved) Mesaj(QStringLiteral("Eroare"), w.error, mbOK, mkError);
+    showMentions(std::nullopt);
+}
+
 void RegisterWindow::ListMentBClick() { NotAvailableYet(QStringLiteral("Comunicare de mentiune")); }
 
 }  // namespace orvelin::registers

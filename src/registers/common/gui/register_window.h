@@ -28,6 +28,7 @@ struct CertificateRow;
 namespace orvelin::registers {
 
 class CertificateDialog;
+class TMentiuni;
 
 class RegisterWindow : public QDialog {
     Q_OBJECT
@@ -89,9 +90,14 @@ public:
     // the window's own.
     TListare& listare();
     void setListare(TListare* listare) { listare_ = listare; }
+    // Add, modify and delete a mention of the selected act through the mention
+    // editor, each one transaction; the mention grid then shows the act's
+    // mentions, on the one written.
     void AddMentBClick();
     void EditMentBClick();
     void DelMentBClick();
+    // The mention editor of this register, made the first time it is needed.
+    TMentiuni* mentionEditor();
     // The communication of the selected mention.
     void ListMentBClick();
 
@@ -121,6 +127,11 @@ private:
     void currentRowChanged();
     void fillChildren();
     void fillCertificates();
+    // The mention on the grid's current row (the first when none is current).
+    const Mention* selectedMention() const;
+    // Lists the act's mentions again and stands on mention `id` (the first when
+    // it is not there); the grid's hint is its whole text.
+    void showMentions(std::optional<qint64> id);
 
     ActListModel* model_ = nullptr;
     TableSet set_;
@@ -134,6 +145,7 @@ private:
     CertificateDialog* certificateDialog_ = nullptr;
     TListare* listare_ = nullptr;
     std::unique_ptr<TListare> ownListare_;
+    TMentiuni* mentiuni_ = nullptr;
 };
 
 }  // namespace orvelin::registers
