@@ -340,6 +340,45 @@ TEST_F(MarriageWindowTest, SearchFiltersAndCancellingOrShowAllBringsEveryActBack
     EXPECT_TRUE(w.search()->Edit2->text().isEmpty());
 }
 
+TEST_F(MarriageWindowTest, TheScanChosenInTheEditorGoesWithTheActAndStaysWhenItsRemovalIsCancelled) {
+    const QString file = QString::fromStdString((tmp_.path() / "act.jpg").string());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("JPEG");
+    }
+    OpenScanRegister(MarriageRegister().scanWord);
+    TCasatorieF w;
+    w.OpenTables();
+    whenEditorOpens(w, [&](TAddCasatorie& e) {
+        typeSpouses(e);
+        e.Volumul->setText("1");
+        ui_.pickerAnswers = {file};
+        e.AddScanB->click();
+        EXPECT_TRUE(e.DelScanB->isEnabled());
+        EXPECT_FALSE(e.AddScanB->isEnabled());
+        e.MemoBut->click();
+    });
+    w.AddActBClick();
+    ASSERT_TRUE(w.currentCrt());
+    ASSERT_FALSE(w.ScanPath.isEmpty());
+    EXPECT_FALSE(w.CasatorieArh->isHidden());
+    const QString stored = w.ScanPath;
+
+    // "Sterge" in the editor, then "&Renunt": the stored scan stays.
+    whenEditorOpens(w, [&](TAddCasatorie& e) {
+        EXPECT_EQ(e.ScanFile, stored);
+        ui_.mesajAnswers = {mrYes};
+        e.DelScanB->click();
+        EXPECT_TRUE(e.ScanFile.isEmpty());
+        e.CancelBut->click();
+    });
+    w.EditActBClick();
+    EXPECT_EQ(FindScan(QString::number(*w.currentCrt())), stored);
+    EXPECT_TRUE(QFile::exists(stored));
+    CloseScanRegister();
+}
+
 TEST_F(MarriageWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
     TAddCasatorie e;
     QSet<QWidget*> named;

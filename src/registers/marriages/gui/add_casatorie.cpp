@@ -58,7 +58,7 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
         f.add(w, label(text, w, f.spoken(QString(text).remove(u'&'))));
     };
     auto* header = new QGroupBox(QStringLiteral("Act de casatorie"), this);
-    Form h(header, 3);
+    Form h(header, 4);
     addPair(h, Volumul = numberEdit("VOLUM"), "&Volumul");
     addPair(h, Nr = numberEdit("NR"), "&Numar Act");
     addPair(h, Litera = textEdit("NRDET"), "&Lit.");
@@ -148,9 +148,9 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
     MemoBut->disconnect(this);
     connect(MemoBut, &QPushButton::clicked, this, [this] { Memoreaza(); });
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(header, 3);
-    top->addWidget(conclusion, 2);
+    auto* top = new QVBoxLayout;
+    top->addWidget(header);
+    top->addWidget(conclusion);
     auto* spouses = new QHBoxLayout;
     spouses->addWidget(boxes[0]);
     spouses->addWidget(boxes[1]);

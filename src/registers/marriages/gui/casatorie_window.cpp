@@ -55,7 +55,7 @@ QGroupBox* titled(QWidget* parent, const QString& title, QWidget* content) {
 }
 
 QString line(const char* caption, const QString& value) {
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(caption), value.toHtmlEscaped());
+    return QStringLiteral("<b>%1</b> %2").arg(QString::fromUtf8(caption), value.toHtmlEscaped());
 }
 
 }  // namespace
@@ -398,12 +398,12 @@ void TCasatorieF::showAct(const std::optional<ActRecord>& act) {
             line("Nume", f("NUME")),
             line("Prenume", f("PRENUME")),
             line("Data nasterii", dmy(born)),
-            line("Locul si data nasterii: Localitatea", f("LOC") + QStringLiteral("  Judetul ") + f("JUD")),
-            line("Cetatenie", f("CETAT")) + QStringLiteral("   ") + line("Nationalitate", f("NATION")),
-            line("Domiciliul: Localitatea", f("DOMLOC") + QStringLiteral("  Adresa ") + f("ADRESA") +
-                                                QStringLiteral("  Judetul ") + f("DOMJUD")),
-            line("Date privind parintii: TATAL", f("TATAN") + QLatin1Char(' ') + f("TATAP")),
-            line("MAMA", f("MAMAN") + QLatin1Char(' ') + f("MAMAP")),
+            line("Locul nasterii: Localitatea", f("LOC")) + QStringLiteral("&nbsp;&nbsp; ") + line("Judetul", f("JUD")),
+            line("Cetatenie", f("CETAT")) + QStringLiteral("&nbsp;&nbsp; ") + line("Nationalitate", f("NATION")),
+            line("Domiciliul: Localitatea", f("DOMLOC")) + QStringLiteral("&nbsp;&nbsp; ") + line("Judetul", f("DOMJUD")),
+            line("Adresa", f("ADRESA")),
+            line("Date privind parintii: TATAL", f("TATAN") + QLatin1Char(' ') + f("TATAP")) +
+                QStringLiteral("&nbsp;&nbsp; ") + line("MAMA", f("MAMAN") + QLatin1Char(' ') + f("MAMAP")),
             line("Numele de familie dupa casatorie", f("NUMEF")),
             line("Nr.act / Data", f("ACTNR") + QStringLiteral(" / ") + dmy(a.date(Prefix(s) + QStringLiteral("ACTDATA")))),
         }
