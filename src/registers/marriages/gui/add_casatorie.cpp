@@ -289,14 +289,18 @@ bool TAddCasatorie::Memoreaza() {
     for (TDateEdit* d : findChildren<TDateEdit*>())
         if (!d->Verifica()) return false;
     const ActRecord clean = prepare(CleanRecord(d_.bindings, record()));
-    const auto stop = FirstMarriageStop(clean, context, [this](const QString& title, const QString& text) {
-        return Mesaj(title, text, mbDa | mbNu, mkWarning) == mrYes;
-    });
-    if (stop) {
-        QWidget* w = problemControl(stop->field);
+    // The first failed step stops the save, its control focused: a balloon, or a
+    // question whose answer other than Da keeps the editor open.
+    for (const MarriageCheck& step : MarriageChecks()) {
+        const auto message = step.check(clean, context);
+        if (!message) continue;
+        QWidget* w = problemControl(step.field);
         w->setFocus();
-        if (!stop->question) ShowProblem(stop->message, w);
-        return false;
+        if (step.questionTitle.isEmpty()) {
+            ShowProblem(*message, w);
+            return false;
+        }
+        if (Mesaj(step.questionTitle, *message, mbDa | mbNu, mkWarning) != mrYes) return false;
     }
     return MemoButClick();
 }
