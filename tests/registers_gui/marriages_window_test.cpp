@@ -416,6 +416,8 @@ protected:
 TEST_F(MarriagePapersTest, ExtractsUseTheTypedNumberForOneActAndEachActsOwnForAPeriod) {
     const int y = thisYear();
     seed({{1, QDate(y, 1, 5)}, {2, QDate(y, 1, 6)}});
+    // The template's name as an older data folder spells it.
+    ASSERT_TRUE(QFile::rename(dataPath("ExtrasC.rtf"), QFileInfo(dataPath("ExtrasC.rtf")).path() + "/Extrasc.rtf"));
     TCasatorieF w;
     w.OpenTables();
     auto list = [&](bool period, const QString& number) {
@@ -482,8 +484,6 @@ TEST_F(MarriagePapersTest, TheWindowsPapersAreWrittenAndOpened) {
     const auto crts = seed({{1, QDate(y, 1, 5)}, {2, QDate(y, 1, 6)}});
     MarriageWriter().add(MarriageAct(3, QDate(y, 1, 7)).set("FCETAT", "ITALIANA"), y);
     CertificateStore(MarriageRegister().current).add(crts[1], "CS", 4711, QDate(y, 2, 1));
-    // The template's name as an older data folder spells it.
-    ASSERT_TRUE(QFile::rename(dataPath("ExtrasC.rtf"), QFileInfo(dataPath("ExtrasC.rtf")).path() + "/Extrasc.rtf"));
     TCasatorieF w;
     w.OpenTables();
     ASSERT_TRUE(w.selectCrt(crts[1]));
@@ -493,24 +493,38 @@ TEST_F(MarriagePapersTest, TheWindowsPapersAreWrittenAndOpened) {
     whenPeriodAsked(w, QDate(y, 1, 1), QDate(y, 12, 31));
     w.Anexa55IndividualaClick();
     w.Anexa55CentralizatorClick();
-    w.ListaCnpClick();
-    w.CasatoriiMixteClick();
-    EXPECT_TRUE(ui_.messages.empty()) << ui_.messages[0].text.toStdString();
-    ASSERT_EQ(ui_.opened.size(), 6);
+    ASSERT_EQ(ui_.opened.size(), 4) << (ui_.messages.empty() ? "" : ui_.messages[0].text.toStdString());
     EXPECT_TRUE(QFileInfo(ui_.opened[0]).fileName().startsWith("Public"));
     EXPECT_TRUE(contents(ui_.opened[0]).contains("POPESCU ION"));
     EXPECT_TRUE(QFileInfo(ui_.opened[1]).fileName().startsWith("Anexa55_"));
     EXPECT_TRUE(contents(ui_.opened[1]).contains("4711"));  // the selected certificate
     EXPECT_TRUE(contents(ui_.opened[2]).contains("3T"));    // the foreign wife's act
-    for (int i = 3; i < 6; ++i) EXPECT_TRUE(ui_.opened[i].endsWith(".xlsx")) << ui_.opened[i].toStdString();
+
+    // The summary: husband and wife of every act from row 13, what follows moved below.
+    XlsxSheet summary;
+    summary.open(ui_.opened[3]);
+    EXPECT_EQ(summary.cellText(13, 1), QStringLiteral("1"));
+    EXPECT_EQ(summary.cellText(13, 2), QStringLiteral("POPESCU ION"));
+    EXPECT_EQ(summary.cellText(18, 1), QStringLiteral("6"));
+    EXPECT_EQ(summary.cellText(18, 2), QStringLiteral("IONESCU MARIA"));
+    EXPECT_EQ(summary.cellText(18, 3), QStringLiteral("3"));
+    EXPECT_EQ(summary.cellText(18, 4), QDate(y, 1, 7).toString("dd.MM.yyyy"));
+    EXPECT_EQ(summary.cellText(20, 2), QString::fromUtf8("Ofițer de stare civilă,"));
+    summary.close();
+
+    w.ListaCnpClick();
+    w.CasatoriiMixteClick();
+    EXPECT_TRUE(ui_.messages.empty()) << ui_.messages[0].text.toStdString();
+    ASSERT_EQ(ui_.opened.size(), 6);
+    for (int i = 4; i < 6; ++i) EXPECT_TRUE(ui_.opened[i].endsWith(".xlsx")) << ui_.opened[i].toStdString();
 
     // The mixed marriages hold only the act with the foreign wife.
     XlsxSheet sheet;
     sheet.open(ui_.opened[5]);
     QStringList numbers;
     for (int r = 1; r <= sheet.lastRow(); ++r)
-        if (sheet.cellText(r, 9) == QLatin1String("ITALIANA")) numbers << sheet.cellText(r, 2);
-    EXPECT_EQ(numbers, QStringList{QStringLiteral("3")});
+        if (sheet.cellText(r, 6) == QLatin1String("ROMANA")) numbers << sheet.cellText(r, 2) + sheet.cellText(r, 9);
+    EXPECT_EQ(numbers, QStringList{QStringLiteral("3ITALIANA")});
 
     // The multilingual extract and the birth communications come later.
     ui_.messages.clear();
