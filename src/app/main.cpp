@@ -15,6 +15,7 @@
 #include "documents/gui/template_menu.h"
 #include "documents/template_store.h"
 #include "registers/births/gui/nasteri_window.h"
+#include "registers/marriages/gui/casatorie_window.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     Contor();
     registers::births::TFNasteri fNasteri;
     fNasteri.setListare(&listare);
+    registers::marriages::TCasatorieF fCasatorii;
+    fCasatorii.setListare(&listare);
     // The listing font of the administration window reaches the print window when
     // the settings are loaded and whenever the administrator picks another.
     form4.onPrintFont = [&listare](const QFont& font) { listare.ApplyListFont(font); };
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
 
     form3.openAdministration = [&form4](const QString& user) { form4.OpenAdministration(user); };
     form3.setCommand(MenuCommand::Nasteri, [&fNasteri] { fNasteri.NasteriShow(); });
+    form3.setCommand(MenuCommand::Casatorii, [&fCasatorii] { fCasatorii.CasatorieShow(); });
     form3.setCommand(MenuCommand::Salvare, [&form21] { ui().execDialog(&form21); });
     form3.setCommand(MenuCommand::Opisuri,
                      [&] { FormulareClick(formulareF, form4.settings.values.consiliul); });

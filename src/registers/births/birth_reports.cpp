@@ -35,23 +35,6 @@ bool fillList(const QString& title, const char* file, const std::vector<std::pai
 
 }  // namespace
 
-QString ReportTemplate(const QString& title, const QString& file) {
-    const QString path = dataPath(file);
-    if (QFileInfo(path).isFile()) return path;
-    Mesaj(title, QStringLiteral("\rNu exista fisierul model Date\\") + file + QStringLiteral("!\rActualizati programul !"),
-          mbOK, mkError);
-    return {};
-}
-
-bool FillDocument(TRTFReplace& rtf, const QString& templatePath, const TemplateValues& values) {
-    rtf.RTFSursa = templatePath;
-    if (!rtf.BeginDocument(true)) return false;
-    for (const auto& [key, value] : values) rtf.AddValue(key, value);
-    rtf.AppendBody(1);
-    rtf.EndDocument();
-    return true;
-}
-
 bool ListBirthsAbroad(const dbase::Rows& rows, const Period& period) {
     return fillList(QStringLiteral("Nasteri in strainatate"), kAbroadTemplate,
                     {{QStringLiteral("#PERIOADA"), QStringLiteral("in perioada ") + periodText(period)}},

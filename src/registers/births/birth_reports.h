@@ -5,12 +5,9 @@
 #pragma once
 
 #include "registers/births/birth_register.h"
+#include "registers/common/papers.h"
 
 #include <QString>
-
-namespace orvelin {
-class TRTFReplace;
-}
 
 namespace orvelin::registers::births {
 
@@ -20,16 +17,6 @@ inline constexpr char kMultilingualTemplate[] = "ExtrasNM.rtf";
 inline constexpr char kAbroadTemplate[] = "ModelNS.xlsx";
 inline constexpr char kForeignParentsTemplate[] = "CenNasPS.xlsx";
 inline constexpr char kMaternityTemplate[] = "BordConst.xlsx";
-
-// The path of the data folder's template `file`; "" after the message `title` /
-// "Nu exista fisierul model Date\<file>! Actualizati programul !" (error kind).
-QString ReportTemplate(const QString& title, const QString& file);
-
-// One document of one record: the template's header, its body with `values`, the
-// closing brace, into rtf.RTFDest (chosen by the caller). False when the template
-// cannot be used (nothing is left behind); throws RtfError for a value the document
-// cannot hold.
-bool FillDocument(TRTFReplace& rtf, const QString& templatePath, const TemplateValues& values);
 
 // The lists, each into its template and handed to the spreadsheet program; false
 // when nothing was shown (the clerk has been told why).

@@ -65,17 +65,6 @@ QString line(const char* caption, const QString& value) {
 }
 
 // Fills the template into rtf.RTFDest; false after telling the clerk why it could not.
-bool makeDocument(TRTFReplace& rtf, const QString& title, const QString& model, const TemplateValues& values) {
-    try {
-        if (FillDocument(rtf, model, values)) return true;
-        Mesaj(title, QStringLiteral("\rFisierul model ") + QDir::toNativeSeparators(model) +
-                         QStringLiteral(" nu poate fi folosit!"), mbOK, mkError);
-    } catch (const RtfError& e) {
-        Mesaj(title, QString::fromUtf8(e.what()), mbOK, mkError);
-    }
-    return false;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- search dialog
@@ -465,7 +454,7 @@ void TFNasteri::ExtrasClick() {
               mkError);
         return;
     }
-    if (makeDocument(rtf, QStringLiteral("Extras de nastere"), model, values)) rtf.ShowDocument(false);
+    if (MakeDocument(rtf, QStringLiteral("Extras de nastere"), model, values)) rtf.ShowDocument(false);
 }
 
 void TFNasteri::ExtrasMultilingvClick() {
@@ -473,19 +462,12 @@ void TFNasteri::ExtrasMultilingvClick() {
         ShowProblem(QStringLiteral("Nu aveti nici un Act de Nastere!"), SMDBGrid1);
         return;
     }
-    const QString model = ReportTemplate(QStringLiteral("Extras Nastere"), QLatin1String(kMultilingualTemplate));
-    if (model.isEmpty() || !extrasM_->AlegeExtrasMultilingv(QStringLiteral("Extras de nastere multilingv"))) return;
-    const TemplateValues values = BirthMultilingualValues(*currentAct(), mentions(), extrasM_->serviciu(),
-                                                          extrasM_->dataEliberarii(), OfficeSettings::Read().codOperator);
-    TRTFReplace rtf;
-    if (!rtf.NextFreeDest(workspace().appDir + QStringLiteral("/ExtrNM"))) {
-        Mesaj(QStringLiteral("Extras Nastere"),
-              QStringLiteral("\rToate extrasele ExtrNM sunt deschise!\rInchideti-le si incercati din nou."), mbOK, mkError);
-        return;
-    }
-    if (!makeDocument(rtf, QStringLiteral("Extras Nastere"), model, values)) return;
-    if (extrasM_->preview()) rtf.ShowDocument(false);
-    else rtf.PrintDocument();
+    extrasM_->ListeazaExtras(QStringLiteral("Extras de nastere multilingv"), QStringLiteral("Extras Nastere"),
+                             QLatin1String(kMultilingualTemplate), QStringLiteral("ExtrNM"),
+                             [this](const QString& serviciu, const QDate& dataElib) {
+                                 return BirthMultilingualValues(*currentAct(), mentions(), serviciu, dataElib,
+                                                                OfficeSettings::Read().codOperator);
+                             });
 }
 
 void TFNasteri::StrainatateClick() { rapStrain_->RaportNasStrain(); }

@@ -5,6 +5,8 @@
 #include "core/office_settings.h"
 #include "core/settings.h"
 #include "core/ui_seam.h"
+#include "core/workspace.h"
+#include "documents/rtf_replace.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -95,6 +97,24 @@ void TExtrasM::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+bool TExtrasM::ListeazaExtras(const QString& title, const QString& messageTitle, const QString& file,
+                              const QString& stem,
+                              const std::function<TemplateValues(const QString&, const QDate&)>& values) {
+    const QString model = ReportTemplate(messageTitle, file);
+    if (model.isEmpty() || !AlegeExtrasMultilingv(title)) return false;
+    TRTFReplace rtf;
+    if (!rtf.NextFreeDest(workspace().appDir + QLatin1Char('/') + stem)) {
+        Mesaj(messageTitle,
+              QStringLiteral("\rToate extrasele %1 sunt deschise!\rInchideti-le si incercati din nou.").arg(stem), mbOK,
+              mkError);
+        return false;
+    }
+    if (!MakeDocument(rtf, messageTitle, model, values(serviciu(), dataEliberarii()))) return false;
+    if (preview()) rtf.ShowDocument(false);
+    else rtf.PrintDocument();
+    return true;
 }
 
 }  // namespace orvelin::registers

@@ -7,6 +7,10 @@
 #include <QDate>
 #include <QDialog>
 
+#include "registers/common/papers.h"
+
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +38,14 @@ public:
     // under `title`. True when the clerk chose "&Listeaza"; the service and the
     // preview choice are then remembered.
     bool AlegeExtrasMultilingv(const QString& title);
+
+    // The whole extract: the template `file` of the data folder (a missing one is
+    // told under `messageTitle` before the clerk types anything), the dialog under
+    // `title`, the register's values from the service and the issue date, the
+    // document under the first free name of `stem` in the program folder, then
+    // previewed or printed as the clerk chose. True when a document was made.
+    bool ListeazaExtras(const QString& title, const QString& messageTitle, const QString& file, const QString& stem,
+                        const std::function<TemplateValues(const QString& serviciu, const QDate& dataElib)>& values);
 
     QString serviciu() const;
     QDate dataEliberarii() const;

@@ -1,0 +1,317 @@
+#include "registers/marriages/gui/add_casatorie.h"
+
+#include "registers/marriages/marriage_register.h"
+
+#include "controls/cnp_edit.h"
+#include "controls/date_edit.h"
+#include "core/gui/scan_window.h"
+#include "core/gui/widgets_helpers.h"
+#include "core/office_settings.h"
+#include "core/ui_seam.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvelin::registers::marriages {
+
+namespace {
+
+// Rows of label and control in a group box; the box's title goes before the
+// caption for a screen reader ("SOTIA: Nume").
+class Form {
+public:
+    Form(QGroupBox* box, int columns) : grid_(new QGridLayout(box)), title_(box->title().trimmed()), columns_(columns) {}
+    QString spoken(const QString& caption) const { return title_ + QStringLiteral(": ") + caption; }
+    void add(QWidget* w, QLabel* label) {
+        grid_->addWidget(label, row_, col_ * 2);
+        grid_->addWidget(w, row_, col_ * 2 + 1);
+        if (++col_ >= columns_) {
+            col_ = 0;
+            ++row_;
+        }
+    }
+
+private:
+    QGridLayout* grid_;
+    QString title_;
+    int columns_;
+    int row_ = 0, col_ = 0;
+};
+
+const Spouse kSpouses[] = {Spouse::Husband, Spouse::Wife};
+
+}  // namespace
+
+TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), parent) {
+    setObjectName(QStringLiteral("TAddCasatorie"));
+    setWindowTitle(QStringLiteral("Casatorii"));
+
+    auto addPair = [this](Form& f, QWidget* w, const char* caption) {
+        const QString text = QString::fromUtf8(caption);
+        f.add(w, label(text, w, f.spoken(QString(text).remove(u'&'))));
+    };
+    auto* header = new QGroupBox(QStringLiteral("Act de casatorie"), this);
+    Form h(header, 4);
+    addPair(h, Volumul = numberEdit("VOLUM"), "&Volumul");
+    addPair(h, Nr = numberEdit("NR"), "&Numar Act");
+    addPair(h, Litera = textEdit("NRDET"), "&Lit.");
+    addPair(h, DinData = dateEdit("DINDATA", false), "din &data");
+    addPair(h, NrInreg = numberEdit("NRINREG"), "Nr. Inregistrare");
+    addPair(h, MemoryEdit1 = textEdit("INRGLOC"), "Inregistrat la");
+    addPair(h, MemoryEdit18 = textEdit("INRGJUD"), "Judetul");
+
+    auto* conclusion = new QGroupBox(QStringLiteral("Data si locul incheierii casatoriei"), this);
+    Form c(conclusion, 3);
+    addPair(c, InchLoc = textEdit("INCHLOC"), "Localitatea");
+    addPair(c, InchJud = textEdit("INCHJUD"), "Judetul");
+    addPair(c, InchData = dateEdit("INCHDATA", true), "Data");
+
+    // The two spouses have the same fields under their own prefix.
+    struct Side {
+        TCNPEdit** code;
+        QLineEdit **name, **firstName, **address, **fatherName, **fatherFirst, **motherName, **motherFirst, **married,
+            **actNr;
+        TDateEdit **born, **actDate;
+        QComboBox **loc, **jud, **cetat, **nation, **domLoc, **domJud;
+    };
+    const Side sides[] = {
+        {&CNPEdit1, &MemoryEdit2, &MemoryEdit4, &MemoryEdit6, &MemoryEdit8, &MemoryEdit11, &MemoryEdit13, &MemoryEdit12,
+         &MemoryEdit16, &MActNr, &DataNastereSotD, &MActData, &ComboBox1, &ComboBox3, &ComboBox5, &ComboBox7, &ComboBox9,
+         &ComboBox11},
+        {&CNPEdit2, &MemoryEdit3, &MemoryEdit5, &MemoryEdit7, &MemoryEdit9, &MemoryEdit10, &MemoryEdit14, &MemoryEdit15,
+         &MemoryEdit17, &FActNr, &DataNastereSotieD, &FActData, &ComboBox2, &ComboBox4, &ComboBox6, &ComboBox8,
+         &ComboBox10, &ComboBox12},
+    };
+    QGroupBox* boxes[2];
+    for (int i = 0; i < 2; ++i) {
+        const Side& s = sides[i];
+        const QString P = Prefix(kSpouses[i]);
+        auto* box = new QGroupBox(i == 0 ? QStringLiteral("SOTUL") : QStringLiteral("SOTIA"), this);
+        Form f(box, 1);
+        addPair(f, *s.code = codeEdit(P + "CNP"), "C.N.P.");
+        addPair(f, *s.name = textEdit(P + "NUME"), "Nume");
+        addPair(f, *s.firstName = textEdit(P + "PRENUME"), "Prenume");
+        *s.born = dateEdit(QString(), true);
+        (*s.born)->setObjectName(i == 0 ? QStringLiteral("DataNastereSotD") : QStringLiteral("DataNastereSotieD"));
+        addPair(f, *s.born, "Data nasterii");
+        addPair(f, *s.loc = comboBox(P + "LOC", {}, true), "Locul nasterii: Localitatea");
+        addPair(f, *s.jud = comboBox(P + "JUD", {}, true), "Judetul");
+        addPair(f, *s.cetat = comboBox(P + "CETAT", {}, true), "Cetatenia");
+        addPair(f, *s.nation = comboBox(P + "NATION", {}, true), "Nationalitatea");
+        addPair(f, *s.domLoc = comboBox(P + "DOMLOC", {}, true), "Domiciliul: Localitatea");
+        *s.address = textEdit(P + "ADRESA");
+        (*s.address)->setValidator(nullptr);  // the street address keeps its letters as typed
+        addPair(f, *s.address, "Adresa");
+        addPair(f, *s.domJud = comboBox(P + "DOMJUD", {}, true), "Judetul");
+        addPair(f, *s.fatherName = textEdit(P + "TATAN"), "Tatal: Nume");
+        addPair(f, *s.fatherFirst = textEdit(P + "TATAP"), "Tatal: Prenume");
+        addPair(f, *s.motherName = textEdit(P + "MAMAN"), "Mama: Nume");
+        addPair(f, *s.motherFirst = textEdit(P + "MAMAP"), "Mama: Prenume");
+        addPair(f, *s.actNr = textEdit(P + "ACTNR"), "Act nastere: Numar");
+        addPair(f, *s.actDate = dateEdit(P + "ACTDATA", true), "Act nastere: Data");
+        addPair(f, *s.married = textEdit(P + "NUMEF"), "Numele de familie");
+        boxes[i] = box;
+    }
+
+    auto* scan = new QGroupBox(QStringLiteral("Scanare"), this);
+    auto* scanRow = new QHBoxLayout(scan);
+    ArataScanB = MakeButton(this, "ArataScanB", "Arata");
+    ArataScanB->setToolTip(QStringLiteral("Arata Actul scanat."));
+    AddScanB = MakeButton(this, "AddScanB", "Adauga");
+    AddScanB->setToolTip(QStringLiteral("Adauga Actul scanat."));
+    DelScanB = MakeButton(this, "DelScanB", "Sterge");
+    DelScanB->setToolTip(QStringLiteral("Sterge Actul scanat."));
+    for (QPushButton* b : {ArataScanB, AddScanB, DelScanB}) scanRow->addWidget(b);
+    connect(ArataScanB, &QPushButton::clicked, this, [this] { ShowScan(ScanFile); });
+    connect(AddScanB, &QPushButton::clicked, this, [this] {
+        const QString chosen = PickScanFile();
+        if (!chosen.isEmpty()) ScanFile = chosen;
+        UpdateScanButtons();
+    });
+    connect(DelScanB, &QPushButton::clicked, this, [this] {
+        // Nothing leaves the archive until the act is saved.
+        if (Mesaj(QStringLiteral("Stergere Act scanat"), QStringLiteral("Doriti sa stergeti Actul %1?").arg(ScanFile),
+                  mbDa | mbNu, mkConfirmation) != mrYes)
+            return;
+        ScanFile.clear();
+        UpdateScanButtons();
+    });
+
+    // "&Memoreaza" asks its questions before the base's save.
+    MemoBut->disconnect(this);
+    connect(MemoBut, &QPushButton::clicked, this, [this] { Memoreaza(); });
+
+    auto* top = new QVBoxLayout;
+    top->addWidget(header);
+    top->addWidget(conclusion);
+    auto* spouses = new QHBoxLayout;
+    spouses->addWidget(boxes[0]);
+    spouses->addWidget(boxes[1]);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(scan);
+    bottom->addStretch(1);
+    bottom->addLayout(ButtonRow({MemoBut, CancelBut}));
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(Titlu);
+    page->addLayout(top);
+    page->addLayout(spouses);
+    page->addLayout(bottom);
+
+    // What the editor fills while the clerk types.
+    connect(CNPEdit1, &QLineEdit::textChanged, this, [this] { codeChanged(0); });
+    connect(CNPEdit2, &QLineEdit::textChanged, this, [this] { codeChanged(1); });
+    connect(MemoryEdit2, &QLineEdit::editingFinished, this, [this] {
+        ActRecord r = record();
+        FillParentSurnames(r, Spouse::Husband);
+        fill(r, {MemoryEdit8, MemoryEdit13}, {"MTATAN", "MMAMAN"});
+    });
+    connect(MemoryEdit3, &QLineEdit::editingFinished, this, [this] {
+        ActRecord r = record();
+        FillParentSurnames(r, Spouse::Wife);
+        fill(r, {MemoryEdit9, MemoryEdit14}, {"FTATAN", "FMAMAN"});
+    });
+    connect(MemoryEdit16, &QLineEdit::editingFinished, this, [this] {
+        ActRecord r = record();
+        FillWifeMarriedName(r);
+        fill(r, {MemoryEdit17}, {"FNUMEF"});
+    });
+    UpdateScanButtons();
+}
+
+void TAddCasatorie::fill(const ActRecord& filled, std::initializer_list<QLineEdit*> edits,
+                         std::initializer_list<const char*> fields) {
+    auto field = fields.begin();
+    for (QLineEdit* e : edits) {
+        if (e->text().trimmed().isEmpty()) e->setText(filled.text(QLatin1String(*field)));
+        ++field;
+    }
+}
+
+void TAddCasatorie::codeChanged(int spouse) {
+    if (loading_) return;
+    const Spouse s = kSpouses[spouse];
+    ActRecord r;
+    r.set(Prefix(s) + QStringLiteral("CNP"), (spouse == 0 ? CNPEdit1 : CNPEdit2)->text());
+    ApplySpouseCode(r, s);
+    const QDate born = SpouseBirthDate(r, s);
+    if (!born.isValid()) return;  // no date in the code: what is shown stays
+    (spouse == 0 ? DataNastereSotD : DataNastereSotieD)->setDate(born);
+    (spouse == 0 ? MActData : FActData)->setDate(r.date(Prefix(s) + QStringLiteral("ACTDATA")));
+}
+
+ActRecord TAddCasatorie::record() const {
+    ActRecord r = ActEditor::record();
+    SetSpouseBirthDate(r, Spouse::Husband, DataNastereSotD->date());
+    SetSpouseBirthDate(r, Spouse::Wife, DataNastereSotieD->date());
+    return r;
+}
+
+void TAddCasatorie::load(const ActRecord& act) {
+    loading_ = true;
+    ActEditor::load(act);
+    // Parts that form no date show the date edit's empty state, never today.
+    DataNastereSotD->setDate(SpouseBirthDate(act, Spouse::Husband));
+    DataNastereSotieD->setDate(SpouseBirthDate(act, Spouse::Wife));
+    loading_ = false;
+}
+
+ActRecord TAddCasatorie::prepare(const ActRecord& clean) const { return PrepareMarriageRecord(clean); }
+
+void TAddCasatorie::IncarcaComboIni() {
+    const std::pair<QComboBox*, const char*> lists[] = {
+        {ComboBox1, "MLOC"},       {ComboBox2, "FLOC"},      {ComboBox3, "MJUD"},      {ComboBox4, "FJUD"},
+        {ComboBox5, "MCETAT"},     {ComboBox6, "FCETAT"},    {ComboBox7, "MNATION"},   {ComboBox8, "FNATION"},
+        {ComboBox9, "MDOMLOC"},    {ComboBox10, "FDOMLOC"},  {ComboBox11, "MDOMJUD"},  {ComboBox12, "FDOMJUD"},
+    };
+    for (const auto& [combo, field] : lists) {
+        combo->clear();
+        FillComboDistinct(combo, MarriageRegister().current.acts, Filter(), QLatin1String(field));
+    }
+    combosLoaded_ = true;
+}
+
+void TAddCasatorie::CurataCasatorie() {
+    if (!combosLoaded_) IncarcaComboIni();
+    const OfficeValues office = OfficeSettings::Read();
+    load(NewMarriageAct(office.comuna.toUpper(), office.judet.toUpper(), QDate::currentDate()));
+}
+
+void TAddCasatorie::UpdateScanButtons() {
+    ArataScanB->setEnabled(!ScanFile.isEmpty());
+    DelScanB->setEnabled(!ScanFile.isEmpty());
+    AddScanB->setEnabled(ScanFile.isEmpty());
+}
+
+bool TAddCasatorie::ActCasatorieNou() {
+    Titlu->setText(QStringLiteral("ADAUGARE ACT DE CASATORIE"));
+    CurataCasatorie();
+    context = CheckContext{false, 0, QDate::currentDate().year()};
+    clearResult();
+    UpdateScanButtons();
+    CNPEdit1->setFocus();
+    ui().execDialog(this);
+    return saved();
+}
+
+bool TAddCasatorie::ActCasatorieModificat(qint64 crt, const ActRecord& act, const QString& scanFile) {
+    Titlu->setText(QStringLiteral("MODIFICARE ACT DE CASATORIE"));
+    if (!combosLoaded_) IncarcaComboIni();
+    load(act);
+    ScanFile = scanFile;
+    context = CheckContext{true, crt, QDate::currentDate().year()};
+    clearResult();
+    UpdateScanButtons();
+    ui().execDialog(this);
+    return saved();
+}
+
+QWidget* TAddCasatorie::problemControl(const QString& field) const {
+    if (field == QLatin1String("MANUL")) return DataNastereSotD;
+    if (field == QLatin1String("FANUL")) return DataNastereSotieD;
+    QWidget* w = control(field);
+    return w ? w : const_cast<TAddCasatorie*>(this);
+}
+
+bool TAddCasatorie::Memoreaza() {
+    // The office's checks run on the record as it will be written; the date edits'
+    // own checks come first, as the base save runs them.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (qobject_cast<TDateEdit*>(e) || qobject_cast<QComboBox*>(e->parentWidget())) continue;
+        e->setText(CleanText(e->text()));
+    }
+    for (TDateEdit* d : findChildren<TDateEdit*>())
+        if (!d->Verifica()) return false;
+    const ActRecord clean = prepare(CleanRecord(d_.bindings, record()));
+    // The first failed step stops the save, its control focused: a balloon, or a
+    // question whose answer other than Da keeps the editor open.
+    for (const MarriageCheck& step : MarriageChecks()) {
+        const auto message = step.check(clean, context);
+        if (!message) continue;
+        QWidget* w = problemControl(step.field);
+        w->setFocus();
+        if (step.questionTitle.isEmpty()) {
+            ShowProblem(*message, w);
+            return false;
+        }
+        if (Mesaj(step.questionTitle, *message, mbDa | mbNu, mkWarning) != mrYes) return false;
+    }
+    return MemoButClick();
+}
+
+void TAddCasatorie::keyPressEvent(QKeyEvent* e) {
+    // Enter in the last field saves; elsewhere the base moves to the next control.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == MemoryEdit17) {
+        Memoreaza();
+        return;
+    }
+    ActEditor::keyPressEvent(e);
+}
+
+}  // namespace orvelin::registers::marriages

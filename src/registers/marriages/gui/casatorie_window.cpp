@@ -1,0 +1,516 @@
+#include "registers/marriages/gui/casatorie_window.h"
+
+#include "registers/marriages/gui/add_casatorie.h"
+
+#include "registers/common/gui/certificate_dialog.h"
+#include "registers/common/gui/multilingual_extract_dialog.h"
+#include "registers/common/gui/period_dialog.h"
+
+#include "controls/date_edit.h"
+#include "core/gui/contor.h"
+#include "core/gui/scan_window.h"
+#include "core/gui/widgets_helpers.h"
+#include "core/office_settings.h"
+#include "core/scans.h"
+#include "core/ui_seam.h"
+#include "documents/gui/listare.h"
+#include "documents/rtf_replace.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace orvelin::registers::marriages {
+
+namespace {
+
+QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint) {
+    QPushButton* b = MakeButton(parent, name, caption);
+    if (hint) b->setToolTip(QString::fromUtf8(hint));
+    return b;
+}
+
+QLabel* details(QWidget* parent, const char* name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    l->setWordWrap(true);
+    return l;
+}
+
+QGroupBox* titled(QWidget* parent, const QString& title, QWidget* content) {
+    auto* box = new QGroupBox(title, parent);
+    (new QVBoxLayout(box))->addWidget(content);
+    return box;
+}
+
+QString line(const char* caption, const QString& value) {
+    return QStringLiteral("<b>%1</b> %2").arg(QString::fromUtf8(caption), value.toHtmlEscaped());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- search dialog
+
+TCautaCasatF::TCautaCasatF(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TCautaCasatF"));
+    setWindowTitle(QStringLiteral("Cautare Acte de Casatorie"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto field = [&](const char* name, const char* caption, int width, bool numeric) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        if (numeric) {
+            SetNumericStyle(e);
+            e->setMaxLength(width);
+        } else {
+            SetUpperCase(e, width);
+        }
+        grid->addWidget(BindLabel(new QLabel(QString::fromUtf8(caption), this), e), row, 0);
+        grid->addWidget(e, row++, 1);
+        return e;
+    };
+    Edit1 = field("Edit1", "Nume familie sot", 32, false);
+    Edit6 = field("Edit6", "Nume familie sotie", 32, false);
+    NrAct = field("NrAct", "ACTUL Nr.", 6, true);
+    AnulAct = field("AnulAct", "din anul", 4, true);
+    Edit2 = field("Edit2", "SOT Nume", 32, false);
+    Edit3 = field("Edit3", "SOT Prenume", 32, false);
+    Edit4 = field("Edit4", "SOTIE Nume", 32, false);
+    Edit5 = field("Edit5", "SOTIE Prenume", 32, false);
+    SearchBut = MakeButton(this, "SearchBut", "&Cauta");
+    CancelBut = MakeButton(this, "CancelBut", "&Renunt");
+    connect(SearchBut, &QPushButton::clicked, this, [this] {
+        for (QLineEdit* e : {Edit1, Edit6, Edit2, Edit3, Edit4, Edit5}) e->setText(e->text().trimmed());
+        accept();
+    });
+    connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(grid);
+    page->addLayout(ButtonRow({SearchBut, CancelBut}));
+}
+
+MarriageSearchCriteria TCautaCasatF::criteria() const {
+    MarriageSearchCriteria c;
+    c.husbandMarriedName = Edit1->text();
+    c.wifeMarriedName = Edit6->text();
+    c.husbandName = Edit2->text();
+    c.husbandFirstName = Edit3->text();
+    c.wifeName = Edit4->text();
+    c.wifeFirstName = Edit5->text();
+    c.number = NrAct->text().toLongLong();
+    c.year = AnulAct->text().toInt();
+    return c;
+}
+
+SearchOutcome TCautaCasatF::Cauta() {
+    Edit1->setFocus();
+    const bool confirmed = ui().execDialog(this) == QDialog::Accepted;
+    return MarriageSearch(criteria(), confirmed);
+}
+
+void TCautaCasatF::ClearSearch() {
+    for (QLineEdit* e : {Edit1, Edit6, Edit2, Edit3, Edit4, Edit5, NrAct, AnulAct}) e->clear();
+}
+
+void TCautaCasatF::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (focusWidget() == Edit5) SearchBut->click();
+        else focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- extract dialog
+
+TExtrasCasatF::TExtrasCasatF(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TExtrasCasatF"));
+    setWindowTitle(QStringLiteral("Orvelin"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    SetNumericStyle(Edit2);
+    Edit2->setMaxLength(10);
+    Edit5 = new QLineEdit(this);
+    Edit5->setObjectName(QStringLiteral("Edit5"));
+    SetUpperCase(Edit5, 32);
+    UnAct = new QRadioButton(QStringLiteral("Doar pentru Actul selectat"), this);
+    UnAct->setObjectName(QStringLiteral("UnAct"));
+    UnAct->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("Pentru Actele din perioada"), this);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    Data0 = new TDateEdit(this);
+    Data0->setObjectName(QStringLiteral("Data0"));
+    Data1 = new TDateEdit(this);
+    Data1->setObjectName(QStringLiteral("Data1"));
+    const QDate today = QDate::currentDate();
+    Data0->setDate(today.addMonths(-1));
+    Data1->setDate(today);
+    ListeazaB = MakeButton(this, "ListeazaB", "&Listeaza");
+    RenuntB = MakeButton(this, "RenuntB", "&Renunt");
+    connect(ListeazaB, &QPushButton::clicked, this, &TExtrasCasatF::ListeazaBClick);
+    connect(RenuntB, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(BindLabel(new QLabel(QStringLiteral("Extras nr."), this), Edit2), 0, 0);
+    grid->addWidget(Edit2, 0, 1, 1, 3);
+    grid->addWidget(BindLabel(new QLabel(QStringLiteral("Catre"), this), Edit5), 1, 0);
+    grid->addWidget(Edit5, 1, 1, 1, 3);
+    grid->addWidget(UnAct, 2, 0, 1, 4);
+    grid->addWidget(RadioButton2, 3, 0, 1, 4);
+    grid->addWidget(BindLabel(new QLabel(QStringLiteral("de la"), this), Data0, QStringLiteral("Perioada: de la")), 4, 0);
+    grid->addWidget(Data0, 4, 1);
+    grid->addWidget(BindLabel(new QLabel(QStringLiteral("  -  "), this), Data1, QStringLiteral("Perioada: pana la")), 4, 2);
+    grid->addWidget(Data1, 4, 3);
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(MakeDialogHeader(this, QStringLiteral("Listare Extras de casatorie"), 1.3));
+    page->addLayout(grid);
+    page->addLayout(ButtonRow({ListeazaB, RenuntB}));
+}
+
+bool TExtrasCasatF::AskExtract(const QString& number) {
+    accepted_ = false;
+    Edit2->setText(number);
+    Edit5->clear();
+    Edit5->setFocus();
+    ui().execDialog(this);
+    return accepted_;
+}
+
+void TExtrasCasatF::ListeazaBClick() {
+    if (RequireEdit(Edit2, QStringLiteral("Lipseste Numar extras!"))) return;
+    if (RequireEdit(Edit5, QStringLiteral("Lipseste Catre!"))) return;
+    if (RadioButton2->isChecked() && !(Data0->Verifica() && Data1->Verifica())) return;
+    accepted_ = true;
+    accept();
+}
+
+ExtractRequest TExtrasCasatF::request() const {
+    ExtractRequest r;
+    r.number = Edit2->text();
+    r.catre = Edit5->text();
+    r.onlySelected = UnAct->isChecked();
+    r.period = {Data0->date(), Data1->date()};
+    return r;
+}
+
+void TExtrasCasatF::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (focusWidget() == Edit5) ListeazaB->click();
+        else focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- register window
+
+TCasatorieF::TCasatorieF(QWidget* parent)
+    : RegisterWindow(MarriageRegister(), MarriageWriter(), parent),
+      editor_(new TAddCasatorie(this)),
+      search_(new TCautaCasatF(this)),
+      extract_(new TExtrasCasatF(this)),
+      period_(new TPerComF(this)),
+      extrasM_(new TExtrasM(this)) {
+    setObjectName(QStringLiteral("TCasatorieF"));
+    setCertificateDialog(new TAddCertifCasF(this));
+    // "Anul" shows the year of the act date.
+    model()->setFormatter([](const GridColumn& column, const dbase::Value& v) {
+        if (column.title == QLatin1String("Anul")) return GridText(v).right(4);
+        return GridText(v);
+    });
+    TotalCasL = TotalL;
+    Header = MakeDialogHeader(this, QStringLiteral("Acte de Casatorie"), 1.3);
+
+    AddActB = button(this, "AddActB", "Adauga Act", "Adauga Act de Casatorie nou.");
+    EditActB = button(this, "EditActB", "Modifica Act", "Modifica actul de casatorie ales mai sus.");
+    DelActB = button(this, "DelActB", "Sterge Act", "Sterge definitiv actul de casatorie ales mai sus.");
+    FindActB = button(this, "FindActB", "Cautare Act", "Cauta un Act de Casatorie dupa nume si prenume.");
+    AllActB = button(this, "AllActB", "Afiseaza toate actele", "Anuleaza cautarile.");
+    RapB = button(this, "RapB", "Rapoarte / Listari", "Listeaza Certificatul de Casatorie si alte liste si rapoarte.");
+    BStatB = button(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
+    connect(AddActB, &QPushButton::clicked, this, &TCasatorieF::AddActBClick);
+    connect(EditActB, &QPushButton::clicked, this, &TCasatorieF::EditActBClick);
+    connect(DelActB, &QPushButton::clicked, this, &TCasatorieF::DelActBClick);
+    connect(FindActB, &QPushButton::clicked, this, &TCasatorieF::FindActBClick);
+    connect(AllActB, &QPushButton::clicked, this, &TCasatorieF::AllActBClick);
+    connect(BStatB, &QPushButton::clicked, this, &TCasatorieF::BStatBClick);
+    CasatorieArh = button(this, "CasatorieArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
+    CasatorieArh->setVisible(false);
+    connect(CasatorieArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
+
+    AddMentB = button(this, "AddMentB", "Adauga", nullptr);
+    EditMentB = button(this, "EditMentB", "Modifica", nullptr);
+    DelMentB = button(this, "DelMentB", "Sterge", nullptr);
+    ListComB = button(this, "ListComB", "Comunicare", "Listeaza Comunicarea de mentiune.");
+    AddCertifB = button(this, "AddCertifB", "Adauga certificat", "Adauga un certificat nou.");
+    DelCertifB = button(this, "DelCertifB", "Sterge certificat", "Sterge certificatul ales.");
+    ListCertifB = button(this, "ListCertifB", "Anexa 55", "Listeaza Anexa 55 pentru Certificatul ales.");
+    connect(AddMentB, &QPushButton::clicked, this, &TCasatorieF::AddMentBClick);
+    connect(EditMentB, &QPushButton::clicked, this, &TCasatorieF::EditMentBClick);
+    connect(DelMentB, &QPushButton::clicked, this, &TCasatorieF::DelMentBClick);
+    connect(ListComB, &QPushButton::clicked, this, &TCasatorieF::ListMentBClick);
+    connect(AddCertifB, &QPushButton::clicked, this, &TCasatorieF::AddCertBClick);
+    connect(DelCertifB, &QPushButton::clicked, this, &TCasatorieF::DelCertBClick);
+    connect(ListCertifB, &QPushButton::clicked, this, &TCasatorieF::ListCertifBClick);
+    setActCommands({EditActB, DelActB, BStatB, AddMentB, AddCertifB});
+    setMentionCommands({EditMentB, DelMentB, ListComB});
+    setCertificateCommands({DelCertifB, ListCertifB});
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu* certificate = PopupMenu1->addMenu(QStringLiteral("Listare Certificat de casatorie"));
+    Original1 = certificate->addAction(QStringLiteral("Original"), this, [this] { PrintCertificate(false); });
+    DuplicatB = certificate->addAction(QStringLiteral("Duplicat"), this, [this] { PrintCertificate(true); });
+    ListareExtras1 = PopupMenu1->addAction(QStringLiteral("Listare Extrase"), this, &TCasatorieF::ListareExtraseClick);
+    ExtrasdeCasatorieMultilingv1 = PopupMenu1->addAction(QStringLiteral("Extras de Casatorie Multilingv"), this,
+                                                         &TCasatorieF::ExtrasMultilingvClick);
+    QMenu* communications = PopupMenu1->addMenu(QStringLiteral("Listare Comunicari de nastere"));
+    PentruActulselectat1 =
+        communications->addAction(QStringLiteral("Pentru Actul selectat"), this, &TCasatorieF::ComunicariClick);
+    Peperioade1 = communications->addAction(QStringLiteral("Pe o perioada"), this, &TCasatorieF::ComunicariClick);
+    ListarePublicatie1 =
+        PopupMenu1->addAction(QStringLiteral("Listare Publicatie"), this, &TCasatorieF::ListarePublicatieClick);
+    ListaCasatoriicuCNPuri1 =
+        PopupMenu1->addAction(QStringLiteral("Lista Casatorii cu CNP-uri"), this, &TCasatorieF::ListaCnpClick);
+    CasatoriiMixte1 = PopupMenu1->addAction(QStringLiteral("Casatorii Mixte"), this, &TCasatorieF::CasatoriiMixteClick);
+    QMenu* annex = PopupMenu1->addMenu(QStringLiteral("Anexa 55 pe o perioada"));
+    Individuala1 = annex->addAction(QStringLiteral("Individuala"), this, &TCasatorieF::Anexa55IndividualaClick);
+    Centralizator1 = annex->addAction(QStringLiteral("Centralizator"), this, &TCasatorieF::Anexa55CentralizatorClick);
+    connect(RapB, &QPushButton::clicked, this, [this] { PopupMenu1->popup(RapB->mapToGlobal(QPoint(0, RapB->height()))); });
+
+    ActL = details(this, "ActL");
+    SotulL = details(this, "SotulL");
+    SotiaL = details(this, "SotiaL");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Header, 1);
+    top->addWidget(CasatorieArh);
+    top->addWidget(TotalL);
+    auto* commands = new QHBoxLayout;
+    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, RapB, BStatB}) commands->addWidget(b);
+    commands->addStretch(1);
+    auto* panels = new QHBoxLayout;
+    panels->addWidget(titled(this, QStringLiteral("SOTUL"), SotulL), 1);
+    panels->addWidget(titled(this, QStringLiteral("SOTIA"), SotiaL), 1);
+    auto* children = new QHBoxLayout;
+    auto* mentionBox = titled(this, QStringLiteral("Mentiuni"), SMDBGrid2);
+    auto* mentionButtons = new QHBoxLayout;
+    for (QPushButton* b : {AddMentB, EditMentB, DelMentB, ListComB}) mentionButtons->addWidget(b);
+    static_cast<QVBoxLayout*>(mentionBox->layout())->addLayout(mentionButtons);
+    auto* certificateBox = titled(this, QStringLiteral("Certificate eliberate"), SMDBGrid3);
+    auto* certificateButtons = new QHBoxLayout;
+    for (QPushButton* b : {AddCertifB, DelCertifB, ListCertifB}) certificateButtons->addWidget(b);
+    static_cast<QVBoxLayout*>(certificateBox->layout())->addLayout(certificateButtons);
+    children->addWidget(mentionBox, 2);
+    children->addWidget(certificateBox, 1);
+    auto* page = new QVBoxLayout(this);
+    page->addLayout(top);
+    page->addWidget(SMDBGrid1, 2);
+    page->addLayout(commands);
+    page->addWidget(ActL);
+    page->addLayout(panels, 1);
+    page->addLayout(children, 1);
+    resize(1100, 760);
+}
+
+void TCasatorieF::OpenTables() { showSet(MarriageRegister().current); }
+
+void TCasatorieF::CasatorieShow() {
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    OpenScanRegister(MarriageRegister().scanWord);
+    ScanPath.clear();
+    OpenTables();
+    ui().execDialog(this);
+    CloseScanRegister();
+}
+
+void TCasatorieF::AddActBClick() {
+    editor_->ScanFile.clear();
+    editor_->save = [this](const ActRecord& act) {
+        return writer_.add(act, QDate::currentDate().year(), editor_->ScanFile);
+    };
+    if (editor_->ActCasatorieNou()) afterWrite(editor_->result());
+}
+
+void TCasatorieF::EditActBClick() {
+    if (!currentCrt() || !currentAct()) return;
+    const qint64 crt = *currentCrt();
+    const QString stored = FindScan(QString::number(crt));
+    editor_->save = [this, crt, stored](const ActRecord& act) {
+        // The scan is touched only when the clerk changed it.
+        const std::optional<QString> scan =
+            editor_->ScanFile == stored ? std::nullopt : std::optional<QString>(editor_->ScanFile);
+        return writer_.modify(crt, MarriageRegister().current, act, QDate::currentDate().year(), scan);
+    };
+    if (editor_->ActCasatorieModificat(crt, *currentAct(), stored)) afterWrite(editor_->result());
+}
+
+void TCasatorieF::DelActBClick() {
+    deleteCurrent(QStringLiteral("Stergere Act"), QStringLiteral("Stergeti actul selectat?"));
+}
+
+void TCasatorieF::FindActBClick() {
+    const SearchOutcome found = search_->Cauta();
+    // Cancelled or without criteria: every act, the criteria kept.
+    applyFilter(found.kind == SearchOutcome::Kind::Filtered ? found.filter : Filter());
+}
+
+void TCasatorieF::AllActBClick() {
+    search_->ClearSearch();
+    applyFilter(Filter());
+}
+
+void TCasatorieF::BStatBClick() {
+    BStatB->setEnabled(false);
+    // The statistical bulletins have no editor in this program yet.
+    Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
+          mkInformation);
+    BStatB->setEnabled(currentCrt().has_value());
+}
+
+void TCasatorieF::showAct(const std::optional<ActRecord>& act) {
+    ScanPath = act && currentCrt() ? FindScan(QString::number(*currentCrt())) : QString();
+    CasatorieArh->setVisible(!ScanPath.isEmpty());
+    if (!act) {
+        for (QLabel* l : {ActL, SotulL, SotiaL}) l->clear();
+        return;
+    }
+    const ActRecord& a = *act;
+    ActL->setText(QStringLiteral("ACT nr. %1 / %2  %3    Numar inregistrare: %4")
+                      .arg(a.number("NR"))
+                      .arg(dmy(a.date("DINDATA")), a.text("NRDET").toHtmlEscaped())
+                      .arg(a.number("NRINREG")));
+    auto spouse = [&a](Spouse s) {
+        auto f = [&](const char* name) { return a.text(Prefix(s) + QLatin1String(name)); };
+        const QDate born = SpouseBirthDate(a, s);
+        return QStringList{
+            line("CNP", f("CNP")),
+            line("Nume", f("NUME")),
+            line("Prenume", f("PRENUME")),
+            line("Data nasterii", dmy(born)),
+            line("Locul nasterii: Localitatea", f("LOC")) + QStringLiteral("&nbsp;&nbsp; ") + line("Judetul", f("JUD")),
+            line("Cetatenie", f("CETAT")) + QStringLiteral("&nbsp;&nbsp; ") + line("Nationalitate", f("NATION")),
+            line("Domiciliul: Localitatea", f("DOMLOC")) + QStringLiteral("&nbsp;&nbsp; ") + line("Judetul", f("DOMJUD")),
+            line("Adresa", f("ADRESA")),
+            line("Date privind parintii: TATAL", f("TATAN") + QLatin1Char(' ') + f("TATAP")) +
+                QStringLiteral("&nbsp;&nbsp; ") + line("MAMA", f("MAMAN") + QLatin1Char(' ') + f("MAMAP")),
+            line("Numele de familie dupa casatorie", f("NUMEF")),
+            line("Nr.act / Data", f("ACTNR") + QStringLiteral(" / ") + dmy(a.date(Prefix(s) + QStringLiteral("ACTDATA")))),
+        }
+            .join(QStringLiteral("<br>"));
+    };
+    SotulL->setText(spouse(Spouse::Husband));
+    SotiaL->setText(spouse(Spouse::Wife));
+}
+
+// ---------------------------------------------------------------- papers
+
+std::optional<Period> TCasatorieF::choosePeriod(const QString& title) {
+    if (!period_->AlegePerioada(title)) return std::nullopt;
+    return Period{period_->from(), period_->to()};
+}
+
+void TCasatorieF::finish(const Paper& paper, bool openFile) {
+    if (!paper.ok()) {
+        Mesaj(paper.title, paper.message, mbOK, mkError);
+        return;
+    }
+    if (openFile) OpenFinishedFile(paper.file);
+}
+
+void TCasatorieF::ListarePublicatieClick() {
+    if (!currentAct()) {
+        Mesaj(QStringLiteral("Listare Publicatie"), QStringLiteral("Alegeti mai intai un Act!"), mbOK, mkError);
+        return;
+    }
+    finish(WritePublication(*currentAct(), QDate::currentDate(), MarriageOfficeTexts()), true);
+}
+
+void TCasatorieF::ListareExtraseClick() {
+    const QString proposed = currentAct() ? QString::number(currentAct()->number("NRINREG")) : QString();
+    if (!extract_->AskExtract(proposed)) return;
+    finish(WriteMarriageExtracts(extract_->request(), currentCrt(), QDate::currentDate(), MarriageOfficeTexts()), true);
+}
+
+void TCasatorieF::ExtrasMultilingvClick() {
+    if (!currentAct()) {
+        ShowProblem(QStringLiteral("Nu aveti nici un Act de Casatorie!"), SMDBGrid1);
+        return;
+    }
+    extrasM_->ListeazaExtras(QStringLiteral("Extras de casatorie multilingv"), QStringLiteral("Extras Casatorie"),
+                             QStringLiteral("ExtrasCM.rtf"), QStringLiteral("ExtrCM"),
+                             [this](const QString& serviciu, const QDate& dataElib) {
+                                 return MarriageMultilingualValues(*currentAct(), mentions(), serviciu, dataElib,
+                                                                   OfficeSettings::Read().codOperator);
+                             });
+}
+
+void TCasatorieF::printCertificate(TListare& l, const dbase::Rows& actRow,
+                                   const std::optional<CertificateRow>& certificate,
+                                   const std::vector<ActMention>& mentions, bool duplicate) {
+    l.PrintMarriageCertificate(orvelin::MarriageAct::FromRow(QueryRow(actRow, 0)), certificate, mentions, duplicate,
+                               SMDBGrid3);
+}
+
+void TCasatorieF::ComunicariClick() { NotAvailableYet(QStringLiteral("Comunicari de nastere")); }
+
+void TCasatorieF::Anexa55IndividualaClick() {
+    const auto chosen = choosePeriod(QStringLiteral("Anexa 55"));
+    if (!chosen) return;
+    TContor& progress = Contor();
+    bool shown = false;
+    const Paper paper = WriteAnnex55Period(*chosen, MarriageOfficeTexts(), [&](int done, int total) {
+        if (!shown) {
+            progress.Descr->setText(QStringLiteral("Completez Anexa 55..."));
+            progress.Bar->setMaximum(total);
+            progress.ShowProgress();
+            shown = true;
+        }
+        if (done > 0) progress.StepProgress();
+    });
+    progress.HideProgress();
+    finish(paper, true);
+}
+
+void TCasatorieF::ListCertifBClick() {
+    if (!currentAct() || certificates().empty()) return;
+    const int row = SMDBGrid3->currentRow();
+    const Certificate& selected = certificates().at(size_t(row >= 0 && row < int(certificates().size()) ? row : 0));
+    finish(WriteAnnex55Certificate(*currentAct(), selected, MarriageOfficeTexts()), true);
+}
+
+void TCasatorieF::Anexa55CentralizatorClick() {
+    const auto chosen = choosePeriod(QStringLiteral("Centralizator Anexa 55"));
+    if (!chosen) return;
+    finish(WriteAnnex55Summary(*chosen, QDate::currentDate(), MarriageOfficeTexts()), false);
+}
+
+void TCasatorieF::ListaCnpClick() {
+    const auto chosen = choosePeriod(QStringLiteral("Casatorii"));
+    if (!chosen) return;
+    finish(WriteMarriagesWithCodes(*chosen), false);
+}
+
+void TCasatorieF::CasatoriiMixteClick() {
+    const auto chosen = choosePeriod(QStringLiteral("Casatorii mixte"));
+    if (!chosen) return;
+    finish(RaportCasatoriiMixte(*chosen, MarriageOfficeTexts()), false);
+}
+
+}  // namespace orvelin::registers::marriages
