@@ -6,7 +6,7 @@ void EnsureQtApplication() {
     if (QApplication::instance()) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "core_tests";
+    static char name[] = "orvelin_tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
 }

@@ -1,4 +1,4 @@
-// The one QApplication of the core test program, made on first need (offscreen).
+// The one QApplication of a test program with windows, made on first need (offscreen).
 #pragma once
 
 void EnsureQtApplication();

@@ -17,6 +17,8 @@
 #include "documents/export_xls.h"
 #include "documents/template_store.h"
 
+#include "core/qt_app_support.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -39,14 +41,7 @@ QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); }
 
 class BirthReportsTest : public registers_test::RegisterFixture {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "registers_gui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
 
     void SetUp() override {
         RegisterFixture::SetUp();

@@ -13,6 +13,8 @@
 #include "core/services.h"
 #include "core/settings.h"
 
+#include "core/qt_app_support.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -37,14 +39,7 @@ namespace {
 
 class BirthWindowTest : public registers_test::RegisterFixture {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "registers_gui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
 
     // Acts written as the register writes them; their CRTs in order.
     std::vector<qint64> seed(std::initializer_list<std::pair<qint64, QDate>> acts) {

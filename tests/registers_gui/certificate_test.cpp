@@ -13,6 +13,8 @@
 #include "core/services.h"
 #include "documents/gui/listare.h"
 
+#include "core/qt_app_support.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -31,14 +33,7 @@ namespace {
 
 class CertificateTest : public registers_test::RegisterFixture {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "registers_gui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
 
     // A birth act written as the register writes it: into this year's tables or,
     // for an earlier date, into the archive.

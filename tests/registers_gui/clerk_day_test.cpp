@@ -18,6 +18,8 @@
 #include "documents/gui/listare.h"
 #include "documents/template_store.h"
 
+#include "core/qt_app_support.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -37,14 +39,7 @@ namespace {
 
 class ClerkDayTest : public registers_test::RegisterFixture {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "registers_gui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
     ScriptedUi ui_;
 };
 

@@ -17,6 +17,8 @@
 #include "documents/export_xls.h"
 #include "documents/template_store.h"
 
+#include "core/qt_app_support.h"
+
 #include <QApplication>
 #include <QAction>
 #include "documents/gui/listare.h"
@@ -63,14 +65,7 @@ QByteArray contents(const QString& path) {
 
 class MarriageWindowTest : public registers_test::RegisterFixture {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "registers_gui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
 
     std::vector<qint64> seed(std::initializer_list<std::pair<qint64, QDate>> acts) {
         std::vector<qint64> crts;

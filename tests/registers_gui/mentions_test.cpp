@@ -14,6 +14,8 @@
 #include "core/settings.h"
 #include "core/workspace.h"
 
+#include "core/qt_app_support.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -43,14 +45,7 @@ QString Words(int n, const QString& word = QStringLiteral("transcris ")) {
 
 class MentionsTest : public registers_test::RegisterFixture {
 protected:
-    static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "registers_gui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureQtApplication(); }
 
     void SetUp() override {
         RegisterFixture::SetUp();

@@ -5,6 +5,8 @@
 #include "controls/date_edit.h"
 #include "core/gui/scripted_ui.h"
 
+#include "core/qt_app_support.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -17,17 +19,8 @@ using namespace orvelin::registers;
 
 namespace {
 
-void EnsureApp() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "registers_gui_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 TEST(PeriodDialogTest, AStartAfterTheEndIsRefusedAndEqualDaysAreAPeriod) {
-    EnsureApp();
+    EnsureQtApplication();
     ScriptedUi seam;
     TPerComF dialog;
     struct Case {
@@ -68,7 +61,7 @@ TEST(PeriodDialogTest, AStartAfterTheEndIsRefusedAndEqualDaysAreAPeriod) {
 }
 
 TEST(PeriodDialogTest, EnterMovesToTheEndDateThenChooses) {
-    EnsureApp();
+    EnsureQtApplication();
     ScriptedUi seam;
     TPerComF dialog;
     dialog.show();
