@@ -7,6 +7,7 @@
 #include "registers/births/gui/rap_strain.h"
 #include "registers/common/gui/multilingual_extract_dialog.h"
 #include "registers/common/gui/period_dialog.h"
+#include "registers/common/gui/window_parts.h"
 
 #include "core/gui/scan_window.h"
 #include "core/gui/widgets_helpers.h"
@@ -39,32 +40,6 @@ namespace {
 
 QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint) {
-    QPushButton* b = MakeButton(parent, name, caption);
-    b->setToolTip(QString::fromUtf8(hint));
-    return b;
-}
-
-QLabel* details(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    l->setWordWrap(true);
-    return l;
-}
-
-QGroupBox* titled(QWidget* parent, const char* title, QWidget* content) {
-    auto* box = new QGroupBox(QString::fromUtf8(title), parent);
-    (new QVBoxLayout(box))->addWidget(content);
-    return box;
-}
-
-QString line(const char* caption, const QString& value) {
-    return QStringLiteral("%1 %2").arg(QString::fromUtf8(caption), value.toHtmlEscaped());
-}
-
-// Fills the template into rtf.RTFDest; false after telling the clerk why it could not.
 }  // namespace
 
 // ---------------------------------------------------------------- search dialog
@@ -75,17 +50,7 @@ TSelNasF::TSelNasF(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout;
     int row = 0;
     auto field = [&](const char* name, const char* caption, int width, bool numeric) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        if (numeric) {
-            SetNumericStyle(e);
-            e->setMaxLength(width);
-        } else {
-            SetUpperCase(e, width);
-        }
-        grid->addWidget(BindLabel(new QLabel(QString::fromUtf8(caption), this), e), row, 0);
-        grid->addWidget(e, row++, 1);
-        return e;
+        return CriterionEdit(this, grid, row, name, caption, width, numeric);
     };
     CNume = field("CNume", "&Numele copilului", 32, false);
     Edit2 = field("Edit2", "&Prenumele copilului", 32, false);
@@ -134,11 +99,11 @@ void TSelNasF::keyPressEvent(QKeyEvent* e) {
 TForm10::TForm10(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TForm10"));
     setWindowTitle(QStringLiteral("Nasteri"));
-    NumeL = details(this, "NumeL");
+    NumeL = DetailsLabel(this, "NumeL");
     auto* grid = new QGridLayout;
     int row = 0;
     auto value = [&](const char* caption, const char* name) {
-        QLabel* v = details(this, name);
+        QLabel* v = DetailsLabel(this, name);
         grid->addWidget(BindLabel(new QLabel(QString::fromUtf8(caption), this), v), row, 0);
         grid->addWidget(v, row++, 1);
         return v;
@@ -215,17 +180,17 @@ TFNasteri::TFNasteri(QWidget* parent)
         if (on) switchSet();
     });
 
-    AddActB = button(this, "AddActB", "Adauga Act", "Adauga Act de Nastere nou.");
-    EditActB = button(this, "EditActB", "Modifica Act", "Modifica actul de nastere ales mai sus.");
-    DelActB = button(this, "DelActB", "Sterge Act", "Sterge definitiv actul de nastere ales mai sus.");
-    FindActB = button(this, "FindActB", "Cautare Act", "Cauta un Act de Nastere dupa nume si prenume.");
-    AllActB = button(this, "AllActB", "Afiseaza toate actele", "Uita ultima cautare.");
+    AddActB = CommandButton(this, "AddActB", "Adauga Act", "Adauga Act de Nastere nou.");
+    EditActB = CommandButton(this, "EditActB", "Modifica Act", "Modifica actul de nastere ales mai sus.");
+    DelActB = CommandButton(this, "DelActB", "Sterge Act", "Sterge definitiv actul de nastere ales mai sus.");
+    FindActB = CommandButton(this, "FindActB", "Cautare Act", "Cauta un Act de Nastere dupa nume si prenume.");
+    AllActB = CommandButton(this, "AllActB", "Afiseaza toate actele", "Uita ultima cautare.");
     connect(AddActB, &QPushButton::clicked, this, &TFNasteri::AddActBClick);
     connect(EditActB, &QPushButton::clicked, this, &TFNasteri::EditActBClick);
     connect(DelActB, &QPushButton::clicked, this, &TFNasteri::DelActBClick);
     connect(FindActB, &QPushButton::clicked, this, &TFNasteri::FindActBClick);
     connect(AllActB, &QPushButton::clicked, this, &TFNasteri::AllActBClick);
-    BStatB = button(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
+    BStatB = CommandButton(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
     // The statistical bulletins have no editor in this program yet.
     connect(BStatB, &QPushButton::clicked, this, [] {
         Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
@@ -233,16 +198,16 @@ TFNasteri::TFNasteri(QWidget* parent)
     });
     DomBut = MakeButton(this, "DomBut", "Domiciliul");
     connect(DomBut, &QPushButton::clicked, this, &TFNasteri::DomButClick);
-    NastereArh = button(this, "NastereArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
+    NastereArh = CommandButton(this, "NastereArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
     NastereArh->setVisible(false);
     connect(NastereArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
 
-    AddMentB = button(this, "AddMentB", "Adauga", "Adauga o mentiune noua.");
-    EditMentB = button(this, "EditMentB", "Modifica", "Modifica mentiunea de mai sus.");
-    DelMentB = button(this, "DelMentB", "Sterge", "Sterge mentiunea de mai sus.");
-    ListMentB = button(this, "ListMentB", "Listeaza", "Listeaza comunicarea de mentiune selectata.");
-    AddCertB = button(this, "AddCertB", "Adauga Certificat", "Adauga un Certificat de Nastere nou.");
-    DelCertB = button(this, "DelCertB", "Sterge Certificat", "Sterge Certificatul selectat.");
+    AddMentB = CommandButton(this, "AddMentB", "Adauga", "Adauga o mentiune noua.");
+    EditMentB = CommandButton(this, "EditMentB", "Modifica", "Modifica mentiunea de mai sus.");
+    DelMentB = CommandButton(this, "DelMentB", "Sterge", "Sterge mentiunea de mai sus.");
+    ListMentB = CommandButton(this, "ListMentB", "Listeaza", "Listeaza comunicarea de mentiune selectata.");
+    AddCertB = CommandButton(this, "AddCertB", "Adauga Certificat", "Adauga un Certificat de Nastere nou.");
+    DelCertB = CommandButton(this, "DelCertB", "Sterge Certificat", "Sterge Certificatul selectat.");
     connect(AddMentB, &QPushButton::clicked, this, &TFNasteri::AddMentBClick);
     connect(EditMentB, &QPushButton::clicked, this, &TFNasteri::EditMentBClick);
     connect(DelMentB, &QPushButton::clicked, this, &TFNasteri::DelMentBClick);
@@ -254,7 +219,7 @@ TFNasteri::TFNasteri(QWidget* parent)
     setMentionCommands({EditMentB, DelMentB, ListMentB});
     setCertificateCommands({DelCertB});
 
-    RapB = button(this, "RapB", "Rapoarte / Listari", "Listeaza Comunicare, Act de nastere, etc");
+    RapB = CommandButton(this, "RapB", "Rapoarte / Listari", "Listeaza Comunicare, Act de nastere, etc");
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QMenu* certificate = PopupMenu1->addMenu(QStringLiteral("Listare Certificat de nastere"));
@@ -270,10 +235,10 @@ TFNasteri::TFNasteri(QWidget* parent)
         PopupMenu1->addAction(QStringLiteral("Borderou Certificate constatatoare"), this, &TFNasteri::BorderouClick);
     connect(RapB, &QPushButton::clicked, this, [this] { PopupMenu1->popup(RapB->mapToGlobal(QPoint(0, RapB->height()))); });
 
-    ActL = details(this, "ActL");
-    CopilL = details(this, "CopilL");
-    TataL = details(this, "TataL");
-    MamaL = details(this, "MamaL");
+    ActL = DetailsLabel(this, "ActL");
+    CopilL = DetailsLabel(this, "CopilL");
+    TataL = DetailsLabel(this, "TataL");
+    MamaL = DetailsLabel(this, "MamaL");
 
     auto* top = new QHBoxLayout;
     top->addWidget(AnCurentR);
@@ -285,17 +250,17 @@ TFNasteri::TFNasteri(QWidget* parent)
     commands->addStretch(1);
     commands->addWidget(NastereArh);
     auto* panels = new QHBoxLayout;
-    auto* childBox = titled(this, " Detalii copil", CopilL);
+    auto* childBox = TitledBox(this, " Detalii copil", CopilL);
     childBox->layout()->addWidget(DomBut);
     panels->addWidget(childBox, 1);
-    panels->addWidget(titled(this, " Detalii tata", TataL), 1);
-    panels->addWidget(titled(this, " Detalii mama", MamaL), 1);
+    panels->addWidget(TitledBox(this, " Detalii tata", TataL), 1);
+    panels->addWidget(TitledBox(this, " Detalii mama", MamaL), 1);
     auto* children = new QHBoxLayout;
-    auto* mentionBox = titled(this, " Mentiuni", SMDBGrid2);
+    auto* mentionBox = TitledBox(this, " Mentiuni", SMDBGrid2);
     auto* mentionButtons = new QHBoxLayout;
     for (QPushButton* b : {AddMentB, EditMentB, DelMentB, ListMentB}) mentionButtons->addWidget(b);
     static_cast<QVBoxLayout*>(mentionBox->layout())->addLayout(mentionButtons);
-    auto* certificateBox = titled(this, " Certificate", SMDBGrid3);
+    auto* certificateBox = TitledBox(this, " Certificate", SMDBGrid3);
     auto* certificateButtons = new QHBoxLayout;
     for (QPushButton* b : {AddCertB, DelCertB}) certificateButtons->addWidget(b);
     static_cast<QVBoxLayout*>(certificateBox->layout())->addLayout(certificateButtons);
@@ -406,21 +371,21 @@ void TFNasteri::showAct(const std::optional<ActRecord>& act) {
                       .arg(a.number("NRINREG"))
                       .arg(t("INRGLOC")));
     const QDate born = ChildBirthDate(a);
-    CopilL->setText(QStringList{line("Sexul:", t("CSEX")), line("Nascut la:", dmy(born)),
-                                line("Localitatea:", t("CLOC") + " " + t("CJUD") + " " + t("CTARA")),
-                                line("Cetatenie:", t("CCETAT") + " / " + t("CNATION")), line("Mentiuni:", t("CMENTIUNE")),
-                                line("Certificat constatator Nr.", t("CCNR") + " / " + dmy(a.date("CCDATA")) + " " + t("CCLOC"))}
+    CopilL->setText(QStringList{DetailLine("Sexul:", t("CSEX")), DetailLine("Nascut la:", dmy(born)),
+                                DetailLine("Localitatea:", t("CLOC") + " " + t("CJUD") + " " + t("CTARA")),
+                                DetailLine("Cetatenie:", t("CCETAT") + " / " + t("CNATION")), DetailLine("Mentiuni:", t("CMENTIUNE")),
+                                DetailLine("Certificat constatator Nr.", t("CCNR") + " / " + dmy(a.date("CCDATA")) + " " + t("CCLOC"))}
                         .join(QStringLiteral("<br>")));
     auto parent = [&](QChar p) {
         auto f = [&](const char* name) { return a.text(QString(p) + QLatin1String(name)); };
-        QStringList lines{line("Nume:", f("NUME") + " " + f("PRENUME")), line("CNP:", f("CNP")),
-                          line("Nascut la:", ParentBirthDateText(a.date(QString(p) + QStringLiteral("DATAN")))),
-                          line("Cetatenie:", f("CETAT") + " / " + f("NATION")),
-                          line("Locul nasterii:", f("LOC") + " " + f("JUD") + " " + f("TARA")),
-                          line("Domiciliul:", f("LOC2") + " " + f("JUD2") + " " + f("STR") + " " + f("STRNR")),
-                          line("Parinti:", f("TATA") + " / " + f("MAMA")),
-                          line("Nume anterior:", a.text(QStringLiteral("NUMEANT") + p))};
-        if (p == u'M') lines << line("B.I./C.I.", t("BICI"));
+        QStringList lines{DetailLine("Nume:", f("NUME") + " " + f("PRENUME")), DetailLine("CNP:", f("CNP")),
+                          DetailLine("Nascut la:", ParentBirthDateText(a.date(QString(p) + QStringLiteral("DATAN")))),
+                          DetailLine("Cetatenie:", f("CETAT") + " / " + f("NATION")),
+                          DetailLine("Locul nasterii:", f("LOC") + " " + f("JUD") + " " + f("TARA")),
+                          DetailLine("Domiciliul:", f("LOC2") + " " + f("JUD2") + " " + f("STR") + " " + f("STRNR")),
+                          DetailLine("Parinti:", f("TATA") + " / " + f("MAMA")),
+                          DetailLine("Nume anterior:", a.text(QStringLiteral("NUMEANT") + p))};
+        if (p == u'M') lines << DetailLine("B.I./C.I.", t("BICI"));
         return lines.join(QStringLiteral("<br>"));
     };
     TataL->setText(parent(u'T'));

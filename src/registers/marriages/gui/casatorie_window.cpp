@@ -5,6 +5,7 @@
 #include "registers/common/gui/certificate_dialog.h"
 #include "registers/common/gui/multilingual_extract_dialog.h"
 #include "registers/common/gui/period_dialog.h"
+#include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
 #include "core/gui/contor.h"
@@ -37,31 +38,6 @@ namespace {
 
 QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint) {
-    QPushButton* b = MakeButton(parent, name, caption);
-    if (hint) b->setToolTip(QString::fromUtf8(hint));
-    return b;
-}
-
-QLabel* details(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    l->setWordWrap(true);
-    return l;
-}
-
-QGroupBox* titled(QWidget* parent, const QString& title, QWidget* content) {
-    auto* box = new QGroupBox(title, parent);
-    (new QVBoxLayout(box))->addWidget(content);
-    return box;
-}
-
-QString line(const char* caption, const QString& value) {
-    return QStringLiteral("<b>%1</b> %2").arg(QString::fromUtf8(caption), value.toHtmlEscaped());
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- search dialog
@@ -73,17 +49,7 @@ TCautaCasatF::TCautaCasatF(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout;
     int row = 0;
     auto field = [&](const char* name, const char* caption, int width, bool numeric) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        if (numeric) {
-            SetNumericStyle(e);
-            e->setMaxLength(width);
-        } else {
-            SetUpperCase(e, width);
-        }
-        grid->addWidget(BindLabel(new QLabel(QString::fromUtf8(caption), this), e), row, 0);
-        grid->addWidget(e, row++, 1);
-        return e;
+        return CriterionEdit(this, grid, row, name, caption, width, numeric);
     };
     Edit1 = field("Edit1", "Nume familie sot", 32, false);
     Edit6 = field("Edit6", "Nume familie sotie", 32, false);
@@ -237,30 +203,30 @@ TCasatorieF::TCasatorieF(QWidget* parent)
     TotalCasL = TotalL;
     Header = MakeDialogHeader(this, QStringLiteral("Acte de Casatorie"), 1.3);
 
-    AddActB = button(this, "AddActB", "Adauga Act", "Adauga Act de Casatorie nou.");
-    EditActB = button(this, "EditActB", "Modifica Act", "Modifica actul de casatorie ales mai sus.");
-    DelActB = button(this, "DelActB", "Sterge Act", "Sterge definitiv actul de casatorie ales mai sus.");
-    FindActB = button(this, "FindActB", "Cautare Act", "Cauta un Act de Casatorie dupa nume si prenume.");
-    AllActB = button(this, "AllActB", "Afiseaza toate actele", "Anuleaza cautarile.");
-    RapB = button(this, "RapB", "Rapoarte / Listari", "Listeaza Certificatul de Casatorie si alte liste si rapoarte.");
-    BStatB = button(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
+    AddActB = CommandButton(this, "AddActB", "Adauga Act", "Adauga Act de Casatorie nou.");
+    EditActB = CommandButton(this, "EditActB", "Modifica Act", "Modifica actul de casatorie ales mai sus.");
+    DelActB = CommandButton(this, "DelActB", "Sterge Act", "Sterge definitiv actul de casatorie ales mai sus.");
+    FindActB = CommandButton(this, "FindActB", "Cautare Act", "Cauta un Act de Casatorie dupa nume si prenume.");
+    AllActB = CommandButton(this, "AllActB", "Afiseaza toate actele", "Anuleaza cautarile.");
+    RapB = CommandButton(this, "RapB", "Rapoarte / Listari", "Listeaza Certificatul de Casatorie si alte liste si rapoarte.");
+    BStatB = CommandButton(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
     connect(AddActB, &QPushButton::clicked, this, &TCasatorieF::AddActBClick);
     connect(EditActB, &QPushButton::clicked, this, &TCasatorieF::EditActBClick);
     connect(DelActB, &QPushButton::clicked, this, &TCasatorieF::DelActBClick);
     connect(FindActB, &QPushButton::clicked, this, &TCasatorieF::FindActBClick);
     connect(AllActB, &QPushButton::clicked, this, &TCasatorieF::AllActBClick);
     connect(BStatB, &QPushButton::clicked, this, &TCasatorieF::BStatBClick);
-    CasatorieArh = button(this, "CasatorieArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
+    CasatorieArh = CommandButton(this, "CasatorieArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
     CasatorieArh->setVisible(false);
     connect(CasatorieArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
 
-    AddMentB = button(this, "AddMentB", "Adauga", nullptr);
-    EditMentB = button(this, "EditMentB", "Modifica", nullptr);
-    DelMentB = button(this, "DelMentB", "Sterge", nullptr);
-    ListComB = button(this, "ListComB", "Comunicare", "Listeaza Comunicarea de mentiune.");
-    AddCertifB = button(this, "AddCertifB", "Adauga certificat", "Adauga un certificat nou.");
-    DelCertifB = button(this, "DelCertifB", "Sterge certificat", "Sterge certificatul ales.");
-    ListCertifB = button(this, "ListCertifB", "Anexa 55", "Listeaza Anexa 55 pentru Certificatul ales.");
+    AddMentB = CommandButton(this, "AddMentB", "Adauga", nullptr);
+    EditMentB = CommandButton(this, "EditMentB", "Modifica", nullptr);
+    DelMentB = CommandButton(this, "DelMentB", "Sterge", nullptr);
+    ListComB = CommandButton(this, "ListComB", "Comunicare", "Listeaza Comunicarea de mentiune.");
+    AddCertifB = CommandButton(this, "AddCertifB", "Adauga certificat", "Adauga un certificat nou.");
+    DelCertifB = CommandButton(this, "DelCertifB", "Sterge certificat", "Sterge certificatul ales.");
+    ListCertifB = CommandButton(this, "ListCertifB", "Anexa 55", "Listeaza Anexa 55 pentru Certificatul ales.");
     connect(AddMentB, &QPushButton::clicked, this, &TCasatorieF::AddMentBClick);
     connect(EditMentB, &QPushButton::clicked, this, &TCasatorieF::EditMentBClick);
     connect(DelMentB, &QPushButton::clicked, this, &TCasatorieF::DelMentBClick);
@@ -294,9 +260,9 @@ TCasatorieF::TCasatorieF(QWidget* parent)
     Centralizator1 = annex->addAction(QStringLiteral("Centralizator"), this, &TCasatorieF::Anexa55CentralizatorClick);
     connect(RapB, &QPushButton::clicked, this, [this] { PopupMenu1->popup(RapB->mapToGlobal(QPoint(0, RapB->height()))); });
 
-    ActL = details(this, "ActL");
-    SotulL = details(this, "SotulL");
-    SotiaL = details(this, "SotiaL");
+    ActL = DetailsLabel(this, "ActL");
+    SotulL = DetailsLabel(this, "SotulL");
+    SotiaL = DetailsLabel(this, "SotiaL");
 
     auto* top = new QHBoxLayout;
     top->addWidget(Header, 1);
@@ -306,14 +272,14 @@ TCasatorieF::TCasatorieF(QWidget* parent)
     for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, RapB, BStatB}) commands->addWidget(b);
     commands->addStretch(1);
     auto* panels = new QHBoxLayout;
-    panels->addWidget(titled(this, QStringLiteral("SOTUL"), SotulL), 1);
-    panels->addWidget(titled(this, QStringLiteral("SOTIA"), SotiaL), 1);
+    panels->addWidget(TitledBox(this, QStringLiteral("SOTUL"), SotulL), 1);
+    panels->addWidget(TitledBox(this, QStringLiteral("SOTIA"), SotiaL), 1);
     auto* children = new QHBoxLayout;
-    auto* mentionBox = titled(this, QStringLiteral("Mentiuni"), SMDBGrid2);
+    auto* mentionBox = TitledBox(this, QStringLiteral("Mentiuni"), SMDBGrid2);
     auto* mentionButtons = new QHBoxLayout;
     for (QPushButton* b : {AddMentB, EditMentB, DelMentB, ListComB}) mentionButtons->addWidget(b);
     static_cast<QVBoxLayout*>(mentionBox->layout())->addLayout(mentionButtons);
-    auto* certificateBox = titled(this, QStringLiteral("Certificate eliberate"), SMDBGrid3);
+    auto* certificateBox = TitledBox(this, QStringLiteral("Certificate eliberate"), SMDBGrid3);
     auto* certificateButtons = new QHBoxLayout;
     for (QPushButton* b : {AddCertifB, DelCertifB, ListCertifB}) certificateButtons->addWidget(b);
     static_cast<QVBoxLayout*>(certificateBox->layout())->addLayout(certificateButtons);
@@ -400,18 +366,18 @@ void TCasatorieF::showAct(const std::optional<ActRecord>& act) {
         auto f = [&](const char* name) { return a.text(Prefix(s) + QLatin1String(name)); };
         const QDate born = SpouseBirthDate(a, s);
         return QStringList{
-            line("CNP", f("CNP")),
-            line("Nume", f("NUME")),
-            line("Prenume", f("PRENUME")),
-            line("Data nasterii", dmy(born)),
-            line("Locul nasterii: Localitatea", f("LOC")) + QStringLiteral("&nbsp;&nbsp; ") + line("Judetul", f("JUD")),
-            line("Cetatenie", f("CETAT")) + QStringLiteral("&nbsp;&nbsp; ") + line("Nationalitate", f("NATION")),
-            line("Domiciliul: Localitatea", f("DOMLOC")) + QStringLiteral("&nbsp;&nbsp; ") + line("Judetul", f("DOMJUD")),
-            line("Adresa", f("ADRESA")),
-            line("Date privind parintii: TATAL", f("TATAN") + QLatin1Char(' ') + f("TATAP")) +
-                QStringLiteral("&nbsp;&nbsp; ") + line("MAMA", f("MAMAN") + QLatin1Char(' ') + f("MAMAP")),
-            line("Numele de familie dupa casatorie", f("NUMEF")),
-            line("Nr.act / Data", f("ACTNR") + QStringLiteral(" / ") + dmy(a.date(Prefix(s) + QStringLiteral("ACTDATA")))),
+            DetailLine("CNP", f("CNP")),
+            DetailLine("Nume", f("NUME")),
+            DetailLine("Prenume", f("PRENUME")),
+            DetailLine("Data nasterii", dmy(born)),
+            DetailLine("Locul nasterii: Localitatea", f("LOC")) + QStringLiteral("&nbsp;&nbsp; ") + DetailLine("Judetul", f("JUD")),
+            DetailLine("Cetatenie", f("CETAT")) + QStringLiteral("&nbsp;&nbsp; ") + DetailLine("Nationalitate", f("NATION")),
+            DetailLine("Domiciliul: Localitatea", f("DOMLOC")) + QStringLiteral("&nbsp;&nbsp; ") + DetailLine("Judetul", f("DOMJUD")),
+            DetailLine("Adresa", f("ADRESA")),
+            DetailLine("Date privind parintii: TATAL", f("TATAN") + QLatin1Char(' ') + f("TATAP")) +
+                QStringLiteral("&nbsp;&nbsp; ") + DetailLine("MAMA", f("MAMAN") + QLatin1Char(' ') + f("MAMAP")),
+            DetailLine("Numele de familie dupa casatorie", f("NUMEF")),
+            DetailLine("Nr.act / Data", f("ACTNR") + QStringLiteral(" / ") + dmy(a.date(Prefix(s) + QStringLiteral("ACTDATA")))),
         }
             .join(QStringLiteral("<br>"));
     };
