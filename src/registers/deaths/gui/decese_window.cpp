@@ -320,9 +320,13 @@ void TDeceseF::EditActBClick() {
     if (!currentCrt() || !currentAct()) return;
     const qint64 crt = *currentCrt();
     const TableSet set = shownSet();
-    editor_->ScanFile = FindScan(QString::number(crt));
-    editor_->save = [this, crt, set](const ActRecord& act) {
-        return writer_.modify(crt, set, act, QDate::currentDate().year(), editor_->ScanFile);
+    const QString stored = FindScan(QString::number(crt));
+    editor_->ScanFile = stored;
+    editor_->save = [this, crt, set, stored](const ActRecord& act) {
+        // The same scan is left as it is; another one replaces it; none removes it.
+        const std::optional<QString> scan =
+            editor_->ScanFile == stored ? std::nullopt : std::optional<QString>(editor_->ScanFile);
+        return writer_.modify(crt, set, act, QDate::currentDate().year(), scan);
     };
     if (editor_->Modificare(crt, *currentAct())) afterWrite(editor_->result());
 }
