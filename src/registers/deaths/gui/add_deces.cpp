@@ -25,7 +25,10 @@ namespace {
 // Label and control pairs, two pairs a row, in a group box.
 class Form {
 public:
-    explicit Form(QGroupBox* box) : grid_(new QGridLayout(box)), title_(box->title().trimmed()) {}
+    explicit Form(QGroupBox* box) : grid_(new QGridLayout(box)), title_(box->title().trimmed()) {
+        grid_->setColumnStretch(1, 1);
+        grid_->setColumnStretch(3, 1);
+    }
     QString spoken(const QString& caption) const { return title_ + QStringLiteral(": ") + caption; }
     void add(QWidget* w, QLabel* label, int span = 1) {
         if (col_ + span > 2) next();
@@ -185,6 +188,10 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
         FillMotherSurname(r);
         MemoryEdit13->setText(r.text("MNUME"));
     });
+    // Room for a name, and for the whole personal code.
+    const int letter = fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    for (QComboBox* c : findChildren<QComboBox*>()) c->setMinimumWidth(letter * 10);
+    CNPD->setMinimumWidth(letter * 11);
     UpdateScanButtons();
 }
 
