@@ -488,6 +488,35 @@ TEST_F(DeathDocumentsTest, TheListsThroughTheirDialogs) {
     EXPECT_TRUE(cells.contains("DX 1001"));
     EXPECT_TRUE(cells.contains("DX 1002"));
 
+    // Military booklets: the men of the period from row 16 on; an act without a
+    // birth date is left out and the clerk told so.
+    ActRecord undated = DeathAct(11, QDate(y, 3, 3));
+    undated.set("CNP", "").set("ANUL", 0);
+    ActRecord young = DeathAct(12, QDate(y, 3, 4));
+    young.set("NUME", "STAN").set("ANUL", y - 30).set("LIVRET", "NU A PREZENTAT");
+    seed({undated, young});
+    ui_.opened.clear();
+    ui_.messages.clear();
+    SetIndex("NRTAB", "14");
+    whenOpens<TLivSelect>(w.livrete(), [&](TLivSelect& d) {
+        d.DeLa->setDate(QDate(y, 3, 1));
+        d.PanaLa->setDate(QDate(y, 3, 31));
+        d.ListBClick();
+    });
+    w.BorderouLivreteClick();
+    ASSERT_EQ(ui_.opened.size(), 1);
+    XlsxSheet booklets;
+    booklets.open(ui_.opened[0]);
+    EXPECT_EQ(booklets.cellText(16, 1), "1");
+    EXPECT_EQ(booklets.cellText(16, 2), "STAN VASILE ION");
+    EXPECT_EQ(booklets.cellText(16, 5), QString("12/04.03.%1").arg(y));
+    EXPECT_EQ(booklets.cellText(16, 6), "NU A PREZENTAT");
+    EXPECT_EQ(booklets.cellText(17, 2), "");  // the model row is gone
+    EXPECT_EQ(booklets.cellText(18, 2), "Întocmit,");
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_TRUE(ui_.messages[0].text.startsWith("1 ")) << ui_.messages[0].text.toStdString();
+    EXPECT_EQ(PeekIndex("NRTAB"), "14");  // proposed again unchanged
+
     // Succession annex 0/0: every act of the period, one page each.
     ui_.opened.clear();
     whenOpens<TSelPerAnx>(w.annex(), [&](TSelPerAnx& d) {
@@ -499,7 +528,7 @@ TEST_F(DeathDocumentsTest, TheListsThroughTheirDialogs) {
     });
     w.AnexaClick(QStringLiteral("Anexa23"));
     ASSERT_EQ(ui_.opened.size(), 1);
-    EXPECT_EQ(read(ui_.opened[0]).count("\\page"), 1);
+    EXPECT_EQ(read(ui_.opened[0]).count("\\page"), 3);  // four acts of March
 
     // An empty period is told.
     ui_.opened.clear();
