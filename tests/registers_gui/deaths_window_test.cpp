@@ -168,6 +168,45 @@ TEST_F(DeathWindowTest, AnActAddedThroughTheEditorWithTheCodeFillingSexAndBirthD
     EXPECT_EQ(PeekIndex("DecNrInreg"), QStringLiteral("71"));
 }
 
+TEST_F(DeathWindowTest, TheScanChosenInTheEditorGoesWithTheActAndShowsInTheWindow) {
+    const QString file = QString::fromStdString((tmp_.path() / "act.jpg").string());
+    writeFile(file, "JPEG");
+    TDeceseF w;
+    w.OpenTables();
+    bool showBefore = true, showAfter = false;
+    whenOpens<TAddDecesF>(w.editor(), [&](TAddDecesF& e) {
+        showBefore = e.ArataScanB->isEnabled();
+        ui_.pickerAnswers = {file};
+        e.AddScanB->click();
+        showAfter = e.ArataScanB->isEnabled() && !e.AddScanB->isEnabled();
+        typeDeceased(e);
+        e.VolumE->setText("1");  // the register's first act: no volume to propose
+        e.MemoBut->click();
+    });
+    w.AddActBClick();
+    EXPECT_TRUE(ui_.problems.empty()) << ui_.problems.front().text.toStdString();
+    EXPECT_FALSE(showBefore);
+    EXPECT_TRUE(showAfter);
+    ASSERT_TRUE(w.currentCrt());
+    EXPECT_FALSE(w.ScanPath.isEmpty());
+    EXPECT_FALSE(w.DecesArh->isHidden());
+    w.DecesArh->click();
+    ASSERT_EQ(ui_.opened.size(), 1);
+    EXPECT_EQ(ui_.opened[0], w.ScanPath);
+
+    // Modified and its scan taken away in the editor: the act keeps no scan.
+    whenOpens<TAddDecesF>(w.editor(), [&](TAddDecesF& e) {
+        ui_.mesajAnswers = {mrYes};
+        e.DelScanB->click();
+        e.MemoBut->click();
+    });
+    w.EditActBClick();
+    ASSERT_FALSE(ui_.messages.empty());
+    EXPECT_EQ(ui_.messages.back().title, QStringLiteral("Stergere Act scanat"));
+    EXPECT_TRUE(w.ScanPath.isEmpty());
+    EXPECT_TRUE(w.DecesArh->isHidden());
+}
+
 TEST_F(DeathWindowTest, ARefusedCheckShowsItsMessageOnItsControlAndKeepsTheEditorOpen) {
     const int y = thisYear();
     const QString taken = MakeCnp(1, QDate(1940, 1, 2), 777);
