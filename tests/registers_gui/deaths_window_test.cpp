@@ -262,6 +262,39 @@ TEST_F(DeathWindowTest, ARefusedCheckShowsItsMessageOnItsControlAndKeepsTheEdito
     EXPECT_EQ(PeekIndex("NRDECES"), QStringLiteral("13"));
 }
 
+TEST_F(DeathWindowTest, ACodeSavedElsewhereMeanwhileIsRefusedInsideTheWriteAndTheEditorStaysOpen) {
+    seed({DeathAct(1, QDate(thisYear(), 1, 5))});
+    TDeceseF w;
+    w.OpenTables();
+    int tries = 0;
+    QString surnameAfterRefusal;
+    whenOpens<TAddDecesF>(w.editor(), [&](TAddDecesF& e) {
+        typeDeceased(e);
+        // Another workstation saves the same deceased after the editor's checks passed.
+        const auto save = e.save;
+        e.save = [&, save](const ActRecord& act) {
+            if (tries++ == 0) {
+                ActRecord other = DeathAct(7, QDate(thisYear(), 1, 6));
+                other.set("CNP", act.text("CNP"));
+                DeathWriter().add(other, thisYear());
+            }
+            return save(act);
+        };
+        EXPECT_FALSE(e.MemoButClick());
+        surnameAfterRefusal = e.MemoryEdit2->text();
+        e.CNPD->clear();
+        EXPECT_TRUE(e.MemoButClick());
+    });
+    w.AddActBClick();
+    EXPECT_EQ(surnameAfterRefusal, QStringLiteral("DOBRE"));
+    ASSERT_EQ(ui_.problems.size(), 1u);
+    EXPECT_TRUE(ui_.problems[0].text.startsWith("Exista deja acest CNP in ACTUL Nr.7 din volumul 1"))
+        << ui_.problems[0].text.toStdString();
+    EXPECT_EQ(ui_.problems[0].control, w.editor()->CNPD);
+    EXPECT_EQ(count("Decese"), 3);
+    EXPECT_EQ(w.currentAct()->text("NUME"), QStringLiteral("DOBRE"));
+}
+
 TEST_F(DeathWindowTest, ModifyKeepsAnEmptyBirthActDateAndProposesTheNextNumber) {
     const auto crts = seed({DeathAct(12, QDate(thisYear() - 3, 5, 5)), DeathAct(40, QDate(thisYear(), 1, 5))});
     TDeceseF w;
