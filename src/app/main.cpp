@@ -16,6 +16,8 @@
 #include "documents/template_store.h"
 #include "registers/births/gui/nasteri_window.h"
 #include "registers/marriages/gui/casatorie_window.h"
+#include "registers/deaths/gui/add_deces.h"
+#include "registers/deaths/gui/decese_window.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
     fNasteri.setListare(&listare);
     registers::marriages::TCasatorieF fCasatorii;
     fCasatorii.setListare(&listare);
+    registers::deaths::TDeceseF fDecese;
+    fDecese.setListare(&listare);
     // The listing font of the administration window reaches the print window when
     // the settings are loaded and whenever the administrator picks another.
     form4.onPrintFont = [&listare](const QFont& font) { listare.ApplyListFont(font); };
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
     // The templates the program carries are written into the data folder at start-up;
     // the administration menu edits them or puts the originals back.
     AddStartupStep(StartupHook::ExtractTemplates, [] { ExportTemplates(); });
+    AddStartupStep(StartupHook::FillDeathChoiceLists, [&fDecese] { fDecese.editor()->IncarcaCombo(); });
     if (form4.ModeleMenu) {
         BuildModeleMenu(form4.ModeleMenu);
         form4.ModeleMenu->setEnabled(true);
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
     form3.openAdministration = [&form4](const QString& user) { form4.OpenAdministration(user); };
     form3.setCommand(MenuCommand::Nasteri, [&fNasteri] { fNasteri.NasteriShow(); });
     form3.setCommand(MenuCommand::Casatorii, [&fCasatorii] { fCasatorii.CasatorieShow(); });
+    form3.setCommand(MenuCommand::Decese, [&fDecese] { fDecese.DeceseShow(); });
     form3.setCommand(MenuCommand::Salvare, [&form21] { ui().execDialog(&form21); });
     form3.setCommand(MenuCommand::Opisuri,
                      [&] { FormulareClick(formulareF, form4.settings.values.consiliul); });
