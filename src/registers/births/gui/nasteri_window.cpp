@@ -419,7 +419,11 @@ void TFNasteri::printCertificate(TListare& l, const dbase::Rows& actRow,
     l.PrintBirthCertificate(orvelin::BirthAct::FromRow(QueryRow(actRow, 0)), certificate, mentions, duplicate, SMDBGrid3);
 }
 
-void TFNasteri::ComunicariClick() { NotAvailableYet(QStringLiteral("Comunicari de nastere")); }
+void TFNasteri::ComunicariClick() {
+    if (!Comunicari->PerComF->AlegePerioada(QStringLiteral("Comunicari de nastere"))) return;
+    Comunicari->setListare(&listare());
+    Comunicari->ArataComunicari(Comunicari->PerComF->from(), Comunicari->PerComF->to());
+}
 void TFNasteri::ExtrasClick() { NotAvailableYet(QStringLiteral("Extras de nastere")); }
 void TFNasteri::ExtrasMultilingvClick() { NotAvailableYet(QStringLiteral("Extras de Nastere Multilingv")); }
 void TFNasteri::StrainatateClick() { NotAvailableYet(QStringLiteral("Nasteri in strainatate")); }
