@@ -49,6 +49,8 @@ TForm25::TForm25(QWidget* parent) : QDialog(parent) {
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->setWordWrap(false);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setAccessibleName(QStringLiteral("Comunicari de Nastere"));
 
