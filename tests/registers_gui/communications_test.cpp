@@ -26,6 +26,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -217,6 +218,23 @@ TEST_F(CommunicationsTest, AnEmptyPeriodLeavesNothingToPrintOrSum) {
     EXPECT_EQ(w.Comunicari->TotalNr->text(), "0");
     EXPECT_FALSE(w.Comunicari->SBut1->isEnabled());
     EXPECT_FALSE(w.Comunicari->SBut2->isEnabled());
+}
+
+TEST_F(CommunicationsTest, EnterMovesThroughThePrintDialogAndPrintsFromThePageChoice) {
+    TForm35 d;
+    std::vector<int> asked;
+    d.print = [&](const std::vector<int>& order, int, ActParity, bool) { asked = order; };
+    d.setCount(3);
+    d.show();
+    d.Pag1->setText("2");
+    d.Pag2->setText("3");
+    d.Pag1->setFocus();
+    QTest::keyClick(d.Pag1, Qt::Key_Return);
+    EXPECT_EQ(d.focusWidget(), d.Pag2);
+    EXPECT_TRUE(asked.empty());
+    d.ComboBox1->setFocus();
+    QTest::keyClick(d.ComboBox1, Qt::Key_Return);
+    EXPECT_EQ(asked, std::vector<int>({2, 3}));
 }
 
 }  // namespace
