@@ -398,7 +398,11 @@ void TFNasteri::printCertificate(TListare& l, const dbase::Rows& actRow,
     l.PrintBirthCertificate(orvelin::BirthAct::FromRow(QueryRow(actRow, 0)), certificate, mentions, duplicate, SMDBGrid3);
 }
 
-void TFNasteri::ComunicariClick() { NotAvailableYet(QStringLiteral("Comunicari de nastere")); }
+void TFNasteri::ComunicariClick() {
+    if (!period_->AlegePerioada(QStringLiteral("Comunicari de nastere"))) return;
+    Comunicari->setListare(&listare());
+    Comunicari->ArataComunicari(period_->from(), period_->to());
+}
 
 void TFNasteri::ExtrasClick() {
     if (!currentAct()) {

@@ -3,6 +3,7 @@
 
 #include "registers/births/birth_register.h"
 #include "registers/common/gui/register_window.h"
+#include "registers/births/gui/comunicari.h"
 
 #include <QDialog>
 
@@ -96,6 +97,8 @@ public:
     void DomButClick();
     // The reports of PopupMenu1 besides the certificate.
     void ComunicariClick();
+    // The births' communications to the population records service.
+    TForm25* Comunicari = new TForm25(this);
     void ExtrasClick();
     void ExtrasMultilingvClick();
     void StrainatateClick();
