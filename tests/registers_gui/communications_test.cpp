@@ -6,6 +6,7 @@
 #include "registers/births/birth_register.h"
 #include "registers/births/gui/comunicari.h"
 #include "registers/births/gui/nasteri_window.h"
+#include "registers/common/gui/period_dialog.h"
 
 #include "controls/date_edit.h"
 #include "core/gui/scripted_ui.h"
