@@ -720,9 +720,13 @@ void registerBenchmarks() {
     for (auto* b : {benchmark::RegisterBenchmark("by_crt/orvelin", guarded(byCrtOrvelin)),
                     benchmark::RegisterBenchmark("by_crt/native", guarded(byCrtNative))})
         b->Unit(kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    // A lookup of about a millisecond after a child process: one sample per
+    // repetition is at the mercy of the machine's other work, so each repetition
+    // is the mean of ten.
     for (auto* b : {benchmark::RegisterBenchmark("by_crt_first_use/orvelin", guarded(byCrtFirstUseOrvelin)),
-                    benchmark::RegisterBenchmark("by_crt_first_use/native", guarded(byCrtFirstUseNative)),
-                    benchmark::RegisterBenchmark("first_screen/orvelin", guarded(firstScreenOrvelin)),
+                    benchmark::RegisterBenchmark("by_crt_first_use/native", guarded(byCrtFirstUseNative))})
+        b->Unit(kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime();
+    for (auto* b : {benchmark::RegisterBenchmark("first_screen/orvelin", guarded(firstScreenOrvelin)),
                     benchmark::RegisterBenchmark("first_screen/native", guarded(firstScreenNative)),
                     benchmark::RegisterBenchmark("name_search_first_use/orvelin", guarded(nameSearchFirstUseOrvelin)),
                     benchmark::RegisterBenchmark("name_search_first_use/native", guarded(nameSearchFirstUseNative))}) {
