@@ -239,6 +239,9 @@ struct Figures {
         line("move_read", moveRead);
         line("scroll", scroll);
         line("scroll_read", scrollRead);
+        // Most screens come from pages the model holds; the largest is a page fetched.
+        const double largest = scrollRead.empty() ? 0.0 : *std::max_element(scrollRead.begin(), scrollRead.end());
+        std::printf("scroll_read_max %.9g\n", largest);
         std::printf("hits %zu\n", hits);
         std::printf("peak %.9g\n", double(peakResidentKb()) / 1024.0);
     }
@@ -521,6 +524,7 @@ std::string printTable(std::map<std::string, double> mine, std::map<std::string,
         {"  bytes read", "move_read", Unit::Kilobytes, 64.0 * 1024.0, "<= 64 KB"},
         {"scroll the grid one screen", "scroll", Unit::Seconds, 0, ""},
         {"  bytes read", "scroll_read", Unit::Kilobytes, 0, ""},
+        {"  bytes read, the largest (a page of 64 rows fetched)", "scroll_read_max", Unit::Kilobytes, 0, ""},
         {"peak memory of the process", "peak", Unit::Megabytes, 200.0, "<= 200 MB"},
     };
     std::ostringstream out;
