@@ -564,6 +564,30 @@ void byCrtFirstUseOrvelin(benchmark::State& state) {
     });
 }
 
+// The program's own path: its one connection, used before, asks again after
+// another workstation appended (the indexes are checked against their tables
+// again, the SQLite side of the connection is kept).
+void byCrtAfterAppendOrvelin(benchmark::State& state) {
+    prepareFirstUse();
+    static dbase::Database db(firstUseDir());
+    static std::size_t k = 0;
+    db.select(kActOf, {lookupCrts()[0]});  // in use before the other workstation writes
+    IoMeter io;
+    for (auto _ : state) {
+        runSelf({"--append-child", firstUseDir().string(), std::to_string(g_foreignCrt++)});
+        const Value crt = lookupCrts()[k++ % lookupCrts().size()];
+        const auto t0 = Clock::now();
+        const auto act = db.select(kActOf, {crt});
+        const auto certificates = db.select(kCertificatesOf, {crt});
+        const auto mentions = db.select(kMentionsOf, {crt});
+        state.SetIterationTime(secondsSince(t0));
+        io.count();
+        if (act.rows.size() != 1 || certificates.rows.size() != 1 || mentions.rows.size() != 1)
+            state.SkipWithError("an act, its certificate or its mention was not found by CRT");
+    }
+    io.keep("by_crt_after_append_read/orvelin");
+}
+
 void byCrtFirstUseNative(benchmark::State& state) {
     std::size_t k = 0;
     for (auto _ : state) {
@@ -720,9 +744,14 @@ void registerBenchmarks() {
     for (auto* b : {benchmark::RegisterBenchmark("by_crt/orvelin", guarded(byCrtOrvelin)),
                     benchmark::RegisterBenchmark("by_crt/native", guarded(byCrtNative))})
         b->Unit(kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    // A lookup of about a millisecond after a child process: one sample per
+    // repetition is at the mercy of the machine's other work, so each repetition
+    // is the mean of ten.
     for (auto* b : {benchmark::RegisterBenchmark("by_crt_first_use/orvelin", guarded(byCrtFirstUseOrvelin)),
                     benchmark::RegisterBenchmark("by_crt_first_use/native", guarded(byCrtFirstUseNative)),
-                    benchmark::RegisterBenchmark("first_screen/orvelin", guarded(firstScreenOrvelin)),
+                    benchmark::RegisterBenchmark("by_crt_after_append/orvelin", guarded(byCrtAfterAppendOrvelin))})
+        b->Unit(kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime();
+    for (auto* b : {benchmark::RegisterBenchmark("first_screen/orvelin", guarded(firstScreenOrvelin)),
                     benchmark::RegisterBenchmark("first_screen/native", guarded(firstScreenNative)),
                     benchmark::RegisterBenchmark("name_search_first_use/orvelin", guarded(nameSearchFirstUseOrvelin)),
                     benchmark::RegisterBenchmark("name_search_first_use/native", guarded(nameSearchFirstUseNative))}) {
@@ -900,6 +929,8 @@ std::string printTable(const Collector& c) {
         {"  bytes read from tables and indexes", "by_crt_read", Unit::Kilobytes, 64, 0},
         {"  the same, fresh, after an append elsewhere", "by_crt_first_use", Unit::Seconds, 1e-3, 0},
         {"  bytes read", "by_crt_first_use_read", Unit::Kilobytes, 64, 0},
+        {"  the same, on a connection in use, after an append", "by_crt_after_append", Unit::Seconds, 1e-3, 0},
+        {"  bytes read", "by_crt_after_append_read", Unit::Kilobytes, 64, 0},
         {"first screen (last 50 acts), after an append", "first_screen", Unit::Seconds, 20e-3, 0},
         {"  bytes read", "first_screen_read", Unit::Kilobytes, 256, 0},
         {"name search POP% / ŞERBAN%, fresh, after an append", "name_search_first_use", Unit::Seconds, 20e-3, 0},

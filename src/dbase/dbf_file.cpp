@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace dbase {
@@ -108,10 +109,24 @@ std::string fileLabel(const fs::path& file) { return "\"" + file.filename().stri
     throw Error(std::string("Nu pot ") + what + " fisierul " + file.string() + ": " + std::strerror(errno) + ".");
 }
 
+namespace {
+
+bool sameNameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int Layout::find(std::string_view name) const {
-    const std::string u = upperAscii(name);
     for (size_t i = 0; i < fields.size(); ++i)
-        if (!fields[i].hidden && upperAscii(fields[i].name) == u) return int(i);
+        if (!fields[i].hidden && sameNameAscii(fields[i].name, name)) return int(i);
     return -1;
 }
 
@@ -145,6 +160,7 @@ Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize) {
 
     uint32_t pos = 32;
     uint32_t offset = 1;
+    std::set<std::string> names;  // visible field names, in capitals
     bool terminated = false;
     while (pos < L.headerLength) {
         if (static_cast<unsigned char>(L.header[pos]) == 0x0D) {
@@ -186,8 +202,8 @@ Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize) {
         offset += uint32_t(f.width);
         if (uint64_t(f.offset) + uint64_t(f.width) > L.recordLength || f.offset == 0)
             damaged(file, "lungimile campurilor nu se potrivesc cu lungimea inregistrarii");
-        for (const auto& g : L.fields)
-            if (!f.hidden && !g.hidden && upperAscii(g.name) == upperAscii(f.name)) damaged(file, "campul " + f.name + " apare de doua ori");
+        if (!f.hidden && !names.insert(upperAscii(f.name)).second)
+            damaged(file, "campul " + f.name + " apare de doua ori");
         L.fields.push_back(std::move(f));
         pos += 32;
     }

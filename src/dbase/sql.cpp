@@ -37,6 +37,9 @@ struct Shared {
 
 struct Database::ModuleState {
     std::vector<fs::path> pending;  // files by module key
+    // The layout the last table connected was presented with, so that presenting
+    // a table reads its header once.
+    std::vector<FieldDef> connectedFields;
     Shared tx;
 };
 
@@ -162,6 +165,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         return rc;
     }
     sqlite3_vtab_config(db, SQLITE_VTAB_CONSTRAINT_SUPPORT, 0);
+    state->connectedFields = t->file->layout().visibleDefs();
     *out = t.release();
     return SQLITE_OK;
 }
@@ -712,18 +716,14 @@ void Database::attachTable(const std::string& name, const fs::path& file) {
     // Only a checked name and a number reach the statement text.
     const std::string sql = "CREATE VIRTUAL TABLE main.\"" + name + "\" USING dbf(" +
                             std::to_string(module_->pending.size() - 1) + ")";
+    module_->connectedFields.clear();
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
         throw Error(msg);
     }
-    std::vector<FieldDef> fields;
-    try {
-        fields = readFields(file);
-    } catch (const Error&) {
-    }
-    tables_[key] = {name, file, std::move(fields)};
+    tables_[key] = {name, file, std::move(module_->connectedFields)};
 }
 
 void Database::dropTable(const std::string& name) {
