@@ -120,31 +120,6 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     addPair(pr, MemoryEdit13 = named(textEdit("MNUME"), "MemoryEdit13"), "Mama: Nume");
     addPair(pr, MemoryEdit12 = named(textEdit("MPRENUME"), "MemoryEdit12"), "Prenume");
 
-    auto* scan = panel(this, " Scanare");
-    auto* scanRow = new QHBoxLayout(scan);
-    ArataScanB = MakeButton(this, "ArataScanB", "Arata");
-    AddScanB = MakeButton(this, "AddScanB", "Adauga");
-    DelScanB = MakeButton(this, "DelScanB", "Sterge");
-    ArataScanB->setToolTip(QStringLiteral("Arata Actul scanat."));
-    AddScanB->setToolTip(QStringLiteral("Adauga Actul scanat."));
-    DelScanB->setToolTip(QStringLiteral("Sterge Actul scanat."));
-    for (QPushButton* b : {ArataScanB, AddScanB, DelScanB}) scanRow->addWidget(b);
-    connect(ArataScanB, &QPushButton::clicked, this, [this] {
-        ShowScan(ScanFile);
-        UpdateScanButtons();
-    });
-    connect(AddScanB, &QPushButton::clicked, this, [this] {
-        const QString picked = PickScanFile();
-        if (!picked.isEmpty()) ScanFile = picked;
-        UpdateScanButtons();
-    });
-    connect(DelScanB, &QPushButton::clicked, this, [this] {
-        if (Mesaj(QStringLiteral("Stergere Act scanat"), QStringLiteral("Doriti sa stergeti Actul ") + ScanFile + "?",
-                  mbDa | mbNu, mkConfirmation) == mrYes)
-            ScanFile.clear();
-        UpdateScanButtons();
-    });
-
     auto* left = new QVBoxLayout;
     left->addWidget(act);
     left->addWidget(person);
@@ -153,7 +128,7 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     right->addWidget(death);
     right->addWidget(documents);
     right->addWidget(parents);
-    right->addWidget(scan);
+    right->addWidget(ScanPanel);
     right->addStretch(1);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
@@ -228,12 +203,6 @@ void TAddDecesF::CurataCampurile() {
     const OfficeValues office = OfficeSettings::Read();
     load(NewDeathAct(office.comuna.toUpper(), office.judet.toUpper(), QDate::currentDate()));
     Sex->setCurrentIndex(-1);
-}
-
-void TAddDecesF::UpdateScanButtons() {
-    ArataScanB->setEnabled(!ScanFile.isEmpty());
-    DelScanB->setEnabled(!ScanFile.isEmpty());
-    AddScanB->setEnabled(ScanFile.isEmpty());
 }
 
 bool TAddDecesF::Adaugare() {

@@ -36,11 +36,6 @@ public:
     QComboBox* Livret;
     QLineEdit* ActNr;
     TDateEdit* ActData;
-    // "Scanare".
-    QPushButton *ArataScanB, *AddScanB, *DelScanB;
-
-    // The scan chosen for the act; empty for none. Stored with the act.
-    QString ScanFile;
 
     // Fills the choice lists from the register; once, at the first opening.
     void IncarcaCombo();
@@ -50,7 +45,6 @@ public:
     bool Adaugare();
     // Modify mode over act `crt` (ScanFile set by the caller); true when written.
     bool Modificare(qint64 crt, const ActRecord& act);
-    void UpdateScanButtons();
 
     ActRecord record() const override;
     void load(const ActRecord& act) override;

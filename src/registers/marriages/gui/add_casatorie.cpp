@@ -120,30 +120,6 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
         boxes[i] = box;
     }
 
-    auto* scan = new QGroupBox(QStringLiteral("Scanare"), this);
-    auto* scanRow = new QHBoxLayout(scan);
-    ArataScanB = MakeButton(this, "ArataScanB", "Arata");
-    ArataScanB->setToolTip(QStringLiteral("Arata Actul scanat."));
-    AddScanB = MakeButton(this, "AddScanB", "Adauga");
-    AddScanB->setToolTip(QStringLiteral("Adauga Actul scanat."));
-    DelScanB = MakeButton(this, "DelScanB", "Sterge");
-    DelScanB->setToolTip(QStringLiteral("Sterge Actul scanat."));
-    for (QPushButton* b : {ArataScanB, AddScanB, DelScanB}) scanRow->addWidget(b);
-    connect(ArataScanB, &QPushButton::clicked, this, [this] { ShowScan(ScanFile); });
-    connect(AddScanB, &QPushButton::clicked, this, [this] {
-        const QString chosen = PickScanFile();
-        if (!chosen.isEmpty()) ScanFile = chosen;
-        UpdateScanButtons();
-    });
-    connect(DelScanB, &QPushButton::clicked, this, [this] {
-        // Nothing leaves the archive until the act is saved.
-        if (Mesaj(QStringLiteral("Stergere Act scanat"), QStringLiteral("Doriti sa stergeti Actul %1?").arg(ScanFile),
-                  mbDa | mbNu, mkConfirmation) != mrYes)
-            return;
-        ScanFile.clear();
-        UpdateScanButtons();
-    });
-
     // "&Memoreaza" asks its questions before the base's save.
     MemoBut->disconnect(this);
     connect(MemoBut, &QPushButton::clicked, this, [this] { Memoreaza(); });
@@ -155,7 +131,7 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
     spouses->addWidget(boxes[0]);
     spouses->addWidget(boxes[1]);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(scan);
+    bottom->addWidget(ScanPanel);
     bottom->addStretch(1);
     bottom->addLayout(ButtonRow({MemoBut, CancelBut}));
     auto* page = new QVBoxLayout(this);
@@ -241,12 +217,6 @@ void TAddCasatorie::CurataCasatorie() {
     if (!combosLoaded_) IncarcaComboIni();
     const OfficeValues office = OfficeSettings::Read();
     load(NewMarriageAct(office.comuna.toUpper(), office.judet.toUpper(), QDate::currentDate()));
-}
-
-void TAddCasatorie::UpdateScanButtons() {
-    ArataScanB->setEnabled(!ScanFile.isEmpty());
-    DelScanB->setEnabled(!ScanFile.isEmpty());
-    AddScanB->setEnabled(ScanFile.isEmpty());
 }
 
 bool TAddCasatorie::ActCasatorieNou() {

@@ -31,10 +31,6 @@ public:
         *MemoryEdit17, *FActNr;
     TDateEdit *DataNastereSotieD, *FActData;
     QComboBox *ComboBox2, *ComboBox4, *ComboBox6, *ComboBox8, *ComboBox10, *ComboBox12;
-    // "Scanare".
-    QPushButton *ArataScanB, *AddScanB, *DelScanB;
-    // The scan chosen for the act; empty for none.
-    QString ScanFile;
 
     // The twelve choice lists: the distinct values written so far, once a run.
     void IncarcaComboIni();
@@ -45,7 +41,6 @@ public:
     bool ActCasatorieNou();
     // Act `crt` as stored, with its scan `scanFile`; true when it was written.
     bool ActCasatorieModificat(qint64 crt, const ActRecord& act, const QString& scanFile);
-    void UpdateScanButtons();
 
     // "&Memoreaza": the office's checks in order (a code of the other sex is asked
     // about), then the save; true when the act was written and the editor closed.
