@@ -380,11 +380,7 @@ TEST(BirthCertificate, FormValuesAndTheirSizes) {
     EXPECT_EQ(v.issued, today);  // a duplicate is issued today
 }
 
-TEST(DialogChecks, CertificateMentionModelAndExtractDialogs) {
-    EXPECT_EQ(CertificateProblem(" ", "12")->message, "Lipseste Seria!");
-    EXPECT_EQ(CertificateProblem("N", "")->message, "Lipseste Numarul!");
-    EXPECT_FALSE(CertificateProblem("N", "12"));
-
+TEST(DialogChecks, MentionModelAndExtractDialogs) {
     EXPECT_EQ(MentionTextProblem("  ", 2), "Nu ati scris nici o mentiune!");
     EXPECT_EQ(MentionTextProblem(QString(509, 'a'), 2), kMentionTooLong);
     EXPECT_FALSE(MentionTextProblem(QString(509, 'a'), 3));  // marriages keep three pieces

@@ -218,10 +218,6 @@ TEST_F(DeathsTest, CertificateDomicileMarksAndMentions) {
     EXPECT_EQ(back.front, "ACT TRANSCRIS-");
     EXPECT_EQ(back.verso, "Rectificat numele\r");
     EXPECT_EQ(DeathCertificateMentions({}, false, false, false).front, "");
-
-    EXPECT_EQ(DeathCertificateProblem(" ", 5)->message, "Lipseste Seria!");
-    EXPECT_EQ(DeathCertificateProblem("DX", 0)->message, "Nu ati scris Numarul!");
-    EXPECT_FALSE(DeathCertificateProblem("DX", 1));
 }
 
 TEST_F(DeathsTest, ExtractValuesAndTheirNumber) {

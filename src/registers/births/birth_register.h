@@ -3,6 +3,7 @@
 // values of the two extracts and the lists of the register window.
 #pragma once
 
+#include "registers/common/papers.h"
 #include "registers/common/certificate_mentions.h"
 #include "registers/common/act_writer.h"
 #include "registers/common/checks.h"
@@ -89,9 +90,6 @@ SearchOutcome BirthSearch(const BirthSearchCriteria& criteria, bool confirmed);
 
 // ---------------------------------------------------------------- extracts
 
-// Placeholder and value pairs for the RTF engine, in order; a key that repeats
-// in a row is a list.
-using TemplateValues = std::vector<std::pair<QString, QString>>;
 
 // What the office's settings give the documents.
 struct OfficeTexts {

@@ -13,7 +13,8 @@ class TRTFReplace;
 
 namespace orvelin::registers {
 
-// The placeholders of a template and their values, in the order they are added.
+// The placeholders of a template and their values, in the order they are added;
+// a key that repeats in a row is a list.
 using TemplateValues = std::vector<std::pair<QString, QString>>;
 
 // The path of the data folder's template `file`; "" after the message `title` /

@@ -191,12 +191,6 @@ std::optional<QString> MentionTextProblem(const QString& text, int pieces) {
     return std::nullopt;
 }
 
-std::optional<Problem> CertificateProblem(const QString& series, const QString& number) {
-    if (CleanText(series).isEmpty()) return Problem{QStringLiteral("CERTIFS"), QStringLiteral("Lipseste Seria!")};
-    if (CleanText(number).isEmpty()) return Problem{QStringLiteral("CERTIFNR"), QStringLiteral("Lipseste Numarul!")};
-    return std::nullopt;
-}
-
 QString MentionStore::pieceColumns() const {
     QStringList cols;
     for (int i = 0; i < pieces_; ++i) cols << pieceName(i);

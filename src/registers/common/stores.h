@@ -124,9 +124,6 @@ inline const QString kMentionTooLong = QStringLiteral("Mentiunea este prea lunga
 // text, kMentionTooLong for one the register's pieces cannot hold whole.
 std::optional<QString> MentionTextProblem(const QString& text, int pieces);
 
-// The certificate dialog's "&Adauga": the series, then the number.
-std::optional<Problem> CertificateProblem(const QString& series, const QString& number);
-
 class MentionStore {
 public:
     MentionStore(TableSet set, int pieces) : set_(std::move(set)), pieces_(pieces) {}

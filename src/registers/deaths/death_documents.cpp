@@ -24,12 +24,6 @@ QString codeCells(const ActRecord& a) { return a.text("CNP").trimmed().leftJusti
 
 // ---------------------------------------------------------------- certificate
 
-std::optional<Problem> DeathCertificateProblem(const QString& series, qint64 number) {
-    if (CleanText(series).isEmpty()) return Problem{QStringLiteral("CERTIFS"), QStringLiteral("Lipseste Seria!")};
-    if (number < 1) return Problem{QStringLiteral("CERTIFNR"), QStringLiteral("Nu ati scris Numarul!")};
-    return std::nullopt;
-}
-
 CertificateMentions DeathCertificateMentions(const std::vector<Mention>& mentions, bool duplicate, bool onBack,
                                              bool withDate) {
     QString mark = duplicate ? QStringLiteral("DUPLICAT; ") : QString();

@@ -5,6 +5,7 @@
 // annexes).
 #pragma once
 
+#include "registers/common/papers.h"
 #include "registers/common/certificate_mentions.h"
 #include "registers/common/act_writer.h"
 #include "registers/common/checks.h"
@@ -89,9 +90,6 @@ SearchOutcome DeathSearch(const DeathSearchCriteria& criteria, bool confirmed);
 
 // ---------------------------------------------------------------- certificate
 
-// The certificate dialog's "&Adauga": the series, then a number of at least 1.
-std::optional<Problem> DeathCertificateProblem(const QString& series, qint64 number);
-
 // The mentions a death certificate carries.
 CertificateMentions DeathCertificateMentions(const std::vector<Mention>& mentions, bool duplicate, bool onBack,
                                              bool withDate);
@@ -116,7 +114,6 @@ DeathCertificateValues DeathCertificateFormValues(const ActRecord& act, const QD
 
 // ---------------------------------------------------------------- extracts
 
-using TemplateValues = std::vector<std::pair<QString, QString>>;
 
 struct OfficeTexts {
     QString eliberatDe, judet, localitate, uat, ofiter, codOperator;

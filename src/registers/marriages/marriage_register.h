@@ -4,6 +4,7 @@
 // the publication and the annex 55 papers, and the register's lists.
 #pragma once
 
+#include "registers/common/papers.h"
 #include "registers/common/certificate_mentions.h"
 #include "registers/common/act_writer.h"
 #include "registers/common/checks.h"
@@ -110,8 +111,6 @@ SearchOutcome MarriageSearch(const MarriageSearchCriteria& criteria, bool confir
 
 // ---------------------------------------------------------------- documents
 
-// Placeholder and value pairs for the RTF engine, in order; a key that repeats is a list.
-using TemplateValues = std::vector<std::pair<QString, QString>>;
 
 struct OfficeTexts {
     QString eliberatDe;   // issuer "Eliberat de..."
