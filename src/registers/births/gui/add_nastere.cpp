@@ -1,6 +1,7 @@
 #include "registers/births/gui/add_nastere.h"
 
 #include "registers/births/birth_register.h"
+#include "registers/common/gui/window_parts.h"
 
 #include "controls/cnp_edit.h"
 #include "controls/date_edit.h"
@@ -24,32 +25,6 @@ namespace {
 const QString kCetatenie = QStringLiteral("ROMÂNA");
 const QString kTara = QStringLiteral("ROMÂNIA");
 
-// Rows of label and control, two columns of pairs per group box.
-class Form {
-public:
-    explicit Form(QGroupBox* box) : grid_(new QGridLayout(box)), title_(box->title().trimmed()) {}
-    // The panel's title before a caption: "Tata: Localitatea" tells a screen
-    // reader which of the three places it is.
-    QString spoken(const QString& caption) const { return title_ + QStringLiteral(": ") + caption; }
-    template <class W>
-    W* add(W* w, QLabel* label, int span = 1) {
-        grid_->addWidget(label, row_, col_ * 2);
-        grid_->addWidget(w, row_, col_ * 2 + 1, 1, span * 2 - 1);
-        col_ += span;
-        if (col_ >= 2) next();
-        return w;
-    }
-    void next() {
-        if (col_ > 0) ++row_;
-        col_ = 0;
-    }
-
-private:
-    QGridLayout* grid_;
-    QString title_;
-    int row_ = 0, col_ = 0;
-};
-
 QGroupBox* panel(QWidget* parent, const char* title) { return new QGroupBox(QString::fromUtf8(title), parent); }
 
 }  // namespace
@@ -60,12 +35,12 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
     setChecks(&BirthChecks());
 
     // Each label is made once its input exists, so it names that input.
-    auto addPair = [this](Form& f, QWidget* w, const char* caption, int span = 1) {
+    auto addPair = [this](EditorForm& f, QWidget* w, const char* caption, int span = 1) {
         const QString text = QString::fromUtf8(caption);
         f.add(w, label(text, w, f.spoken(QString(text).remove(u'&'))), span);
     };
     auto* header = panel(this, " Act de nastere");
-    Form hf(header);
+    EditorForm hf(header);
     addPair(hf, Volum = numberEdit("VOLUM"), "&Volumul");
     addPair(hf, Nr = numberEdit("NR"), "&Nr.");
     addPair(hf, Litera = textEdit("NRDET"), "&Litera");
@@ -78,7 +53,7 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
     addPair(hf, CCLOC = textEdit("CCLOC"), "Localitatea");
 
     auto* child = panel(this, " Copil");
-    Form c(child);
+    EditorForm c(child);
     addPair(c, Edit3 = codeEdit("CCNP"), "&CNP");
     addPair(c, ComboBox11 = comboBox("CSEX", {QStringLiteral("MASCULIN"), QStringLiteral("FEMININ")}, false), "&Sexul");
     addPair(c, DateTimePicker1 = dateEdit(QString(), true), "Data nasterii");
@@ -94,7 +69,7 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
     addPair(c, Mentiuni = comboBox("CMENTIUNE", {}, true), "MENTIUNI", 2);
 
     auto* domicile = panel(this, " Domiciliul copilului");
-    Form dm(domicile);
+    EditorForm dm(domicile);
     addPair(dm, ComboBox10 = comboBox("CAZ", kCazItems, false), "inscris in actul de identitate al :", 2);
     addPair(dm, Edit30 = textEdit("DJUD"), "Judet/Sector");
     addPair(dm, Edit31 = textEdit("DLOC"), "Localitatea");
@@ -113,7 +88,7 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
     auto parentPanel = [&](const char* title, QChar p, TCNPEdit*& code, TDateEdit*& born, QLineEdit*& surname,
                            QLineEdit*& firstName) {
         auto* box = panel(this, title);
-        Form f(box);
+        EditorForm f(box);
         const QString P(p);
         addPair(f, code = codeEdit(P + "CNP"), "CNP");
         addPair(f, born = dateEdit(P + "DATAN", true), "Data nasterii");

@@ -51,4 +51,17 @@ QLineEdit* CriterionEdit(QWidget* parent, QGridLayout* grid, int& row, const cha
     return e;
 }
 
+EditorForm::EditorForm(QGroupBox* box, int pairs)
+    : grid_(new QGridLayout(box)), title_(box->title().trimmed()), pairs_(pairs) {
+    for (int i = 0; i < pairs; ++i) grid_->setColumnStretch(i * 2 + 1, 1);
+}
+
+void EditorForm::place(QWidget* w, QLabel* label, int span) {
+    if (col_ > 0 && col_ + span > pairs_) next();
+    grid_->addWidget(label, row_, col_ * 2);
+    grid_->addWidget(w, row_, col_ * 2 + 1, 1, span * 2 - 1);
+    col_ += span;
+    if (col_ >= pairs_) next();
+}
+
 }  // namespace orvelin::registers

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <QGridLayout>
+
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -30,5 +32,33 @@ QString DetailLine(const char* caption, const QString& value);
 // digits only or capitals, at most `width` characters.
 QLineEdit* CriterionEdit(QWidget* parent, QGridLayout* grid, int& row, const char* name, const char* caption, int width,
                          bool numeric);
+
+// The rows of an editor's group box: label and control pairs, `pairs` of them
+// a row, the controls' columns taking the width. The box's title goes before a
+// caption for a screen reader ("Tata: Localitatea" tells which place it is).
+class EditorForm {
+public:
+    explicit EditorForm(QGroupBox* box, int pairs = 2);
+    QString spoken(const QString& caption) const { return title_ + QStringLiteral(": ") + caption; }
+    // The pair at the next place of the row; a control spanning more pairs than
+    // the row has left starts the next row.
+    template <class W>
+    W* add(W* w, QLabel* label, int span = 1) {
+        place(w, label, span);
+        return w;
+    }
+    // The next pair starts a new row.
+    void next() {
+        if (col_ > 0) ++row_;
+        col_ = 0;
+    }
+
+private:
+    void place(QWidget* w, QLabel* label, int span);
+    QGridLayout* grid_;
+    QString title_;
+    int pairs_;
+    int row_ = 0, col_ = 0;
+};
 
 }  // namespace orvelin::registers

@@ -1,6 +1,7 @@
 #include "registers/deaths/gui/add_deces.h"
 
 #include "registers/deaths/death_register.h"
+#include "registers/common/gui/window_parts.h"
 
 #include "controls/cnp_edit.h"
 #include "controls/date_edit.h"
@@ -22,32 +23,6 @@ namespace orvelin::registers::deaths {
 
 namespace {
 
-// Label and control pairs, two pairs a row, in a group box.
-class Form {
-public:
-    explicit Form(QGroupBox* box) : grid_(new QGridLayout(box)), title_(box->title().trimmed()) {
-        grid_->setColumnStretch(1, 1);
-        grid_->setColumnStretch(3, 1);
-    }
-    QString spoken(const QString& caption) const { return title_ + QStringLiteral(": ") + caption; }
-    void add(QWidget* w, QLabel* label, int span = 1) {
-        if (col_ + span > 2) next();
-        grid_->addWidget(label, row_, col_ * 2);
-        grid_->addWidget(w, row_, col_ * 2 + 1, 1, span * 2 - 1);
-        col_ += span;
-        if (col_ >= 2) next();
-    }
-    void next() {
-        if (col_ > 0) ++row_;
-        col_ = 0;
-    }
-
-private:
-    QGridLayout* grid_;
-    QString title_;
-    int row_ = 0, col_ = 0;
-};
-
 QGroupBox* panel(QWidget* parent, const char* title) { return new QGroupBox(QString::fromUtf8(title), parent); }
 
 }  // namespace
@@ -60,7 +35,7 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     Label10 = Titlu;
     Label10->setObjectName(QStringLiteral("Label10"));
 
-    auto addPair = [this](Form& f, QWidget* w, const char* caption, int span = 1) {
+    auto addPair = [this](EditorForm& f, QWidget* w, const char* caption, int span = 1) {
         const QString text = QString::fromUtf8(caption);
         f.add(w, label(text, w, f.spoken(QString(text).remove(u'&'))), span);
     };
@@ -70,7 +45,7 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     };
 
     auto* act = panel(this, " Act de deces");
-    Form a(act);
+    EditorForm a(act);
     addPair(a, MemoryEdit1 = named(textEdit("INRGLOC"), "MemoryEdit1"), "Locul inregistrarii");
     addPair(a, MemoryEdit9 = named(textEdit("INRGJUD"), "MemoryEdit9"), "Judetul");
     addPair(a, VolumE = named(numberEdit("VOLUM"), "VolumE"), "&Volumul");
@@ -79,7 +54,7 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     addPair(a, NrInreg = named(numberEdit("NRINREG"), "NrInreg"), "Nr. inregistrare");
 
     auto* person = panel(this, " Decedat");
-    Form p(person);
+    EditorForm p(person);
     addPair(p, CNPD = named(codeEdit("CNP"), "CNPD"), "&C.N.P.");
     addPair(p, Sex = named(comboBox("SEX", kSexItems, false), "Sex"), "&Sexul");
     addPair(p, MemoryEdit2 = named(textEdit("NUME"), "MemoryEdit2"), "N&ume");
@@ -97,7 +72,7 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     MemoryEdit6->setValidator(nullptr);  // the address keeps its letters as typed
 
     auto* death = panel(this, " Data si locul decesului");
-    Form d(death);
+    EditorForm d(death);
     addPair(d, DateTimePicker2 = named(dateEdit("DECDATA", false), "DateTimePicker2"), "Data");
     d.next();
     addPair(d, ComboBox2 = named(comboBox("DECLOC", {}, true), "ComboBox2"), "Localitatea");
@@ -106,7 +81,7 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     MemoryEdit7->setValidator(nullptr);  // the cause keeps its letters as typed
 
     auto* documents = panel(this, " Acte");
-    Form o(documents);
+    EditorForm o(documents);
     addPair(o, MemoryEdit3 = named(textEdit("BISERIA"), "MemoryEdit3"), "B.I.Seria");
     addPair(o, MemoryEdit5 = named(textEdit("BINR"), "MemoryEdit5"), "B.I.Nr.");
     addPair(o, Livret = named(comboBox("LIVRET", {kLivretNeprezentat}, true), "Livret"), "Livret militar", 2);
@@ -114,7 +89,7 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     addPair(o, ActData = named(dateEdit("ACTDATA", true), "ActData"), "Data");
 
     auto* parents = panel(this, " Parinti");
-    Form pr(parents);
+    EditorForm pr(parents);
     addPair(pr, MemoryEdit8 = named(textEdit("TNUME"), "MemoryEdit8"), "Tatal: Nume");
     addPair(pr, MemoryEdit11 = named(textEdit("TPRENUME"), "MemoryEdit11"), "Prenume");
     addPair(pr, MemoryEdit13 = named(textEdit("MNUME"), "MemoryEdit13"), "Mama: Nume");

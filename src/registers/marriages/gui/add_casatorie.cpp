@@ -1,6 +1,7 @@
 #include "registers/marriages/gui/add_casatorie.h"
 
 #include "registers/marriages/marriage_register.h"
+#include "registers/common/gui/window_parts.h"
 
 #include "controls/cnp_edit.h"
 #include "controls/date_edit.h"
@@ -23,28 +24,6 @@ namespace orvelin::registers::marriages {
 
 namespace {
 
-// Rows of label and control in a group box; the box's title goes before the
-// caption for a screen reader ("SOTIA: Nume").
-class Form {
-public:
-    Form(QGroupBox* box, int columns) : grid_(new QGridLayout(box)), title_(box->title().trimmed()), columns_(columns) {}
-    QString spoken(const QString& caption) const { return title_ + QStringLiteral(": ") + caption; }
-    void add(QWidget* w, QLabel* label) {
-        grid_->addWidget(label, row_, col_ * 2);
-        grid_->addWidget(w, row_, col_ * 2 + 1);
-        if (++col_ >= columns_) {
-            col_ = 0;
-            ++row_;
-        }
-    }
-
-private:
-    QGridLayout* grid_;
-    QString title_;
-    int columns_;
-    int row_ = 0, col_ = 0;
-};
-
 const Spouse kSpouses[] = {Spouse::Husband, Spouse::Wife};
 
 }  // namespace
@@ -53,12 +32,12 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
     setObjectName(QStringLiteral("TAddCasatorie"));
     setWindowTitle(QStringLiteral("Casatorii"));
 
-    auto addPair = [this](Form& f, QWidget* w, const char* caption) {
+    auto addPair = [this](EditorForm& f, QWidget* w, const char* caption) {
         const QString text = QString::fromUtf8(caption);
         f.add(w, label(text, w, f.spoken(QString(text).remove(u'&'))));
     };
     auto* header = new QGroupBox(QStringLiteral("Act de casatorie"), this);
-    Form h(header, 4);
+    EditorForm h(header, 4);
     addPair(h, Volumul = numberEdit("VOLUM"), "&Volumul");
     addPair(h, Nr = numberEdit("NR"), "&Numar Act");
     addPair(h, Litera = textEdit("NRDET"), "&Lit.");
@@ -68,7 +47,7 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
     addPair(h, MemoryEdit18 = textEdit("INRGJUD"), "Judetul");
 
     auto* conclusion = new QGroupBox(QStringLiteral("Data si locul incheierii casatoriei"), this);
-    Form c(conclusion, 3);
+    EditorForm c(conclusion, 3);
     addPair(c, InchLoc = textEdit("INCHLOC"), "Localitatea");
     addPair(c, InchJud = textEdit("INCHJUD"), "Judetul");
     addPair(c, InchData = dateEdit("INCHDATA", true), "Data");
@@ -94,7 +73,7 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
         const Side& s = sides[i];
         const QString P = Prefix(kSpouses[i]);
         auto* box = new QGroupBox(i == 0 ? QStringLiteral("SOTUL") : QStringLiteral("SOTIA"), this);
-        Form f(box, 1);
+        EditorForm f(box, 1);
         addPair(f, *s.code = codeEdit(P + "CNP"), "C.N.P.");
         addPair(f, *s.name = textEdit(P + "NUME"), "Nume");
         addPair(f, *s.firstName = textEdit(P + "PRENUME"), "Prenume");
