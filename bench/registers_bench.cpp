@@ -6,7 +6,9 @@
 //     stands), and the last act shown (record, certificates, mentions, scan);
 //   - a name search through the register's own search, shown the same way;
 //   - moving to another act: record, certificates and mentions by CRT, scan;
-//   - for deaths, the identity-document list of one year.
+//   - for deaths, the identity-document list of one year;
+//   - the same three through the register window itself, built offscreen and
+//     painted (no native counterpart).
 //
 //   orvelin-bench-registers [--data DIR] [--marriages N] [--deaths N] [--table FILE] [--benchmark_...]
 //
@@ -21,10 +23,17 @@
 #include "core/workspace.h"
 #include "dbase/disk_index.h"
 #include "dbase/sql.h"
+#include "core/gui/scripted_ui.h"
 #include "registers/common/gui/act_list_model.h"
+#include "registers/common/gui/register_window.h"
+#include "registers/deaths/gui/decese_window.h"
+#include "registers/marriages/gui/casatorie_window.h"
 #include "registers/common/stores.h"
 #include "registers/deaths/death_register.h"
 #include "registers/marriages/marriage_register.h"
+
+#include <QApplication>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -426,6 +435,83 @@ void identityListBench(benchmark::State& state, bool orvelinSide) {
     if (orvelinSide) io.keep("deaths/identity_list_read/orvelin");
 }
 
+// The register's window, built offscreen, with the acts opened as the window
+// opens them.
+std::unique_ptr<RegisterWindow> openWindow(RegisterKind k) {
+    if (k == RegisterKind::Marriages) {
+        auto w = std::make_unique<marriages::TCasatorieF>();
+        w->OpenTables();
+        return w;
+    }
+    auto w = std::make_unique<deaths::TDeceseF>();
+    w->OpenTables();
+    return w;
+}
+
+// Shows the window and lets it paint what the clerk sees.
+void paint(RegisterWindow& w) {
+    w.show();
+    QCoreApplication::processEvents();
+}
+
+void windowOpenBench(benchmark::State& state, RegisterKind k) {
+    OpenScanRegister(describe(k).scanWord);
+    IoMeter io;
+    int rows = 0;
+    for (auto _ : state) {
+        auto w = openWindow(k);
+        paint(*w);
+        rows = w->model()->rowCount();
+        io.count();
+        state.PauseTiming();
+        w.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    CloseScanRegister();
+    state.counters["acts"] = double(rows);
+    io.keep(std::string(keyOf(k)) + "/window_open_read/orvelin");
+    if (std::size_t(rows) != countOf(k)) state.SkipWithError("the window did not list every act");
+}
+
+void windowSearchBench(benchmark::State& state, RegisterKind k) {
+    OpenScanRegister(describe(k).scanWord);
+    auto w = openWindow(k);
+    paint(*w);
+    IoMeter io;
+    for (auto _ : state) {
+        w->applyFilter(nameSearch(k));
+        QCoreApplication::processEvents();
+        io.count();
+    }
+    state.counters["acts"] = double(w->model()->rowCount());
+    CloseScanRegister();
+    io.keep(std::string(keyOf(k)) + "/window_search_read/orvelin");
+    if (w->model()->rowCount() == 0) state.SkipWithError("the search found nothing");
+}
+
+void windowMoveBench(benchmark::State& state, RegisterKind k) {
+    OpenScanRegister(describe(k).scanWord);
+    auto w = openWindow(k);
+    paint(*w);
+    const int rows = w->model()->rowCount();
+    std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+    IoMeter io;
+    for (auto _ : state) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const QModelIndex index = w->model()->index(int(x % std::uint64_t(rows)), 0);
+        w->SMDBGrid1->setCurrentIndex(index);
+        w->SMDBGrid1->scrollTo(index);
+        QCoreApplication::processEvents();
+        io.count();
+    }
+    CloseScanRegister();
+    io.keep(std::string(keyOf(k)) + "/window_move_read/orvelin");
+    if (!w->currentAct()) state.SkipWithError("no act is shown");
+}
+
 void registerBenchmarks() {
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
@@ -447,6 +533,23 @@ void registerBenchmarks() {
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
         }
+    }
+    for (RegisterKind k : {RegisterKind::Marriages, RegisterKind::Deaths}) {
+        const std::string key = keyOf(k);
+        for (auto [what, fn] : {std::pair{"/window_open/orvelin", &windowOpenBench},
+                                std::pair{"/window_search/orvelin", &windowSearchBench}})
+            benchmark::RegisterBenchmark((key + what).c_str(),
+                                         guarded([=](benchmark::State& s) { fn(s, k); }))
+                ->Unit(kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((key + "/window_move/orvelin").c_str(),
+                                     guarded([=](benchmark::State& s) { windowMoveBench(s, k); }))
+            ->Unit(kMicrosecond)
+            ->MinTime(0.3)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     }
     for (bool orvelinSide : {true, false})
         benchmark::RegisterBenchmark(orvelinSide ? "deaths/identity_list/orvelin" : "deaths/identity_list/native",
@@ -522,6 +625,12 @@ std::string printTable(const Collector& c) {
         figures.push_back({"  bytes read", key + "/search_read", 0});
         figures.push_back({key + ": move to another act", key + "/move", 20e-3});
         figures.push_back({"  bytes read", key + "/move_read", 0});
+        figures.push_back({key + " window: open, painted", key + "/window_open", 1.0});
+        figures.push_back({"  bytes read", key + "/window_open_read", 0});
+        figures.push_back({key + " window: search POP / ION", key + "/window_search", 1.0});
+        figures.push_back({"  bytes read", key + "/window_search_read", 0});
+        figures.push_back({key + " window: move to another act", key + "/window_move", 20e-3});
+        figures.push_back({"  bytes read", key + "/window_move_read", 0});
     }
     figures.push_back({"deaths: identity-document list of a year", "deaths/identity_list", 2.0});
     figures.push_back({"  bytes read", "deaths/identity_list_read", 0});
@@ -581,6 +690,13 @@ int main(int argc, char** argv) {
         if (g.marriages == 0 || g.deaths == 0) throw std::runtime_error("the registers need acts");
         g.dataRoot = fs::absolute(g.dataRoot);
 
+        // The windows are built offscreen; their modal interactions go to the
+        // scripted seam (none is expected).
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qtArgc = 1;
+        QApplication app(qtArgc, argv);
+        ScriptedUi ui;
+
         int restCount = int(rest.size());
         benchmark::Initialize(&restCount, rest.data());
         if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
@@ -595,6 +711,8 @@ int main(int argc, char** argv) {
         const std::string table = printTable(collector);
         std::cout << "\n" << table << std::flush;
         if (!g.tableFile.empty()) std::ofstream(g.tableFile) << table;
+        if (!ui.shown.isEmpty())
+            std::cerr << "the windows asked: " << ui.shown.join(QStringLiteral("; ")).toStdString() << "\n";
         closeDatabase();
         return 0;
     } catch (const std::exception& e) {
