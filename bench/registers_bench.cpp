@@ -6,6 +6,7 @@
 //     stands), and the last act shown (record, certificates, mentions, scan);
 //   - a name search through the register's own search, shown the same way;
 //   - moving to another act: record, certificates and mentions by CRT, scan;
+//   - a screen of the grid scrolled into view (the columns of 64 acts);
 //   - for deaths, the identity-document list of one year;
 //   - the same three through the register window itself, built offscreen and
 //     painted (no native counterpart).
@@ -421,6 +422,34 @@ void moveBench(benchmark::State& state, RegisterKind k, bool orvelinSide) {
     if (orvelinSide) io.keep(std::string(keyOf(k)) + "/move_read/orvelin");
 }
 
+// A screen of the grid scrolled into view: the grid columns of a page of acts
+// (64 consecutive acts of the list) by their CRTs, as the act grid's model
+// fetches them.
+void pageBench(benchmark::State& state, RegisterKind k, bool orvelinSide) {
+    const RegisterDescription& d = describe(k);
+    const bench::SyntheticRegister reg(k, countOf(k));
+    const auto starts = sampleCrts(k, 1000);
+    const std::string gridSql =
+        "SELECT " + columnsOf(d, true) + " FROM " + d.current.acts.toStdString() + " WHERE CRT = ?1";
+    const ActStore store(d, d.current);
+    IoMeter io;
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        // The acts are generated in list order: a page is a run of consecutive CRTs.
+        const std::size_t first = std::size_t(starts[i++ % starts.size()] / 3) % (reg.count() - kScreenRows);
+        std::vector<qint64> crts;
+        for (std::size_t r = first; r < first + kScreenRows; ++r) crts.push_back(reg.crt(r));
+        if (orvelinSide) {
+            for (const auto& row : store.gridRows(crts)) found += row.columns.empty() ? 0 : 1;
+        } else {
+            for (qint64 crt : crts) found += native().run(gridSql, {std::int64_t(crt)});
+        }
+        io.count();
+    }
+    if (found == 0) state.SkipWithError("no act was found");
+    if (orvelinSide) io.keep(std::string(keyOf(k)) + "/page_read/orvelin");
+}
+
 void identityListBench(benchmark::State& state, bool orvelinSide) {
     IoMeter io;
     std::size_t rows = 0;
@@ -532,6 +561,12 @@ void registerBenchmarks() {
                 ->MinTime(0.3)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
+            benchmark::RegisterBenchmark((key + "/page" + side).c_str(),
+                                         guarded([=](benchmark::State& s) { pageBench(s, k, orvelinSide); }))
+                ->Unit(kMicrosecond)
+                ->MinTime(0.3)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
         }
     }
     for (RegisterKind k : {RegisterKind::Marriages, RegisterKind::Deaths}) {
@@ -625,6 +660,8 @@ std::string printTable(const Collector& c) {
         figures.push_back({"  bytes read", key + "/search_read", 0});
         figures.push_back({key + ": move to another act", key + "/move", 20e-3});
         figures.push_back({"  bytes read", key + "/move_read", 0});
+        figures.push_back({key + ": a screen of the grid (64 acts)", key + "/page", 0});
+        figures.push_back({"  bytes read", key + "/page_read", 0});
         figures.push_back({key + " window: open, painted", key + "/window_open", 1.0});
         figures.push_back({"  bytes read", key + "/window_open_read", 0});
         figures.push_back({key + " window: search POP / ION", key + "/window_search", 1.0});
