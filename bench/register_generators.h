@@ -4,7 +4,8 @@
 // and any act can be rebuilt on its own.
 //
 // The dBase side is a whole data folder made by the program's own CreateTables
-// (so the tables carry the indexes the program declares for them); marriages go
+// and data revision (so the tables have the running layout and carry the
+// indexes the program declares for them); marriages go
 // to Casatorie, CCAS, MentC, deaths to Decese, CDEC, MentD, and the scans of
 // both to Arhiva.
 #pragma once
@@ -23,7 +24,7 @@ namespace orvelin::bench {
 namespace fs = std::filesystem;
 
 // Bumped whenever the generated rows change, so cached data are rebuilt.
-inline constexpr int kRegistersGeneratorVersion = 1;
+inline constexpr int kRegistersGeneratorVersion = 2;
 
 enum class RegisterKind { Marriages, Deaths };
 

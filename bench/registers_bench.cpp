@@ -18,6 +18,7 @@
 // printed (and written to FILE).
 #include "register_generators.h"
 
+#include "core/revision.h"
 #include "core/scans.h"
 #include "core/services.h"
 #include "core/tables.h"
@@ -231,7 +232,11 @@ void ensureData() {
               << "\n";
     fs::remove_all(g.root());
     setupWorkspace(fromPath(g.appDir()));
+    // The folder as the program leaves it at its first start: the tables made,
+    // then brought to the running layout by the data revision.
     CreateTables(toPath(workspace().dataDir));
+    ReviseData();
+    closeDatabase();
     std::ostringstream figures;
     for (RegisterKind k : {RegisterKind::Marriages, RegisterKind::Deaths}) {
         const bench::SyntheticRegister reg(k, countOf(k));
