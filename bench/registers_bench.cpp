@@ -7,6 +7,8 @@
 //   - a name search through the register's own search, shown the same way;
 //   - moving to another act: record, certificates and mentions by CRT, scan;
 //   - a screen of the grid scrolled into view (the columns of 64 acts);
+//   - the window's opening again with the register's files dropped from the
+//     page cache (information: what a first opening costs the disk);
 //   - for deaths, the identity-document list of one year;
 //   - the same three through the register window itself, built offscreen and
 //     painted (no native counterpart).
@@ -40,6 +42,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -411,6 +414,37 @@ void openBench(benchmark::State& state, RegisterKind k, bool search, bool orveli
     if (search && rows == 0) state.SkipWithError("the search found nothing");
 }
 
+// Drops the register's files from the page cache (after writing them out), as
+// after a restart of the machine that serves them; other files are left alone.
+void evictFromCache(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+void evictRegister(bool orvelinSide) {
+    if (!orvelinSide) return evictFromCache(g.nativeFile());
+    for (const auto& e : fs::directory_iterator(toPath(workspace().dataDir)))
+        if (e.is_regular_file()) evictFromCache(e.path());
+}
+
+// Opening the window with none of the tables in the page cache.
+void coldOpenBench(benchmark::State& state, RegisterKind k, bool orvelinSide) {
+    const RegisterDescription& d = describe(k);
+    OpenScanRegister(d.scanWord);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictRegister(orvelinSide);
+        state.ResumeTiming();
+        rows = orvelinSide ? openOrvelin(d, Filter()) : openNative(d, std::string(), {});
+    }
+    CloseScanRegister();
+    if (rows != countOf(k)) state.SkipWithError("the act list did not hold every act");
+}
+
 void moveBench(benchmark::State& state, RegisterKind k, bool orvelinSide) {
     const RegisterDescription& d = describe(k);
     OpenScanRegister(d.scanWord);
@@ -566,6 +600,12 @@ void registerBenchmarks() {
                 ->MinTime(0.3)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
+            benchmark::RegisterBenchmark((key + "/open_cold" + side).c_str(),
+                                         guarded([=](benchmark::State& s) { coldOpenBench(s, k, orvelinSide); }))
+                ->Unit(kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark((key + "/page" + side).c_str(),
                                          guarded([=](benchmark::State& s) { pageBench(s, k, orvelinSide); }))
                 ->Unit(kMicrosecond)
@@ -661,6 +701,7 @@ std::string printTable(const Collector& c) {
         figures.push_back({key + ": first open and search after start", key + "/first_use", 0});
         figures.push_back({key + ": open the window", key + "/open", 1.0});
         figures.push_back({"  bytes read", key + "/open_read", 0});
+        figures.push_back({"  the same, tables not in the page cache", key + "/open_cold", 0});
         figures.push_back({key + ": name search POP / ION", key + "/search", 1.0});
         figures.push_back({"  bytes read", key + "/search_read", 0});
         figures.push_back({key + ": move to another act", key + "/move", 20e-3});
