@@ -669,9 +669,15 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
     if (info->nOrderBy > 0 && limited) {
         for (size_t s = 0; s < specs_.size(); ++s) {
             const auto& spec = specs_[s];
-            if (spec.kind != IndexSpec::Order || size_t(info->nOrderBy) > spec.fields.size()) continue;
+            // The index orders ties by record number: a last term "rowid" after all
+            // of its fields, the same way, is the order it keeps too.
+            int keys = info->nOrderBy;
+            const auto& lastTerm = info->aOrderBy[keys - 1];
+            if (keys == int(spec.fields.size()) + 1 && lastTerm.iColumn < 0 && lastTerm.desc == info->aOrderBy[0].desc)
+                --keys;
+            if (spec.kind != IndexSpec::Order || size_t(keys) > spec.fields.size()) continue;
             bool fits = true;
-            for (int k = 0; k < info->nOrderBy && fits; ++k) {
+            for (int k = 0; k < keys && fits; ++k) {
                 const auto& o = info->aOrderBy[k];
                 const int f = L.find(spec.fields[size_t(k)]);
                 // Text would sort by the Romanian collation, which the index does not keep.

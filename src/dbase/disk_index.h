@@ -44,7 +44,7 @@ bool parseNumber(sqlite3_value* v, double& out);
 
 // One index of a table:
 //   Equal  - equality on one numeric field (WHERE CRT = ?);
-//   Order  - the order of its fields (ORDER BY DINDATA, NR, either direction,
+//   Order  - the order of its fields (ORDER BY DINDATA, NR[, rowid], either direction,
 //            with a LIMIT and maybe an OFFSET: a page of an act list);
 //   Prefix - beginnings of text fields (WHERE CNUME LIKE 'POP%' [AND CPRENUME LIKE 'ION%']).
 struct IndexSpec {

@@ -153,6 +153,10 @@ TEST_F(DiskIndexTest, SameResultsWithAndWithoutTheIndexes) {
         {"SELECT CRT, DINDATA, NR FROM {T} ORDER BY DINDATA DESC, NR DESC LIMIT 50", {}},
         {"SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 20 OFFSET 2900", {}},
         {"SELECT CRT, NR FROM {T} ORDER BY DINDATA DESC, NR DESC LIMIT ?1 OFFSET ?2", {std::int64_t(64), std::int64_t(130)}},
+        {"SELECT CRT FROM {T} ORDER BY DINDATA DESC, NR DESC, rowid DESC LIMIT 9 OFFSET 17", {}},
+        {"SELECT CRT FROM {T} ORDER BY NR, DINDATA, rowid LIMIT 30", {}},
+        {"SELECT CRT FROM {T} ORDER BY DINDATA, rowid LIMIT 30", {}},  // not the index's order
+        {"SELECT CRT FROM {T} ORDER BY DINDATA, NR, rowid DESC LIMIT 30", {}},
         {"SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 5 OFFSET ?1", {std::int64_t(2937)}},  // past the end
         {"SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 5 OFFSET ?1", {std::int64_t(-3)}},
         {"SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 3 OFFSET 0", {}},
@@ -208,6 +212,7 @@ TEST_F(DiskIndexTest, SameResultsWithAndWithoutTheIndexes) {
         {"SELECT * FROM Acte ORDER BY DINDATA DESC, NR DESC LIMIT 50", {}, 64},
         // The rows an OFFSET skips cost index entries only.
         {"SELECT * FROM Acte ORDER BY DINDATA, NR LIMIT 20 OFFSET 2800", {}, 64},
+        {"SELECT * FROM Acte ORDER BY DINDATA DESC, NR DESC, rowid DESC LIMIT 20 OFFSET 100", {}, 64},
         {"SELECT dbf_live_count('Acte')", {}, 0},
         {"SELECT * FROM Acte WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2", {std::string("POPA%"), std::string("ANA")}, 48},
     };
