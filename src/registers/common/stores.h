@@ -62,9 +62,9 @@ public:
     // How many acts pass `filter`.
     qint64 count(const Filter& filter = Filter()) const;
 
-    // Every act of the set, without a filter, in the grid's order with ties in
-    // record order: the order the acts' index keeps, so that a page of it reads
-    // only the records it shows.
+    // The whole set, unfiltered, in the grid's order with ties in record order:
+    // the order the acts' index keeps, so a page of it reads only its own records.
+    //
     // The number of acts, as the index keeps it (the table is read only when its
     // index cannot be used).
     qint64 liveCount() const;
