@@ -1,6 +1,6 @@
 // The birth register window's work on the archive of the generated register
 // (500,000 acts by default), done the way the window does it: the act list's
-// model (ordered CRT list, then the grid's columns a page at a time), the birth
+// model (the grid's columns a page at a time, by position in the acts' index), the birth
 // search, the selected act's record, certificates, mentions and scan. Beside
 // each figure, the same queries on the register's plain SQLite copy.
 //
@@ -275,6 +275,7 @@ public:
         showBottom();
     }
 
+    void showRow(int row) { showRows(row); }
     void moveTo(int row) { select(model_->crtAt(row)); }
 
     // One screen further up from `top`: the grid asks for the rows coming into view.
@@ -330,6 +331,7 @@ public:
         hits = crts_.size();
     }
 
+    void showRow(int row) { showRows(row); }
     void moveTo(int row) { select(crts_[size_t(row)]); }
 
     void scrollUp(int& top) {
@@ -389,6 +391,9 @@ Figures runSide(Window& w, Bytes bytes, const std::function<void(Window&, std::s
     }
     const auto rows = sampleRows(kMoves, std::size_t(w.rows()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The clerk clicks a row on the screen: the grid has shown it already (what
+        // showing a screen costs is the scrolling's figure).
+        w.showRow(int(rows[i]));
         const double b0 = bytes(w, false);
         const auto t0 = Clock::now();
         w.moveTo(int(rows[i]));

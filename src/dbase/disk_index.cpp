@@ -12,7 +12,9 @@
 // the indexed fields as SQL sees them), an SQLite index for each declared index,
 // and "meta" with the declarations and the signature of the table the entries
 // describe (inode, size, modification time, record count, the engine's change
-// counter, the field layout). Any difference of signature means the file is stale.
+// counter, the field layout) and the number of entries, kept with them in the same
+// transaction, so a register's length is known without reading it. Any difference
+// of signature, or a file without the number, means the file is stale.
 #include "dbase/disk_index.h"
 
 #include "dbase/dbase.h"
@@ -271,6 +273,7 @@ bool isNumericField(const Field& f) { return f.type == 'N' || f.type == 'F' || f
 
 constexpr const char* kTableKey = "table";
 constexpr const char* kSpecsKey = "specs";
+constexpr const char* kCountKey = "count";  // live records: the entries written
 constexpr int kPageSize = 2048;  // small pages: one append rewrites few bytes
 
 }  // namespace
@@ -392,9 +395,10 @@ void DiskIndex::closeFile() {
     sqlite3_finalize(put_);
     sqlite3_finalize(erase_);
     sqlite3_finalize(meta_);
+    sqlite3_finalize(has_);
     for (auto& [field, st] : equal_) sqlite3_finalize(st);
     equal_.clear();
-    put_ = erase_ = meta_ = nullptr;
+    put_ = erase_ = meta_ = has_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     openIno_ = 0;
@@ -436,13 +440,19 @@ bool DiskIndex::trusted(const DbfFile& table) {
             ~Reset() { sqlite3_reset(st); }
         } reset{st};
         std::string table_, specs;
+        bool counted = false;
         while (sqlite3_step(st) == SQLITE_ROW) {
             const std::string k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             if (k == kTableKey) table_ = v ? v : "";
             else if (k == kSpecsKey) specs = v ? v : "";
+            else if (k == kCountKey && sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
+                count_ = sqlite3_column_int64(st, 1);
+                counted = count_ >= 0;
+            }
         }
-        if (specs != specsText(specs_)) return false;
+        if (specs != specsText(specs_) || !counted) return false;
+        delta_ = 0;
         return !table_.empty() && table_ == tableSignature(table);
     } catch (const Error&) {
         closeFile();
@@ -471,6 +481,12 @@ void forEachLiveRecord(DbfFile& table, Fn&& fn) {
 
 }  // namespace
 
+uint64_t countLiveRecords(DbfFile& table) {
+    uint64_t n = 0;
+    forEachLiveRecord(table, [&](uint32_t, const char*) { ++n; });
+    return n;
+}
+
 void DiskIndex::rebuild(DbfFile& table) {
     closeFile();
     const Layout& L = table.layout();
@@ -498,8 +514,10 @@ void DiskIndex::rebuild(DbfFile& table) {
             insert += ", ?" + std::to_string(i + 2);
         }
         exec(db, create + ")");
-        exec(db, "CREATE TABLE meta(k TEXT PRIMARY KEY, v TEXT)");
+        // v has no type: the count stays a number.
+        exec(db, "CREATE TABLE meta(k TEXT PRIMARY KEY, v)");
         exec(db, "BEGIN");
+        int64_t written = 0;
         {
             sqlite3_stmt* ins = compile(db, insert + ")");
             Finalizer fin{ins};
@@ -512,6 +530,7 @@ void DiskIndex::rebuild(DbfFile& table) {
                 }
                 if (sqlite3_step(ins) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
                 sqlite3_reset(ins);
+                ++written;
             });
         }
         // The SQLite indexes go in after the rows: sorting once is faster than
@@ -531,6 +550,9 @@ void DiskIndex::rebuild(DbfFile& table) {
                 if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
                 sqlite3_reset(meta);
             }
+            sqlite3_bind_text(meta, 1, kCountKey, -1, SQLITE_STATIC);
+            sqlite3_bind_int64(meta, 2, written);
+            if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
         }
         exec(db, "COMMIT");
         if (sqlite3_close(db) != SQLITE_OK) throw Error("Indexul " + file_.filename().string() + " nu poate fi inchis.");
@@ -633,15 +655,29 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
     // An order the index keeps (its first fields, all ascending or all descending),
     // for a statement with a LIMIT: a screenful is read record by record in the
     // index's order. A whole list is read faster in file order and sorted.
-    bool limited = false;
-    for (int i = 0; i < info->nConstraint; ++i)
-        if (info->aConstraint[i].op == SQLITE_INDEX_CONSTRAINT_LIMIT) limited = true;
+    // An OFFSET is ours to skip when nothing else filters the rows (SQLite then stops
+    // skipping them itself): the skipped rows cost index entries, not records.
+    bool limited = false, onlyLimits = true;
+    int offsetAt = -1;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto& c = info->aConstraint[i];
+        if (c.op == SQLITE_INDEX_CONSTRAINT_LIMIT) limited = true;
+        else if (c.op == SQLITE_INDEX_CONSTRAINT_OFFSET && c.usable) offsetAt = i;
+        else onlyLimits = false;
+    }
+    if (!onlyLimits) offsetAt = -1;
     if (info->nOrderBy > 0 && limited) {
         for (size_t s = 0; s < specs_.size(); ++s) {
             const auto& spec = specs_[s];
-            if (spec.kind != IndexSpec::Order || size_t(info->nOrderBy) > spec.fields.size()) continue;
+            // The index orders ties by record number: a last term "rowid" after all
+            // of its fields, the same way, is the order it keeps too.
+            int keys = info->nOrderBy;
+            const auto& lastTerm = info->aOrderBy[keys - 1];
+            if (keys == int(spec.fields.size()) + 1 && lastTerm.iColumn < 0 && lastTerm.desc == info->aOrderBy[0].desc)
+                --keys;
+            if (spec.kind != IndexSpec::Order || size_t(keys) > spec.fields.size()) continue;
             bool fits = true;
-            for (int k = 0; k < info->nOrderBy && fits; ++k) {
+            for (int k = 0; k < keys && fits; ++k) {
                 const auto& o = info->aOrderBy[k];
                 const int f = L.find(spec.fields[size_t(k)]);
                 // Text would sort by the Romanian collation, which the index does not keep.
@@ -650,7 +686,11 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
             }
             if (!fits) continue;
             info->idxNum = kPlan;
-            info->idxStr = sqlite3_mprintf("O %d %d", int(s), info->aOrderBy[0].desc ? 1 : 0);
+            info->idxStr = sqlite3_mprintf("O %d %d %d", int(s), info->aOrderBy[0].desc ? 1 : 0, offsetAt >= 0 ? 1 : 0);
+            if (offsetAt >= 0) {
+                info->aConstraintUsage[offsetAt].argvIndex = 1;
+                info->aConstraintUsage[offsetAt].omit = 1;
+            }
             info->needToFreeIdxStr = 1;
             info->orderByConsumed = 1;
             info->estimatedCost = rows * 2 + 5;
@@ -713,10 +753,22 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
     const std::string plan = idxStr;
     candidates.clear();
     stream.reset();
+    // An ordered plan: which order, which way, and the rows to skip (when the plan
+    // took the statement's OFFSET, its value is the one argument).
+    int s = -1, desc = 0, skips = 0;
+    int64_t offset = 0;
+    if (plan[0] == 'O') {
+        if (std::sscanf(plan.c_str(), "O %d %d %d", &s, &desc, &skips) != 3 || s < 0 || size_t(s) >= specs_.size())
+            return false;
+        if (skips) {
+            if (argc < 1) return false;
+            offset = std::max<int64_t>(0, sqlite3_value_int64(argv[0]));  // a negative OFFSET skips nothing
+        }
+    }
     if (!usable || !db_) {
-        int s = -1, desc = 0;
-        if (std::sscanf(plan.c_str(), "O %d %d", &s, &desc) != 2 || s < 0 || size_t(s) >= specs_.size()) return false;
+        if (plan[0] != 'O') return false;
         sortWhole(table, specs_[size_t(s)], desc != 0, candidates);
+        candidates.erase(candidates.begin(), candidates.begin() + std::min<int64_t>(offset, int64_t(candidates.size())));
         return true;
     }
     auto collect = [&](sqlite3_stmt* st) {
@@ -813,12 +865,12 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         return true;
     }
     if (plan[0] == 'O') {
-        int s = -1, desc = 0;
-        if (std::sscanf(plan.c_str(), "O %d %d", &s, &desc) != 2 || s < 0 || size_t(s) >= specs_.size()) return false;
         std::string order;
         for (const auto& f : specs_[size_t(s)].fields) order += quoted(f) + (desc ? " DESC, " : ", ");
         order += desc ? "rec DESC" : "rec";
-        stream = std::make_unique<IndexStream>(compile(db_, "SELECT rec FROM entries ORDER BY " + order));
+        sqlite3_stmt* st = compile(db_, "SELECT rec FROM entries ORDER BY " + order + " LIMIT -1 OFFSET ?1");
+        sqlite3_bind_int64(st, 1, offset);
+        stream = std::make_unique<IndexStream>(st);
         return true;
     }
     return false;
@@ -853,9 +905,11 @@ void DiskIndex::beginWrite(DbfFile& table) {
         }
         if (!put_) put_ = compile(db_, sql + ")");
         if (!erase_) erase_ = compile(db_, "DELETE FROM entries WHERE rec = ?1");
+        if (!has_) has_ = compile(db_, "SELECT 1 FROM entries WHERE rec = ?1");
         exec(db_, "BEGIN");
         inStep_ = true;
         noted_ = false;
+        delta_ = 0;
     } catch (const std::exception&) {
         inStep_ = false;  // left stale: the next user rebuilds it
     }
@@ -867,6 +921,12 @@ void DiskIndex::note(uint32_t recno0, const char* rec) {
         sqlite3_stmt* st = rec[0] == '*' ? erase_ : put_;
         sqlite3_bind_int64(st, 1, sqlite3_int64(recno0) + 1);
         if (st == put_) {
+            // An entry more unless the record had one (a change, not an append).
+            sqlite3_bind_int64(has_, 1, sqlite3_int64(recno0) + 1);
+            const int found = sqlite3_step(has_);
+            sqlite3_reset(has_);
+            if (found != SQLITE_ROW && found != SQLITE_DONE) throw Error("index");
+            if (found == SQLITE_DONE) ++delta_;
             std::string scratch;
             for (size_t k = 0; k < putFields_.size(); ++k) {
                 if (putFields_[k] < 0) sqlite3_bind_null(st, int(k) + 2);
@@ -876,6 +936,7 @@ void DiskIndex::note(uint32_t recno0, const char* rec) {
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         if (rc != SQLITE_DONE) throw Error("index");
+        if (st == erase_) delta_ -= sqlite3_changes(db_);
         noted_ = true;
     } catch (...) {
         rollback();  // left stale: the next user rebuilds it
@@ -895,7 +956,13 @@ void DiskIndex::commit(const DbfFile& table) {
         sqlite3_bind_text(st, 1, kTableKey, -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 2, sig.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(st) != SQLITE_DONE) throw Error("index");
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, kCountKey, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, count_ + delta_);
+        if (sqlite3_step(st) != SQLITE_DONE) throw Error("index");
         exec(db_, "COMMIT");
+        count_ += delta_;
+        delta_ = 0;
         inStep_ = false;
     } catch (...) {
         rollback();
@@ -904,6 +971,7 @@ void DiskIndex::commit(const DbfFile& table) {
 
 void DiskIndex::rollback() {
     inStep_ = false;
+    delta_ = 0;
     if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

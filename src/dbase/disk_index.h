@@ -9,6 +9,7 @@
 
 #include "dbase/dbf_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,8 +44,8 @@ bool parseNumber(sqlite3_value* v, double& out);
 
 // One index of a table:
 //   Equal  - equality on one numeric field (WHERE CRT = ?);
-//   Order  - the order of its fields (ORDER BY DINDATA, NR, either direction,
-//            with a LIMIT: the first screen of an act list);
+//   Order  - the order of its fields (ORDER BY DINDATA, NR[, rowid], either direction,
+//            with a LIMIT and maybe an OFFSET: a page of an act list);
 //   Prefix - beginnings of text fields (WHERE CNUME LIKE 'POP%' [AND CPRENUME LIKE 'ION%']).
 struct IndexSpec {
     enum Kind { Equal, Order, Prefix };
@@ -58,6 +59,9 @@ struct IndexSpec {
 // no disk index. Declaring again replaces the list.
 void declareIndexes(const std::string& stem, std::vector<IndexSpec> specs);
 std::vector<IndexSpec> declaredIndexes(const std::string& stem);
+
+// The live records of a table counted by reading it whole (lock held by the caller).
+uint64_t countLiveRecords(DbfFile& table);
 
 // The index file of a table: beside it, under the same stem.
 fs::path indexFileOf(const fs::path& table);
@@ -117,6 +121,11 @@ public:
     // Builds the index from the table, replacing the file (exclusive lock held).
     void rebuild(DbfFile& table);
 
+    // The number of live records of the table, as the index counts them: valid
+    // after trusted() or prepare() said yes, with the lock still held. A write under
+    // way counts its own appends and deletions.
+    uint64_t liveCount() const { return uint64_t(std::max<int64_t>(0, count_ + delta_)); }
+
     const std::vector<IndexSpec>& specs() const { return specs_; }
 
 private:
@@ -137,6 +146,9 @@ private:
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* meta_ = nullptr;
+    sqlite3_stmt* has_ = nullptr;  // whether a record has an entry
+    int64_t count_ = 0;            // live records, as the trusted file says
+    int64_t delta_ = 0;            // ... and the change of the write under way
     std::map<std::string, sqlite3_stmt*> equal_;  // field -> lookup
     std::vector<int> putFields_;  // layout field of each entry column
     std::vector<Field> putLayout_;

@@ -41,6 +41,7 @@ struct Database::ModuleState {
     // a table reads its header once.
     std::vector<FieldDef> connectedFields;
     Shared tx;
+    std::map<std::string, sqlite3_vtab*> byName;  // NAME -> the table connected under it
 };
 
 namespace {
@@ -166,6 +167,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     }
     sqlite3_vtab_config(db, SQLITE_VTAB_CONSTRAINT_SUPPORT, 0);
     state->connectedFields = t->file->layout().visibleDefs();
+    state->byName[upperAscii(t->name)] = t.get();
     *out = t.release();
     return SQLITE_OK;
 }
@@ -175,6 +177,8 @@ int rollback(sqlite3_vtab* vtab);
 int disconnect(sqlite3_vtab* vtab) {
     auto* t = static_cast<Table*>(vtab);
     if (t->writing) rollback(t);  // a table dropped in the middle of a transaction takes nothing with it
+    auto& byName = t->state->byName;
+    if (auto it = byName.find(upperAscii(t->name)); it != byName.end() && it->second == t) byName.erase(it);
     delete t;
     return SQLITE_OK;
 }
@@ -672,6 +676,45 @@ bool validTableName(const std::string& name) {
     return true;
 }
 
+// dbf_live_count(name): the live records of a table, from its trusted disk index
+// when it has one, else counted by reading it. COUNT(*) knows nothing of the index
+// and reads every record; this asks the index for the one number it keeps.
+void liveCountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* state = static_cast<Database::ModuleState*>(sqlite3_user_data(ctx));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string name = text ? text : "";
+    const auto it = state->byName.find(upperAscii(name));
+    if (it == state->byName.end()) {
+        sqlite3_result_error(ctx, ("Tabela " + name + " nu exista.").c_str(), -1);
+        return;
+    }
+    auto* t = static_cast<Table*>(it->second);
+    const std::string changed = kLayoutChanged + t->file->label() + kLayoutChangedTail;
+    bool locked = false;
+    try {
+        const bool layoutChanged = t->file->lockShared();
+        locked = true;
+        auto ready = layoutChanged ? DiskIndex::Ready::LayoutChanged
+                                   : t->disk ? t->disk->prepare(*t->file) : DiskIndex::Ready::No;
+        if (ready == DiskIndex::Ready::LayoutChanged) {
+            t->file->unlockShared();
+            sqlite3_result_error(ctx, changed.c_str(), -1);
+            return;
+        }
+        const uint64_t n = ready == DiskIndex::Ready::Yes ? t->disk->liveCount() : countLiveRecords(*t->file);
+        t->file->unlockShared();
+        sqlite3_result_int64(ctx, sqlite3_int64(n));
+    } catch (const std::exception& e) {
+        if (locked) {
+            try {
+                t->file->unlockShared();
+            } catch (...) {
+            }
+        }
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) throw Error(sqlite3_errmsg(db));
 }
@@ -695,6 +738,8 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
     check(db_, sqlite3_create_function_v2(db_, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTag,
                                           caseFunction, nullptr, nullptr, nullptr));
     check(db_, sqlite3_create_function_v2(db_, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseFunction,
+                                          nullptr, nullptr, nullptr));
+    check(db_, sqlite3_create_function_v2(db_, "dbf_live_count", 1, SQLITE_UTF8, module_.get(), liveCountFunction,
                                           nullptr, nullptr, nullptr));
     // LIKE tells capitals from small letters, as the office's searches always did.
     check(db_, sqlite3_exec(db_, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));

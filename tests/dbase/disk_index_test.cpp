@@ -83,6 +83,14 @@ protected:
             EXPECT_TRUE(ix->trusted(table)) << "the index is not in step with its table";
             table.unlockShared();
         }
+        std::uint64_t counted = 0;
+        {
+            dbase::DbfFile table(dir / "Acte.dbf");
+            table.lockShared();
+            auto ix = dbase::DiskIndex::forTable(table);
+            if (ix && ix->trusted(table)) counted = ix->liveCount();
+            table.unlockShared();
+        }
         std::vector<std::string> expected;
         for (const auto& r : db.select("SELECT rowid, CRT, DINDATA, NR, CNUME, CPRENUME FROM Acte").rows) {
             std::string line;
@@ -111,6 +119,9 @@ protected:
         sqlite3_finalize(st);
         sqlite3_close(ix);
         EXPECT_EQ(indexed, expected);
+        EXPECT_EQ(counted, expected.size()) << "the index's count of live records";
+        EXPECT_EQ(show(db.scalar("SELECT dbf_live_count(?1)", {std::string("Acte")})),
+                  show(Value(std::int64_t(expected.size()))));
     }
 
     TempDir dir;
@@ -141,6 +152,24 @@ TEST_F(DiskIndexTest, SameResultsWithAndWithoutTheIndexes) {
         {"SELECT CRT, DINDATA, NR FROM {T} ORDER BY DINDATA, NR", {}},
         {"SELECT CRT, DINDATA, NR FROM {T} ORDER BY DINDATA DESC, NR DESC LIMIT 50", {}},
         {"SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 20 OFFSET 2900", {}},
+        {"SELECT CRT, NR FROM {T} ORDER BY DINDATA DESC, NR DESC LIMIT ?1 OFFSET ?2", {std::int64_t(64), std::int64_t(130)}},
+        {"SELECT CRT FROM {T} ORDER BY DINDATA DESC, NR DESC, rowid DESC LIMIT 9 OFFSET 17", {}},
+        {"SELECT CRT FROM {T} ORDER BY NR, DINDATA, rowid LIMIT 30", {}},
+        {"SELECT CRT FROM {T} ORDER BY DINDATA, rowid LIMIT 30", {}},  // not the index's order
+        {"SELECT CRT FROM {T} ORDER BY DINDATA, NR, rowid DESC LIMIT 30", {}},
+        {"SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 5 OFFSET ?1", {std::int64_t(2937)}},  // past the end
+        {"SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 5 OFFSET ?1", {std::int64_t(-3)}},
+        {"SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 3 OFFSET 0", {}},
+        {"SELECT CRT FROM {T} WHERE VOLUM = 2 ORDER BY DINDATA, NR LIMIT 10 OFFSET 40", {}},
+        {"SELECT CRT FROM {T} WHERE CNUME LIKE 'POP%' ORDER BY DINDATA, NR LIMIT 10 OFFSET 40", {}},
+        {"SELECT count(*) FROM (SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 7 OFFSET 13)", {}},
+        {"SELECT CRT, DINDATA, NR FROM {T} WHERE CRT < 1030 UNION ALL SELECT CRT, DINDATA, NR FROM {T} "
+         "ORDER BY 2, 3 LIMIT 4 OFFSET 6",
+         {}},
+        {"SELECT CRT FROM {T} WHERE CRT < 1030 UNION ALL SELECT CRT FROM {T} LIMIT 4 OFFSET 25", {}},
+        {"SELECT CRT FROM {T} WHERE CRT < 1030 UNION ALL "
+         "SELECT * FROM (SELECT CRT FROM {T} ORDER BY DINDATA, NR LIMIT 4 OFFSET 25)",
+         {}},
         {"SELECT CRT FROM {T} WHERE VOLUM = 2 ORDER BY DINDATA DESC, NR DESC LIMIT 10", {}},
         {"SELECT CRT, CNUME FROM {T} WHERE CNUME LIKE ?1", {std::string("POP%")}},
         {"SELECT CRT, CNUME FROM {T} WHERE CNUME LIKE ?1", {std::string("POP")}},
@@ -188,6 +217,10 @@ TEST_F(DiskIndexTest, SameResultsWithAndWithoutTheIndexes) {
     const Small smalls[] = {
         {"SELECT * FROM Acte WHERE CRT = ?1", {std::int64_t(2500)}, 1},
         {"SELECT * FROM Acte ORDER BY DINDATA DESC, NR DESC LIMIT 50", {}, 64},
+        // The rows an OFFSET skips cost index entries only.
+        {"SELECT * FROM Acte ORDER BY DINDATA, NR LIMIT 20 OFFSET 2800", {}, 64},
+        {"SELECT * FROM Acte ORDER BY DINDATA DESC, NR DESC, rowid DESC LIMIT 20 OFFSET 100", {}, 64},
+        {"SELECT dbf_live_count('Acte')", {}, 0},
         {"SELECT * FROM Acte WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2", {std::string("POPA%"), std::string("ANA")}, 48},
     };
     for (const auto& s : smalls) {
@@ -289,6 +322,38 @@ TEST_F(DiskIndexTest, IndexAgreesWithTheTableAfterEveryKindOfWrite) {
     expectAgreement("field added");
     dbase::alterFieldDesc(dir / "Acte.dbf", "CNUME", {"", '\0', 40, -1});
     expectAgreement("field widened");
+}
+
+TEST_F(DiskIndexTest, LiveCountOfATransactionAndOfTablesWithoutAnIndex) {
+    fillRegister(dir.path(), 500);  // 10 of them deleted
+    fs::copy_file(dir / "Acte.dbf", dir / "Simplu.dbf");
+    dbase::Database db(dir.path());
+    auto live = [&](const char* table) {
+        return show(db.scalar("SELECT dbf_live_count(?1)", {std::string(table)}));
+    };
+    EXPECT_EQ(live("Acte"), "490");
+    EXPECT_EQ(live("simplu"), "490") << "a table without an index is counted by reading it";
+    EXPECT_THROW(db.scalar("SELECT dbf_live_count('Lipsa')"), dbase::Error);
+    {
+        // A transaction counts its own writes, and its rollback takes them back.
+        db.exec("BEGIN");
+        db.exec(kInsert, actRow(900));
+        db.exec(kInsert, actRow(901));
+        db.exec("DELETE FROM Acte WHERE CRT IN (1001, 1007, 1002)");  // 1007 was deleted already
+        db.exec("UPDATE Acte SET CNUME = 'X' WHERE CRT = 1003");
+        EXPECT_EQ(live("Acte"), "490");
+        db.exec(kInsert, actRow(902));
+        EXPECT_EQ(live("Acte"), "491");
+        db.exec("ROLLBACK");
+        EXPECT_EQ(live("Acte"), "490");
+    }
+    // COUNT(*) does not take the index's word; DELETE without WHERE takes every row.
+    EXPECT_EQ(db.exec("DELETE FROM Acte"), 490);
+    EXPECT_EQ(show(db.scalar("SELECT COUNT(*) FROM Acte")), "0");
+    EXPECT_EQ(live("Acte"), "0");
+    db.exec(kInsert, actRow(903));
+    EXPECT_EQ(show(db.scalar("SELECT COUNT(*) FROM Acte")), "1");
+    EXPECT_EQ(live("Acte"), "1");
 }
 
 TEST_F(DiskIndexTest, TableChangedByAnotherProgramMakesTheIndexRebuilt) {

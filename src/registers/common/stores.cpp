@@ -3,6 +3,8 @@
 #include "core/settings.h"
 #include "core/workspace.h"
 
+#include <algorithm>
+
 namespace orvelin::registers {
 
 namespace {
@@ -90,6 +92,54 @@ std::vector<GridRow> ActStore::gridRows(const std::vector<qint64>& crts) const {
 qint64 ActStore::count(const Filter& filter) const {
     return IntOf(db().scalar(s(QStringLiteral("SELECT COUNT(*) FROM %1 %2").arg(set_.acts, filter.where())),
                              filter.params()));
+}
+
+namespace {
+
+// The grid's order with the record number breaking ties, forwards or backwards.
+QString orderedBy(const QString& gridOrder, bool backwards) {
+    QStringList terms;
+    for (const QString& t : gridOrder.split(u',')) terms << t.trimmed() + (backwards ? QStringLiteral(" DESC") : QString());
+    terms << (backwards ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+    return terms.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+qint64 ActStore::liveCount() const {
+    return IntOf(db().scalar("SELECT dbf_live_count(?1)", {s(set_.acts)}));
+}
+
+std::vector<GridRow> ActStore::orderedRows(qint64 from, qint64 to, qint64 total) const {
+    std::vector<GridRow> out;
+    if (to <= from) return out;
+    QStringList cols{QStringLiteral("CRT")};
+    for (const auto& c : d_.gridColumns) cols << c.field;
+    const bool backwards = 2 * from >= total;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ?1 OFFSET ?2")
+                            .arg(cols.join(QStringLiteral(", ")), set_.acts, orderedBy(d_.gridOrder, backwards));
+    std::vector<dbase::Value> values;
+    AddNumber(values, to - from);
+    AddNumber(values, backwards ? std::max<qint64>(0, total - to) : from);
+    dbase::Statement st = db().prepare(s(sql));
+    st.bindAll(values);
+    while (st.next()) {
+        GridRow r;
+        r.crt = IntOf(st.value(0));
+        r.columns.reserve(d_.gridColumns.size());
+        for (int i = 1; i < st.columnCount(); ++i) r.columns.push_back(st.value(i));
+        out.push_back(std::move(r));
+    }
+    if (backwards) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::vector<qint64> ActStore::orderedCrts() const {
+    dbase::Statement st =
+        db().prepare(s(QStringLiteral("SELECT CRT FROM %1 ORDER BY %2").arg(set_.acts, orderedBy(d_.gridOrder, false))));
+    std::vector<qint64> out;
+    while (st.next()) out.push_back(IntOf(st.value(0)));
+    return out;
 }
 
 std::optional<ActRecord> ActStore::find(qint64 crt) const {

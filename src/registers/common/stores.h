@@ -61,6 +61,19 @@ public:
     std::vector<GridRow> gridRows(const std::vector<qint64>& crts) const;
     // How many acts pass `filter`.
     qint64 count(const Filter& filter = Filter()) const;
+
+    // The whole set, unfiltered, in the grid's order with ties in record order:
+    // the order the acts' index keeps, so a page of it reads only its own records.
+    //
+    // The number of acts, as the index keeps it (the table is read only when its
+    // index cannot be used).
+    qint64 liveCount() const;
+    // CRT and grid columns of the rows [from, to) of all `total` acts; a page in the
+    // second half is read backwards from the last act, so the index entries skipped
+    // on the way are few.
+    std::vector<GridRow> orderedRows(qint64 from, qint64 to, qint64 total) const;
+    // The CRT of every act in that order (the whole table is read).
+    std::vector<qint64> orderedCrts() const;
     // Every bound field of the act, or nothing when no act has this CRT.
     std::optional<ActRecord> find(qint64 crt) const;
     // Writes the cleaned record under `crt`.

@@ -11,6 +11,8 @@ namespace orvelin::registers {
 namespace {
 // Pages kept at once: enough for a screen and the scrolling around it.
 constexpr size_t kPagesKept = 16;
+// Pages from the end that rowOf reads before it reads the whole CRT list.
+constexpr int kPagesSearched = 4;
 }  // namespace
 
 QString GridText(const dbase::Value& v) {
@@ -28,19 +30,48 @@ ActListModel::ActListModel(const RegisterDescription& description, QObject* pare
 void ActListModel::reload(const TableSet& set, const Filter& filter) {
     beginResetModel();
     store_.emplace(d_, set);
-    crts_ = store_->crts(filter);
+    listed_ = !filter.empty();
+    crts_ = listed_ ? store_->crts(filter) : std::vector<qint64>{};
+    count_ = listed_ ? int(crts_.size()) : int(store_->liveCount());
+    every_.reset();
     pages_.clear();
     pagesFetched_ = 0;
     endResetModel();
 }
 
-std::optional<int> ActListModel::rowOf(qint64 crt) const {
-    const auto it = std::find(crts_.begin(), crts_.end(), crt);
-    if (it == crts_.end()) return std::nullopt;
-    return int(it - crts_.begin());
+qint64 ActListModel::crtAt(int row) const {
+    if (listed_) return crts_.at(size_t(row));
+    const auto& rows = page(row / kPageRows);
+    const size_t at = size_t(row % kPageRows);
+    return at < rows.size() ? rows[at].crt : 0;
 }
 
-int ActListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(crts_.size()); }
+std::optional<int> ActListModel::rowOf(qint64 crt) const {
+    const auto at = [](const std::vector<qint64>& list, qint64 crt) -> std::optional<int> {
+        const auto it = std::find(list.begin(), list.end(), crt);
+        if (it == list.end()) return std::nullopt;
+        return int(it - list.begin());
+    };
+    if (listed_) return at(crts_, crt);
+    const auto inPage = [&](int pageNo, const std::vector<GridRow>& rows) -> std::optional<int> {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].crt == crt) return pageNo * kPageRows + int(i);
+        return std::nullopt;
+    };
+    for (const auto& [pageNo, rows] : pages_)
+        if (auto row = inPage(pageNo, rows)) return row;
+    const int last = (count_ - 1) / kPageRows;
+    for (int p = last; p >= 0 && p > last - kPagesSearched; --p) {
+        if (pages_.count(p)) continue;  // looked at above
+        if (auto row = inPage(p, page(p))) return row;
+    }
+    if (!every_) every_ = store_->orderedCrts();
+    const auto row = at(*every_, crt);
+    if (row && *row >= count_) return std::nullopt;  // appended since the list was counted
+    return row;
+}
+
+int ActListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
 
 int ActListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(d_.gridColumns.size());
@@ -49,16 +80,18 @@ int ActListModel::columnCount(const QModelIndex& parent) const {
 const std::vector<GridRow>& ActListModel::page(int pageNo) const {
     if (auto it = pages_.find(pageNo); it != pages_.end()) return it->second;
     if (pages_.size() >= kPagesKept) pages_.erase(pages_.begin());
-    const size_t from = size_t(pageNo) * kPageRows;
-    const size_t to = std::min(crts_.size(), from + kPageRows);
+    const int from = pageNo * kPageRows;
+    const int to = std::min(count_, from + kPageRows);
     ++pagesFetched_;
-    return pages_[pageNo] = store_->gridRows(std::vector<qint64>(crts_.begin() + long(from), crts_.begin() + long(to)));
+    if (!listed_) return pages_[pageNo] = store_->orderedRows(from, to, count_);
+    return pages_[pageNo] = store_->gridRows(std::vector<qint64>(crts_.begin() + from, crts_.begin() + to));
 }
 
 QVariant ActListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || !store_) return {};
     const auto& rows = page(index.row() / kPageRows);
-    const GridRow& row = rows.at(size_t(index.row() % kPageRows));
+    if (size_t(index.row() % kPageRows) >= rows.size()) return {};  // fewer acts than counted: deleted meanwhile
+    const GridRow& row = rows[size_t(index.row() % kPageRows)];
     if (size_t(index.column()) >= row.columns.size()) return {};
     const dbase::Value& v = row.columns[size_t(index.column())];
     const GridColumn& column = d_.gridColumns[size_t(index.column())];

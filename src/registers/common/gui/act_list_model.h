@@ -1,5 +1,7 @@
-// The act grid's model: it reads the ordered CRT list of the acts once, and the
-// grid's columns a page at a time, only for the rows the grid asks for.
+// The act grid's model: it reads the grid's columns a page at a time, only for the
+// rows the grid asks for. The whole register is paged by position in the acts'
+// index, its length taken from the index, so opening it reads the last page only;
+// a search's few matches are listed by CRT once and paged through that list.
 #pragma once
 
 #include "registers/common/register_description.h"
@@ -26,12 +28,15 @@ public:
 
     void setFormatter(Formatter f) { format_ = std::move(f); }
 
-    // Reads the CRT list of the acts of `set` that pass `filter`; the columns are
-    // fetched again as rows come into view.
+    // Shows the acts of `set` that pass `filter` (all of them when it is empty); the
+    // columns are fetched again as rows come into view.
     void reload(const TableSet& set, const Filter& filter);
 
-    qint64 crtAt(int row) const { return crts_.at(size_t(row)); }
-    // The row of act `crt`, or nothing when the list does not hold it.
+    // The CRT of a row (0 when the act went meanwhile, deleted on another workstation).
+    qint64 crtAt(int row) const;
+    // The row of act `crt`, or nothing when the list does not hold it. In the whole
+    // register it is looked for in the pages read and the last few pages (a write
+    // is usually on one of the last acts) before the whole CRT list is read.
     std::optional<int> rowOf(qint64 crt) const;
     // Pages read since the last reload (a grid that scrolls reads only what it shows).
     int pagesFetched() const { return pagesFetched_; }
@@ -46,7 +51,10 @@ private:
 
     const RegisterDescription& d_;
     std::optional<ActStore> store_;
-    std::vector<qint64> crts_;
+    bool listed_ = true;                                 // a search: its CRT list is read
+    std::vector<qint64> crts_;                           // ... here
+    int count_ = 0;                                      // rows
+    mutable std::optional<std::vector<qint64>> every_;  // the whole register's CRTs, once rowOf needed them
     Formatter format_;
     mutable std::map<int, std::vector<GridRow>> pages_;
     mutable int pagesFetched_ = 0;
