@@ -423,6 +423,28 @@ TEST_F(BirthWindowTest, TheGridReadsOnlyThePagesItShows) {
     EXPECT_EQ(model.pagesFetched(), 2);
 }
 
+TEST_F(BirthWindowTest, TheSelectedActIsTheRowOnScreen) {
+    {
+        Transaction tx;
+        const ActStore store(BirthRegister(), BirthRegister().current);
+        for (int n = 1; n <= 200; ++n) store.insert(2000 + n, BirthAct(1, n, QDate(thisYear(), 1, 1).addDays(n % 150)));
+        tx.commit();
+    }
+    TFNasteri w;
+    w.show();
+    auto onScreen = [&w] {
+        const QRect cell = w.SMDBGrid1->visualRect(w.SMDBGrid1->currentIndex());
+        return cell.isValid() && w.SMDBGrid1->viewport()->rect().contains(cell.center());
+    };
+    // Opening stands on the last act, and the grid shows it.
+    w.OpenTables();
+    ASSERT_EQ(w.SMDBGrid1->currentIndex().row(), 199);
+    EXPECT_TRUE(onScreen());
+    // So does a move to an act far from the one on screen.
+    ASSERT_TRUE(w.selectCrt(w.model()->crtAt(3)));
+    EXPECT_TRUE(onScreen());
+}
+
 TEST_F(BirthWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
     TAddNastere e;
     QSet<QWidget*> named;

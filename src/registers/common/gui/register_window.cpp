@@ -88,18 +88,23 @@ void RegisterWindow::reopenAt(std::optional<qint64> crt) {
     model_->reload(set_, filter_);
     stale_ = true;
     if (!crt || !selectCrt(*crt)) {
-        if (model_->rowCount() > 0) SMDBGrid1->setCurrentIndex(model_->index(model_->rowCount() - 1, 0));
+        if (model_->rowCount() > 0) showRow(model_->rowCount() - 1);
         // A reset model has no current row: the selection signal does not come.
         currentRowChanged();
     }
 }
 
+void RegisterWindow::showRow(int row) {
+    const QModelIndex index = model_->index(row, 0);
+    SMDBGrid1->setCurrentIndex(index);
+    // The row on screen too: the grid does not follow a current row set from here.
+    SMDBGrid1->scrollTo(index);
+}
+
 bool RegisterWindow::selectCrt(qint64 crt) {
     const auto row = model_->rowOf(crt);
     if (!row) return false;
-    const QModelIndex index = model_->index(*row, 0);
-    SMDBGrid1->setCurrentIndex(index);
-    SMDBGrid1->scrollTo(index);
+    showRow(*row);
     currentRowChanged();
     return true;
 }
@@ -166,7 +171,7 @@ bool RegisterWindow::deleteCurrent(const QString& title, const QString& text) {
     model_->reload(set_, filter_);
     stale_ = true;
     if (!before || !selectCrt(*before)) {
-        if (model_->rowCount() > 0) SMDBGrid1->setCurrentIndex(model_->index(0, 0));
+        if (model_->rowCount() > 0) showRow(0);
         currentRowChanged();
     }
     return true;

@@ -125,6 +125,8 @@ protected:
 
 private:
     void currentRowChanged();
+    // Makes `row` the grid's current row and scrolls it into view.
+    void showRow(int row);
     void fillChildren();
     void fillCertificates();
     // The mention on the grid's current row (the first when none is current).
