@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -666,25 +668,73 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
         else onlyLimits = false;
     }
     if (!onlyLimits) offsetAt = -1;
+    auto keepsOrder = [&](const IndexSpec& spec) {
+        if (spec.kind != IndexSpec::Order || info->nOrderBy == 0) return false;
+        // The index orders ties by record number: a last term "rowid" after all
+        // of its fields, the same way, is the order it keeps too.
+        int keys = info->nOrderBy;
+        const auto& lastTerm = info->aOrderBy[keys - 1];
+        if (keys == int(spec.fields.size()) + 1 && lastTerm.iColumn < 0 && lastTerm.desc == info->aOrderBy[0].desc)
+            --keys;
+        if (size_t(keys) > spec.fields.size()) return false;
+        for (int k = 0; k < keys; ++k) {
+            const auto& o = info->aOrderBy[k];
+            const int f = L.find(spec.fields[size_t(k)]);
+            // Text would sort by the Romanian collation, which the index does not keep.
+            if (fieldOf(o.iColumn) != spec.fields[size_t(k)] || f < 0 || L.fields[size_t(f)].type == 'C' ||
+                o.desc != info->aOrderBy[0].desc)
+                return false;
+        }
+        return true;
+    };
+    // Dates and numbers between bounds (or equal to one) on the first field of an
+    // order: a period's acts. Dates are kept as 'YYYY-MM-DD' text and numbers as
+    // numbers, compared as SQL compares the table's columns; text fields are not,
+    // the index does not keep their collation. Every record is checked again.
+    for (size_t s = 0; s < specs_.size(); ++s) {
+        const auto& spec = specs_[s];
+        if (spec.kind != IndexSpec::Order) continue;
+        const int f = L.find(spec.fields[0]);
+        if (f < 0 || !(L.fields[size_t(f)].type == 'D' || isNumericField(L.fields[size_t(f)]))) continue;
+        int argv = 0;
+        bool equal = false, low = false, high = false;
+        std::string ops;
+        for (int i = 0; i < info->nConstraint; ++i) {
+            const auto& c = info->aConstraint[i];
+            if (!c.usable || fieldOf(c.iColumn) != spec.fields[0]) continue;
+            if (c.op != SQLITE_INDEX_CONSTRAINT_EQ && c.op != SQLITE_INDEX_CONSTRAINT_GT &&
+                c.op != SQLITE_INDEX_CONSTRAINT_GE && c.op != SQLITE_INDEX_CONSTRAINT_LT &&
+                c.op != SQLITE_INDEX_CONSTRAINT_LE)
+                continue;
+            const char* coll = sqlite3_vtab_collation(info, i);
+            if (coll && sqlite3_stricmp(coll, "BINARY") != 0) continue;
+            info->aConstraintUsage[i].argvIndex = ++argv;
+            info->aConstraintUsage[i].omit = 0;
+            ops += " " + std::to_string(c.op);
+            equal = equal || c.op == SQLITE_INDEX_CONSTRAINT_EQ;
+            low = low || c.op == SQLITE_INDEX_CONSTRAINT_GT || c.op == SQLITE_INDEX_CONSTRAINT_GE;
+            high = high || c.op == SQLITE_INDEX_CONSTRAINT_LT || c.op == SQLITE_INDEX_CONSTRAINT_LE;
+        }
+        if (argv == 0) continue;
+        // With a LIMIT and the index's order, the records come in that order and the
+        // statement stops after its page; otherwise in file order, sorted by SQLite.
+        int order = 0;
+        if (limited && keepsOrder(spec)) {
+            order = info->aOrderBy[0].desc ? 2 : 1;
+            info->orderByConsumed = 1;
+        }
+        info->idxNum = kPlan;
+        info->idxStr = sqlite3_mprintf("R %d %d%s", int(s), order, ops.c_str());
+        info->needToFreeIdxStr = 1;
+        // Dearer than an act by CRT or a name's beginning, far cheaper than the table.
+        const double share = equal ? 1000 : low && high ? 20 : 3;
+        info->estimatedCost = rows / share + 60;
+        info->estimatedRows = sqlite3_int64(rows / share + 1);
+        return true;
+    }
     if (info->nOrderBy > 0 && limited) {
         for (size_t s = 0; s < specs_.size(); ++s) {
-            const auto& spec = specs_[s];
-            // The index orders ties by record number: a last term "rowid" after all
-            // of its fields, the same way, is the order it keeps too.
-            int keys = info->nOrderBy;
-            const auto& lastTerm = info->aOrderBy[keys - 1];
-            if (keys == int(spec.fields.size()) + 1 && lastTerm.iColumn < 0 && lastTerm.desc == info->aOrderBy[0].desc)
-                --keys;
-            if (spec.kind != IndexSpec::Order || size_t(keys) > spec.fields.size()) continue;
-            bool fits = true;
-            for (int k = 0; k < keys && fits; ++k) {
-                const auto& o = info->aOrderBy[k];
-                const int f = L.find(spec.fields[size_t(k)]);
-                // Text would sort by the Romanian collation, which the index does not keep.
-                fits = fieldOf(o.iColumn) == spec.fields[size_t(k)] && f >= 0 && L.fields[size_t(f)].type != 'C' &&
-                       o.desc == info->aOrderBy[0].desc;
-            }
-            if (!fits) continue;
+            if (!keepsOrder(specs_[s])) continue;
             info->idxNum = kPlan;
             info->idxStr = sqlite3_mprintf("O %d %d %d", int(s), info->aOrderBy[0].desc ? 1 : 0, offsetAt >= 0 ? 1 : 0);
             if (offsetAt >= 0) {
@@ -765,7 +815,7 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
             offset = std::max<int64_t>(0, sqlite3_value_int64(argv[0]));  // a negative OFFSET skips nothing
         }
     }
-    if (!usable || !db_) {
+    if ((!usable || !db_) && plan[0] != 'R') {  // a range's plan says below
         if (plan[0] != 'O') return false;
         sortWhole(table, specs_[size_t(s)], desc != 0, candidates);
         candidates.erase(candidates.begin(), candidates.begin() + std::min<int64_t>(offset, int64_t(candidates.size())));
@@ -862,6 +912,97 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         for (size_t i = 0; i < bounds.size(); ++i)
             sqlite3_bind_text(st, int(i) + 1, bounds[i].data(), int(bounds[i].size()), SQLITE_TRANSIENT);
         collect(st);
+        return true;
+    }
+    if (plan[0] == 'R') {
+        // A range of the first field of an order: "R spec order op...", an argument
+        // per op; order 0 is file order, 1 and 2 the index's order up and down.
+        std::vector<int> ops;
+        int order = 0;
+        {
+            int used = 0;
+            if (std::sscanf(plan.c_str(), "R %d %d%n", &s, &order, &used) != 2 || s < 0 || size_t(s) >= specs_.size())
+                return false;
+            for (const char* p = plan.c_str() + used; *p;) {
+                char* end = nullptr;
+                ops.push_back(int(std::strtol(p, &end, 10)));
+                if (end == p) return false;
+                p = end;
+            }
+            if (int(ops.size()) > argc) return false;
+        }
+        const auto& spec = specs_[size_t(s)];
+        std::string orderBy;
+        for (const auto& f : spec.fields) orderBy += quoted(f) + (order == 2 ? " DESC, " : ", ");
+        orderBy += order == 2 ? "rec DESC" : "rec";
+        if (!usable || !db_) {
+            if (order == 0) return false;
+            sortWhole(table, spec, order == 2, candidates);
+            return true;
+        }
+        const int at = table.layout().find(spec.fields[0]);
+        if (at < 0) return false;
+        const bool date = table.layout().fields[size_t(at)].type == 'D';
+        // The bounds the index can apply. What SQL makes of a bound depends on what
+        // it is compared with, so a bound whose outcome is not certain is left out:
+        // the records are checked again, and a wider range only costs reading.
+        std::string where;
+        std::vector<sqlite3_value*> bounds;
+        for (size_t i = 0; i < ops.size(); ++i) {
+            sqlite3_value* v = argv[i];
+            const int type = sqlite3_value_type(v);
+            if (type == SQLITE_NULL) return true;  // nothing compares with NULL: no record
+            const bool lower = ops[i] == SQLITE_INDEX_CONSTRAINT_GT || ops[i] == SQLITE_INDEX_CONSTRAINT_GE;
+            if (date) {
+                // A date is text: a number bound as a parameter is compared as its text,
+                // one from a numeric column is below every text. As an upper bound or an
+                // equality its text covers both; as a lower bound it limits nothing.
+                if (type == SQLITE_BLOB || (type != SQLITE_TEXT && lower)) continue;
+            } else if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+                continue;  // text against a number: converted or not, as SQL decides
+            }
+            const char* op = ops[i] == SQLITE_INDEX_CONSTRAINT_EQ ? " = "
+                             : ops[i] == SQLITE_INDEX_CONSTRAINT_GT ? " > "
+                             : ops[i] == SQLITE_INDEX_CONSTRAINT_GE ? " >= "
+                             : ops[i] == SQLITE_INDEX_CONSTRAINT_LT ? " < "
+                             : ops[i] == SQLITE_INDEX_CONSTRAINT_LE ? " <= "
+                                                                    : nullptr;
+            if (!op) return false;
+            bounds.push_back(v);
+            where += " AND " + quoted(spec.fields[0]) + op + "?" + std::to_string(bounds.size());
+        }
+        if (bounds.empty() && order == 0) return false;  // no bound left: the table is read in file order
+        std::string sql = "SELECT rec FROM entries INDEXED BY ix" + std::to_string(s) + " WHERE 1" + where;
+        if (order) sql += " ORDER BY " + orderBy;
+        sqlite3_stmt* st = compile(db_, sql);
+        for (size_t i = 0; i < bounds.size(); ++i) {
+            if (date && sqlite3_value_type(bounds[i]) != SQLITE_TEXT) {
+                // The number's text as SQL writes it, taken from a copy: the statement's
+                // own value keeps its type for the check that follows.
+                sqlite3_value* copy = sqlite3_value_dup(bounds[i]);
+                const auto* text = copy ? reinterpret_cast<const char*>(sqlite3_value_text(copy)) : nullptr;
+                if (text) sqlite3_bind_text(st, int(i) + 1, text, sqlite3_value_bytes(copy), SQLITE_TRANSIENT);
+                sqlite3_value_free(copy);
+                if (!text) {
+                    sqlite3_finalize(st);
+                    throw Error("Indexul: memorie insuficienta.");
+                }
+            } else {
+                sqlite3_bind_value(st, int(i) + 1, bounds[i]);
+            }
+        }
+        if (order) {
+            stream = std::make_unique<IndexStream>(st);
+            return true;
+        }
+        collect(st);
+        // Most of the register: reading it whole, in large blocks, costs less than
+        // record by record.
+        if (candidates.size() > table.layout().count / 2) {
+            candidates.clear();
+            return false;
+        }
+        std::sort(candidates.begin(), candidates.end());
         return true;
     }
     if (plan[0] == 'O') {

@@ -45,7 +45,9 @@ bool parseNumber(sqlite3_value* v, double& out);
 // One index of a table:
 //   Equal  - equality on one numeric field (WHERE CRT = ?);
 //   Order  - the order of its fields (ORDER BY DINDATA, NR[, rowid], either direction,
-//            with a LIMIT and maybe an OFFSET: a page of an act list);
+//            with a LIMIT and maybe an OFFSET: a page of an act list), and bounds or
+//            an equality on its first field when that is a date or a number
+//            (WHERE DINDATA >= ? AND DINDATA <= ?: a period's acts);
 //   Prefix - beginnings of text fields (WHERE CNUME LIKE 'POP%' [AND CPRENUME LIKE 'ION%']).
 struct IndexSpec {
     enum Kind { Equal, Order, Prefix };

@@ -66,7 +66,8 @@ protected:
     void SetUp() override {
         dbase::declareIndexes("Acte", {{IndexSpec::Equal, {"CRT"}},
                                        {IndexSpec::Order, {"DINDATA", "NR"}},
-                                       {IndexSpec::Prefix, {"CNUME", "CPRENUME"}}});
+                                       {IndexSpec::Prefix, {"CNUME", "CPRENUME"}},
+                                       {IndexSpec::Order, {"NR"}}});
     }
 
     // The index checked against a fresh read of the table: the index file must be
@@ -186,6 +187,38 @@ TEST_F(DiskIndexTest, SameResultsWithAndWithoutTheIndexes) {
         {"SELECT CRT FROM {T} WHERE CPRENUME LIKE ?1 AND CNUME LIKE ?2", {std::string("%EL"), std::string("IO%")}},
         {"SELECT a.CRT, b.CRT FROM {T} a JOIN {T} b ON b.CRT = a.CRT + 1 WHERE a.CNUME LIKE 'ANG%'", {}},
         {"SELECT COUNT(*) FROM {T} WHERE CRT IN (1001, 1002, 1007, 5000)", {}},
+        // A period's acts: bounds on the date, of every kind a caller may bind.
+        {"SELECT CRT, DINDATA FROM {T} WHERE DINDATA >= ?1 AND DINDATA <= ?2",
+         {std::string("2001-01-01"), std::string("2001-12-31")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA BETWEEN ?1 AND ?2 ORDER BY DINDATA, NR",
+         {std::string("2002-03-01"), std::string("2002-03-31")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA > ?1", {std::string("2003-10-28")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA < ?1", {std::string("2000-03")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA > ?1", {std::string("2000-01-01")}},  // most of the table
+        {"SELECT CRT FROM {T} WHERE DINDATA = ?1", {std::string("2002-03-03")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA >= ?1 AND DINDATA <= ?2",
+         {std::string("2002-01-01"), std::string("2001-12-31")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA >= ?1 AND DINDATA < ?2", {std::string("2001-05"), std::string("2001-06")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA <= ?1", {std::int64_t(2001)}},
+        {"SELECT CRT FROM {T} WHERE DINDATA > ?1 AND DINDATA < ?2", {2001.5, std::string("2002-02")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA = ?1", {std::int64_t(20010101)}},
+        {"SELECT CRT FROM {T} WHERE DINDATA >= ?1 AND DINDATA <= ?2", {Value{}, std::string("2001-12-31")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA >= ?1 AND CRT > ?2", {std::string("2003-11-01"), std::string("2000")}},
+        {"SELECT CRT, DINDATA, NR FROM {T} WHERE DINDATA >= ?1 AND DINDATA <= ?2 ORDER BY DINDATA, NR "
+         "LIMIT 10 OFFSET 5",
+         {std::string("2001-01-01"), std::string("2001-12-31")}},
+        {"SELECT CRT FROM {T} WHERE DINDATA <= ?1 ORDER BY DINDATA DESC, NR DESC, rowid DESC LIMIT 7 OFFSET ?2",
+         {std::string("2002-06-30"), std::int64_t(3)}},
+        {"SELECT CRT FROM {T} WHERE DINDATA > ?1 ORDER BY DINDATA, NR LIMIT 4", {std::int64_t(2003)}},
+        // Compared with another table's columns: a number column is below every date.
+        {"SELECT count(*) FROM {T} a JOIN {T} b ON b.DINDATA >= a.NR WHERE a.CRT IN (1001, 3500)", {}},
+        {"SELECT count(*) FROM {T} a JOIN {T} b ON b.DINDATA <= a.NR WHERE a.CRT IN (1001, 3500)", {}},
+        {"SELECT count(*) FROM {T} a JOIN {T} b ON b.DINDATA < a.DINDATA WHERE a.CRT = 1500", {}},
+        // A number field: numbers compare as numbers; text is left to SQL.
+        {"SELECT CRT FROM {T} WHERE NR BETWEEN ?1 AND ?2", {std::int64_t(10), 12.0}},
+        {"SELECT CRT FROM {T} WHERE NR > ?1", {60.5}},
+        {"SELECT CRT FROM {T} WHERE NR > ?1", {std::string(" 60 ")}},
+        {"SELECT CRT FROM {T} WHERE NR >= ?1", {std::string("abc")}},
     };
     auto text = [](const dbase::Rows& rows) {
         std::string s;
@@ -222,6 +255,11 @@ TEST_F(DiskIndexTest, SameResultsWithAndWithoutTheIndexes) {
         {"SELECT * FROM Acte ORDER BY DINDATA DESC, NR DESC, rowid DESC LIMIT 20 OFFSET 100", {}, 64},
         {"SELECT dbf_live_count('Acte')", {}, 0},
         {"SELECT * FROM Acte WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2", {std::string("POPA%"), std::string("ANA")}, 48},
+        // A year of acts out of four: its own records only.
+        {"SELECT * FROM Acte WHERE DINDATA >= ?1 AND DINDATA <= ?2",
+         {std::string("2001-01-01"), std::string("2001-12-31")}, 750},
+        {"SELECT * FROM Acte WHERE DINDATA >= ?1 AND DINDATA <= ?2 ORDER BY DINDATA DESC, NR DESC LIMIT 20",
+         {std::string("2001-01-01"), std::string("2001-12-31")}, 64},
     };
     for (const auto& s : smalls) {
         SCOPED_TRACE(s.sql);
