@@ -108,7 +108,7 @@ TEST_F(CertificateTest, TheDialogRefusesAMissingSeriesOrNumberInEachRegister) {
         EXPECT_EQ(ui.problems[0].control, c.onSeries ? c.dialog->Edit1 : c.dialog->NumberEdit) << what.toStdString();
         EXPECT_EQ(c.dialog->result(), QDialog::Rejected) << what.toStdString();
     }
-    // The spec's names of the number control and the texts of each register.
+    // Each register names its number control and titles its dialog its own way.
     EXPECT_EQ(birth.Edit2->objectName(), "Edit2");
     EXPECT_EQ(marriage.MemoBut->objectName(), "MemoBut");
     EXPECT_EQ(death.NumericEdit1->objectName(), "NumericEdit1");
