@@ -301,26 +301,13 @@ void TFNasteri::NasteriShow() {
 }
 
 void TFNasteri::AddActBClick() {
-    editor_->ScanFile.clear();
-    editor_->save = [this](const ActRecord& act) {
-        return writer_.add(act, QDate::currentDate().year(), editor_->ScanFile);
-    };
-    if (editor_->Adaugare()) afterWrite(editor_->result());
+    addAct(*editor_, [this] { return editor_->Adaugare(); });
 }
 
 void TFNasteri::EditActBClick() {
-    if (!currentCrt() || !currentAct()) return;
-    const qint64 crt = *currentCrt();
-    const TableSet set = shownSet();
-    const QString scanBefore = FindScan(QString::number(crt));
-    editor_->ScanFile = scanBefore;
-    editor_->save = [this, crt, set, scanBefore](const ActRecord& act) {
-        // The scan is touched only when the clerk changed it in the editor.
-        const std::optional<QString> scan =
-            editor_->ScanFile == scanBefore ? std::nullopt : std::optional<QString>(editor_->ScanFile);
-        return writer_.modify(crt, set, act, QDate::currentDate().year(), scan);
-    };
-    if (editor_->Modificare(crt, *currentAct())) afterWrite(editor_->result());
+    modifyAct(*editor_, [this](qint64 crt, const ActRecord& act, const QString&) {
+        return editor_->Modificare(crt, act);
+    });
 }
 
 void TFNasteri::DelActBClick() {

@@ -1,10 +1,12 @@
 #include "registers/common/gui/register_window.h"
 
+#include "registers/common/gui/act_editor.h"
 #include "registers/common/gui/certificate_dialog.h"
 #include "registers/common/gui/mention_dialogs.h"
 #include "registers/common/mention_rules.h"
 
 #include "controls/date_edit.h"
+#include "core/scans.h"
 #include "core/ui_seam.h"
 #include "documents/gui/listare.h"
 
@@ -99,6 +101,29 @@ void RegisterWindow::showRow(int row) {
     SMDBGrid1->setCurrentIndex(index);
     // The row on screen too: the grid does not follow a current row set from here.
     SMDBGrid1->scrollTo(index);
+}
+
+void RegisterWindow::addAct(ActEditor& editor, const std::function<bool()>& open) {
+    editor.ScanFile.clear();
+    editor.save = [this, &editor](const ActRecord& act) {
+        return writer_.add(act, QDate::currentDate().year(), editor.ScanFile);
+    };
+    if (open()) afterWrite(editor.result());
+}
+
+void RegisterWindow::modifyAct(ActEditor& editor,
+                               const std::function<bool(qint64, const ActRecord&, const QString&)>& open) {
+    if (!crt_ || !act_) return;
+    const qint64 crt = *crt_;
+    const TableSet set = set_;
+    const QString stored = FindScan(QString::number(crt));
+    editor.ScanFile = stored;
+    editor.save = [this, &editor, crt, set, stored](const ActRecord& act) {
+        const std::optional<QString> scan =
+            editor.ScanFile == stored ? std::nullopt : std::optional<QString>(editor.ScanFile);
+        return writer_.modify(crt, set, act, QDate::currentDate().year(), scan);
+    };
+    if (open(crt, *act_, stored)) afterWrite(editor.result());
 }
 
 bool RegisterWindow::selectCrt(qint64 crt) {

@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct CertificateRow;
 
 namespace orvelin::registers {
 
+class ActEditor;
 class CertificateDialog;
 class TMentiuni;
 
@@ -70,6 +72,15 @@ public:
     // What follows a write: a refusal or an error is shown, the list repositions
     // on the act written when it went into the set on screen.
     void afterWrite(const WriteResult& result);
+
+    // A new act through `editor`, shown by `open` (the editor's add entry): the
+    // scan the clerk chose goes in with the act; then afterWrite.
+    void addAct(ActEditor& editor, const std::function<bool()>& open);
+    // The selected act through `editor`, shown by `open` with its CRT, its record
+    // and its stored scan: it is rewritten in the set on screen, its scan touched
+    // only when the clerk changed it in the editor; then afterWrite.
+    void modifyAct(ActEditor& editor,
+                   const std::function<bool(qint64 crt, const ActRecord& act, const QString& scan)>& open);
 
     // The commands on the selected act's certificates and mentions, the same in
     // the three registers; each register's window connects its buttons to them.

@@ -309,26 +309,13 @@ void TDeceseF::showAct(const std::optional<ActRecord>& act) {
 // ---------------------------------------------------------------- acts
 
 void TDeceseF::AddActBClick() {
-    editor_->ScanFile.clear();
-    editor_->save = [this](const ActRecord& act) {
-        return writer_.add(act, QDate::currentDate().year(), editor_->ScanFile);
-    };
-    if (editor_->Adaugare()) afterWrite(editor_->result());
+    addAct(*editor_, [this] { return editor_->Adaugare(); });
 }
 
 void TDeceseF::EditActBClick() {
-    if (!currentCrt() || !currentAct()) return;
-    const qint64 crt = *currentCrt();
-    const TableSet set = shownSet();
-    const QString stored = FindScan(QString::number(crt));
-    editor_->ScanFile = stored;
-    editor_->save = [this, crt, set, stored](const ActRecord& act) {
-        // The same scan is left as it is; another one replaces it; none removes it.
-        const std::optional<QString> scan =
-            editor_->ScanFile == stored ? std::nullopt : std::optional<QString>(editor_->ScanFile);
-        return writer_.modify(crt, set, act, QDate::currentDate().year(), scan);
-    };
-    if (editor_->Modificare(crt, *currentAct())) afterWrite(editor_->result());
+    modifyAct(*editor_, [this](qint64 crt, const ActRecord& act, const QString&) {
+        return editor_->Modificare(crt, act);
+    });
 }
 
 void TDeceseF::DelActBClick() {

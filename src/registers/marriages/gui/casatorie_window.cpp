@@ -307,24 +307,13 @@ void TCasatorieF::CasatorieShow() {
 }
 
 void TCasatorieF::AddActBClick() {
-    editor_->ScanFile.clear();
-    editor_->save = [this](const ActRecord& act) {
-        return writer_.add(act, QDate::currentDate().year(), editor_->ScanFile);
-    };
-    if (editor_->ActCasatorieNou()) afterWrite(editor_->result());
+    addAct(*editor_, [this] { return editor_->ActCasatorieNou(); });
 }
 
 void TCasatorieF::EditActBClick() {
-    if (!currentCrt() || !currentAct()) return;
-    const qint64 crt = *currentCrt();
-    const QString stored = FindScan(QString::number(crt));
-    editor_->save = [this, crt, stored](const ActRecord& act) {
-        // The scan is touched only when the clerk changed it.
-        const std::optional<QString> scan =
-            editor_->ScanFile == stored ? std::nullopt : std::optional<QString>(editor_->ScanFile);
-        return writer_.modify(crt, MarriageRegister().current, act, QDate::currentDate().year(), scan);
-    };
-    if (editor_->ActCasatorieModificat(crt, *currentAct(), stored)) afterWrite(editor_->result());
+    modifyAct(*editor_, [this](qint64 crt, const ActRecord& act, const QString& scan) {
+        return editor_->ActCasatorieModificat(crt, act, scan);
+    });
 }
 
 void TCasatorieF::DelActBClick() {
