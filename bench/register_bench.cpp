@@ -8,6 +8,7 @@
 // complete. Runs that write (append, pack, first use of the index) work on
 // copies under DIR/acts-N/work. At the end a table of medians against the
 // targets is printed (and written to FILE).
+#include "bench_support.h"
 #include "generator.h"
 
 #include "core/tables.h"
@@ -47,7 +48,11 @@ namespace fs = std::filesystem;
 using orvelin::bench::GeneratedAct;
 using orvelin::bench::Register;
 using dbase::Value;
-using Clock = std::chrono::steady_clock;
+using orvelin::bench::Clock;
+using orvelin::bench::MedianCollector;
+using orvelin::bench::PeakResidentKb;
+using orvelin::bench::RunSelf;
+using orvelin::bench::SecondsSince;
 
 // ---------------------------------------------------------------------------
 // The statements. The act list reads the columns of the register window's grid
@@ -200,7 +205,6 @@ private:
 // ---------------------------------------------------------------------------
 // Helpers.
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 void copyFile(const fs::path& from, const fs::path& to) {
     fs::create_directories(to.parent_path());
@@ -214,49 +218,6 @@ void flushToDisk(const fs::path& file) {
         ::syncfs(fd);
         ::close(fd);
     }
-}
-
-// Runs this program again with `args`; returns its standard output.
-std::string runSelf(const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::vector<std::string> all = {"/proc/self/exe"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        throw std::runtime_error("cannot start a child process");
-    }
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("child process " + args.front() + " failed");
-    return text;
-}
-
-// The high-water mark of this process's resident memory, in kB.
-long peakResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
 }
 
 std::vector<Value> withCrt(std::vector<Value> act, std::int64_t crt) {
@@ -365,7 +326,7 @@ dbase::Database& indexedDb() {
         const auto t0 = Clock::now();
         dbase::buildIndex(g.registerDir() / "CNastereOld.dbf", "CRT");
         dbase::buildIndex(g.registerDir() / "MentNOld.dbf", "CRT");
-        g_extra["build_index/orvelin"] = secondsSince(t0);
+        g_extra["build_index/orvelin"] = SecondsSince(t0);
         return std::make_unique<dbase::Database>(g.registerDir());
     }();
     return *db;
@@ -502,11 +463,11 @@ void afterForeignAppend(benchmark::State& state, const char* readKey, Ask ask) {
     prepareFirstUse();
     IoMeter io;
     for (auto _ : state) {
-        runSelf({"--append-child", firstUseDir().string(), std::to_string(g_foreignCrt++)});
+        RunSelf({"--append-child", firstUseDir().string(), std::to_string(g_foreignCrt++)});
         const auto t0 = Clock::now();
         dbase::Database db(firstUseDir());
         const std::string problem = ask(db);
-        state.SetIterationTime(secondsSince(t0));
+        state.SetIterationTime(SecondsSince(t0));
         io.count();
         if (!problem.empty()) state.SkipWithError(problem.c_str());
     }
@@ -526,7 +487,7 @@ void firstScreenNative(benchmark::State& state) {
         const auto t0 = Clock::now();
         Native fresh(g.nativeFile(), true);
         const std::size_t rows = fresh.run(kFirstScreen);
-        state.SetIterationTime(secondsSince(t0));
+        state.SetIterationTime(SecondsSince(t0));
         if (rows != 50) state.SkipWithError("the first screen did not have 50 acts");
     }
 }
@@ -546,7 +507,7 @@ void nameSearchFirstUseNative(benchmark::State& state) {
         const auto t0 = Clock::now();
         Native fresh(g.nativeFile(), true);
         fresh.run(kNameSearch, kNarrowNameParams);
-        state.SetIterationTime(secondsSince(t0));
+        state.SetIterationTime(SecondsSince(t0));
     }
 }
 
@@ -574,13 +535,13 @@ void byCrtAfterAppendOrvelin(benchmark::State& state) {
     db.select(kActOf, {lookupCrts()[0]});  // in use before the other workstation writes
     IoMeter io;
     for (auto _ : state) {
-        runSelf({"--append-child", firstUseDir().string(), std::to_string(g_foreignCrt++)});
+        RunSelf({"--append-child", firstUseDir().string(), std::to_string(g_foreignCrt++)});
         const Value crt = lookupCrts()[k++ % lookupCrts().size()];
         const auto t0 = Clock::now();
         const auto act = db.select(kActOf, {crt});
         const auto certificates = db.select(kCertificatesOf, {crt});
         const auto mentions = db.select(kMentionsOf, {crt});
-        state.SetIterationTime(secondsSince(t0));
+        state.SetIterationTime(SecondsSince(t0));
         io.count();
         if (act.rows.size() != 1 || certificates.rows.size() != 1 || mentions.rows.size() != 1)
             state.SkipWithError("an act, its certificate or its mention was not found by CRT");
@@ -597,7 +558,7 @@ void byCrtFirstUseNative(benchmark::State& state) {
         std::uint64_t sum = 0;
         const std::size_t found =
             fresh.run(kActOf, {crt}, sum) + fresh.run(kCertificatesOf, {crt}, sum) + fresh.run(kMentionsOf, {crt}, sum);
-        state.SetIterationTime(secondsSince(t0));
+        state.SetIterationTime(SecondsSince(t0));
         if (found != 3) state.SkipWithError("an act, its certificate or its mention was not found by CRT");
     }
 }
@@ -700,7 +661,7 @@ void packOrvelin(benchmark::State& state) {
         const auto before = fs::file_size(file);
         const auto t0 = Clock::now();
         dbase::packTable(file);
-        state.SetIterationTime(secondsSince(t0));
+        state.SetIterationTime(SecondsSince(t0));
         if (deleted == 0 || fs::file_size(file) >= before)
             state.SkipWithError("packing did not shrink the table");
         state.counters["deleted"] = static_cast<double>(deleted);
@@ -725,7 +686,7 @@ void packNative(benchmark::State& state) {
         Native db(file);
         const auto t0 = Clock::now();
         db.run("VACUUM");
-        state.SetIterationTime(secondsSince(t0));
+        state.SetIterationTime(SecondsSince(t0));
         state.counters["deleted"] = static_cast<double>(deleted);
     }
 }
@@ -778,27 +739,6 @@ void registerBenchmarks() {
 }
 
 // ---------------------------------------------------------------------------
-// Collecting the medians for the closing table.
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    Collector() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    std::map<std::string, double> medians;  // seconds
-    std::map<std::string, std::string> errors;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            const std::string name = r.run_name.function_name;
-            if (r.error_occurred) errors[name] = r.error_message;
-            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-// ---------------------------------------------------------------------------
 // Peak memory of the act list, each side in a fresh process.
 
 int childPeakActList(const std::string& side, const fs::path& where) {
@@ -817,7 +757,7 @@ int childPeakActList(const std::string& side, const fs::path& where) {
         rows = n.run(kActList, {}, sum);
     }
     benchmark::DoNotOptimize(sum);
-    std::printf("%zu %ld\n", rows, peakResidentKb());
+    std::printf("%zu %ld\n", rows, PeakResidentKb());
     return 0;
 }
 
@@ -856,13 +796,13 @@ void measureIndexBuild() {
         if (auto index = dbase::DiskIndex::forTable(table)) index->rebuild(table);
         table.unlockExclusive();
     }
-    g_extra["build_disk_indexes/orvelin"] = secondsSince(t0);
+    g_extra["build_disk_indexes/orvelin"] = SecondsSince(t0);
     std::cerr << "every disk index built in " << g_extra["build_disk_indexes/orvelin"] << " s\n";
 }
 
 void measurePeaks() {
     auto peakMb = [](const std::string& side, const fs::path& where) {
-        std::istringstream out(runSelf({"--peak-child", side, where.string()}));
+        std::istringstream out(RunSelf({"--peak-child", side, where.string()}));
         std::size_t rows = 0;
         long kb = -1;
         out >> rows >> kb;
@@ -919,7 +859,7 @@ std::string formatLimit(double v, Unit unit) {
     return buf;
 }
 
-std::string printTable(const Collector& c) {
+std::string printTable(const MedianCollector& c) {
     const std::string n = std::to_string(g.acts);
     const std::vector<Figure> figures = {
         {"generate the register, " + n + " acts", "generate", Unit::Seconds, 60.0, 0},
@@ -1036,7 +976,7 @@ int main(int argc, char** argv) {
         fs::create_directories(g.work());
 
         registerBenchmarks();
-        Collector collector;
+        MedianCollector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
         benchmark::Shutdown();
         if (!g.skipPeak) measurePeaks();

@@ -18,6 +18,7 @@
 // The data folder is generated once into DIR/registers-m<N>-d<N> and reused
 // while it is complete. At the end a table of medians against the targets is
 // printed (and written to FILE).
+#include "bench_support.h"
 #include "register_generators.h"
 
 #include "core/revision.h"
@@ -65,9 +66,10 @@ using namespace orvelin;
 using namespace orvelin::registers;
 using orvelin::bench::RegisterKind;
 using dbase::Value;
-using Clock = std::chrono::steady_clock;
+using orvelin::bench::Clock;
+using orvelin::bench::MedianCollector;
+using orvelin::bench::SecondsSince;
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // Rows of the act grid read for one screen: a page of the grid's model.
 constexpr int kScreenRows = ActListModel::kPageRows;
@@ -649,34 +651,16 @@ void measureFirstUse() {
         const auto t0 = Clock::now();
         openOrvelin(d, Filter());
         openOrvelin(d, nameSearch(k));
-        g_extra[std::string(keyOf(k)) + "/first_use/orvelin"] = secondsSince(t0);
+        g_extra[std::string(keyOf(k)) + "/first_use/orvelin"] = SecondsSince(t0);
         CloseScanRegister();
     }
     const auto t0 = Clock::now();
     deaths::IdentityDocumentList(listYear(), deaths::kIndiferent, deaths::kIndiferent);
-    g_extra["deaths/identity_list_first_use/orvelin"] = secondsSince(t0);
+    g_extra["deaths/identity_list_first_use/orvelin"] = SecondsSince(t0);
 }
 
 // ---------------------------------------------------------------------------
 // The closing table.
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    Collector() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    std::map<std::string, double> medians;  // seconds
-    std::map<std::string, std::string> errors;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            const std::string name = r.run_name.function_name;
-            if (r.error_occurred) errors[name] = r.error_message;
-            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 std::string formatValue(double v, bool kilobytes) {
     char buf[32];
@@ -688,7 +672,7 @@ std::string formatValue(double v, bool kilobytes) {
     return buf;
 }
 
-std::string printTable(const Collector& c) {
+std::string printTable(const MedianCollector& c) {
     struct Figure {
         std::string title, key;
         double limit;  // seconds; 0 = information only
@@ -787,7 +771,7 @@ int main(int argc, char** argv) {
         ensureData();
         measureFirstUse();
         registerBenchmarks();
-        Collector collector;
+        MedianCollector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
         benchmark::Shutdown();
 

@@ -11,6 +11,7 @@
 // scan table (Arhiva.dbf, one scan in fifty acts); the SQLite copy gets the same
 // scan table and the indexes the window's queries need. Each side runs in a
 // child process of its own, so that its peak memory is its own.
+#include "bench_support.h"
 #include "generator.h"
 
 #include "core/scans.h"
@@ -50,7 +51,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orvelin::registers;
 using dbase::Value;
-using Clock = std::chrono::steady_clock;
+using orvelin::bench::Clock;
+using orvelin::bench::PeakResidentKb;
+using orvelin::bench::RunSelf;
+using orvelin::bench::SecondsSince;
 
 constexpr int kScreenRows = 25;     // rows of the act grid on a screen
 constexpr int kScanEvery = 50;      // one act in fifty has a stored scan
@@ -72,18 +76,11 @@ struct Settings {
 };
 Settings g;
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 double median(std::vector<double> v) {
     if (v.empty()) return std::nan("");
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-long peakResidentKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 // The acts the clerk moves to: spread over the register, the same on both sides.
@@ -243,7 +240,7 @@ struct Figures {
         const double largest = scrollRead.empty() ? 0.0 : *std::max_element(scrollRead.begin(), scrollRead.end());
         std::printf("scroll_read_max %.9g\n", largest);
         std::printf("hits %zu\n", hits);
-        std::printf("peak %.9g\n", double(peakResidentKb()) / 1024.0);
+        std::printf("peak %.9g\n", double(PeakResidentKb()) / 1024.0);
     }
 };
 
@@ -385,7 +382,7 @@ Figures runSide(Window& w, Bytes bytes, const std::function<void(Window&, std::s
     for (int i = 0; i < kOpens; ++i) {
         const auto t0 = Clock::now();
         w.open();
-        const double seconds = secondsSince(t0);
+        const double seconds = SecondsSince(t0);
         f.open.push_back(seconds);
         f.openRead.push_back(bytes(w, true));
     }
@@ -397,7 +394,7 @@ Figures runSide(Window& w, Bytes bytes, const std::function<void(Window&, std::s
         const double b0 = bytes(w, false);
         const auto t0 = Clock::now();
         w.moveTo(int(rows[i]));
-        f.move.push_back(secondsSince(t0));
+        f.move.push_back(SecondsSince(t0));
         f.moveRead.push_back(bytes(w, false) - b0);
     }
     int top = w.rows();
@@ -405,14 +402,14 @@ Figures runSide(Window& w, Bytes bytes, const std::function<void(Window&, std::s
         const double b0 = bytes(w, false);
         const auto t0 = Clock::now();
         w.scrollUp(top);
-        f.scroll.push_back(secondsSince(t0));
+        f.scroll.push_back(SecondsSince(t0));
         f.scrollRead.push_back(bytes(w, false) - b0);
     }
     for (int i = 0; i < kSearches; ++i) {
         const double b0 = bytes(w, false);
         const auto t0 = Clock::now();
         search(w, f.hits);
-        f.search.push_back(secondsSince(t0));
+        f.search.push_back(SecondsSince(t0));
         f.searchRead.push_back(bytes(w, false) - b0);
     }
     return f;
@@ -455,34 +452,7 @@ int childNative() {
 
 // Runs this program again with `args`; returns what it printed as key -> value.
 std::map<std::string, double> runChild(const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::vector<std::string> all = {"/proc/self/exe"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        throw std::runtime_error("cannot start a child process");
-    }
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the " + args.at(1) + " side failed");
+    const std::string text = RunSelf(args);
     std::map<std::string, double> kv;
     std::istringstream in(text);
     std::string k;

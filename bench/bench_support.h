@@ -1,0 +1,34 @@
+// What the benchmark programs share: the clock, the process's peak memory, a
+// run of the program itself as a child, and the medians for the closing table.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvelin::bench {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t0);
+
+// The high-water mark of this process's resident memory, in kB.
+long PeakResidentKb();
+
+// Runs this program again with `args` and returns what it printed; throws when
+// it cannot start or does not end well.
+std::string RunSelf(const std::vector<std::string>& args);
+
+// The console report, keeping each benchmark's median (seconds) and error.
+class MedianCollector : public benchmark::ConsoleReporter {
+public:
+    MedianCollector();
+    std::map<std::string, double> medians;
+    std::map<std::string, std::string> errors;
+    void ReportRuns(const std::vector<Run>& runs) override;
+};
+
+}  // namespace orvelin::bench
