@@ -55,6 +55,25 @@ std::string RunSelf(const std::vector<std::string>& args) {
     return text;
 }
 
+void BindValue(sqlite3_stmt* s, int index, const dbase::Value& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(s, index, *i);
+    else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(s, index, *d);
+    else if (const auto* t = std::get_if<std::string>(&v))
+        sqlite3_bind_text(s, index, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+    else sqlite3_bind_null(s, index);
+}
+
+dbase::Value ColumnValue(sqlite3_stmt* s, int column) {
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER: return std::int64_t(sqlite3_column_int64(s, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(s, column);
+    case SQLITE_NULL: return {};
+    default:
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+    }
+}
+
 MedianCollector::MedianCollector() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
 void MedianCollector::ReportRuns(const std::vector<Run>& runs) {

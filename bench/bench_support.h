@@ -1,8 +1,12 @@
 // What the benchmark programs share: the clock, the process's peak memory, a
-// run of the program itself as a child, and the medians for the closing table.
+// run of the program itself as a child, the medians for the closing table, and
+// the values of the native SQLite side.
 #pragma once
 
+#include "dbase/dbase.h"
+
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <map>
@@ -21,6 +25,11 @@ long PeakResidentKb();
 // Runs this program again with `args` and returns what it printed; throws when
 // it cannot start or does not end well.
 std::string RunSelf(const std::vector<std::string>& args);
+
+// A value bound to a native statement's parameter, and a native column read as
+// the engine's wrapper gives it.
+void BindValue(sqlite3_stmt* s, int index, const dbase::Value& v);
+dbase::Value ColumnValue(sqlite3_stmt* s, int column);
 
 // The console report, keeping each benchmark's median (seconds) and error.
 class MedianCollector : public benchmark::ConsoleReporter {

@@ -1,4 +1,5 @@
 #include "generator.h"
+#include "bench_support.h"
 
 #include "core/cnp.h"
 #include "core/tables.h"
@@ -755,14 +756,6 @@ std::string createSql(std::string_view table, const std::vector<FieldDef>& field
     return sql + ")";
 }
 
-void bindValue(sqlite3_stmt* s, int index, const Value& v) {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(s, index, *i);
-    else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(s, index, *d);
-    else if (const auto* t = std::get_if<std::string>(&v))
-        sqlite3_bind_text(s, index, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
-    else sqlite3_bind_null(s, index);
-}
-
 }  // namespace
 
 double writeNativeRegister(const Register& reg, const fs::path& dbFile, const Progress& progress) {
@@ -785,7 +778,7 @@ double writeNativeRegister(const Register& reg, const fs::path& dbFile, const Pr
     prepare(certificates, "CNastereOld", certificateFields());
     prepare(mentions, "MentNOld", mentionFields());
     auto put = [&](NativeStmt& st, const std::vector<Value>& values) {
-        for (std::size_t i = 0; i < values.size(); ++i) bindValue(st.s, static_cast<int>(i + 1), values[i]);
+        for (std::size_t i = 0; i < values.size(); ++i) orvelin::bench::BindValue(st.s, static_cast<int>(i + 1), values[i]);
         n.check(sqlite3_step(st.s), "insert");
         sqlite3_reset(st.s);
     };

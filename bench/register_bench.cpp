@@ -156,12 +156,12 @@ public:
     std::size_t run(const char* sql, const std::vector<Value>& params, std::uint64_t& sum) const {
         sqlite3_stmt* s = nullptr;
         check(sqlite3_prepare_v2(db_, sql, -1, &s, nullptr));
-        for (std::size_t i = 0; i < params.size(); ++i) bind(s, static_cast<int>(i + 1), params[i]);
+        for (std::size_t i = 0; i < params.size(); ++i) orvelin::bench::BindValue(s, static_cast<int>(i + 1), params[i]);
         std::size_t rows = 0;
         const int cols = sqlite3_column_count(s);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            for (int c = 0; c < cols; ++c) addToChecksum(sum, column(s, c));
+            for (int c = 0; c < cols; ++c) addToChecksum(sum, orvelin::bench::ColumnValue(s, c));
             ++rows;
         }
         sqlite3_finalize(s);
@@ -177,23 +177,6 @@ public:
     std::int64_t changes() const { return sqlite3_changes64(db_); }
 
 private:
-    static void bind(sqlite3_stmt* s, int i, const Value& v) {
-        if (const auto* n = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(s, i, *n);
-        else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(s, i, *d);
-        else if (const auto* t = std::get_if<std::string>(&v))
-            sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
-        else sqlite3_bind_null(s, i);
-    }
-    static Value column(sqlite3_stmt* s, int c) {
-        switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER: return sqlite3_column_int64(s, c);
-        case SQLITE_FLOAT: return sqlite3_column_double(s, c);
-        case SQLITE_NULL: return {};
-        default:
-            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                               static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
-        }
-    }
     void check(int rc) const {
         if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
             throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));

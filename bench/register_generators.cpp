@@ -1,4 +1,5 @@
 #include "register_generators.h"
+#include "bench_support.h"
 
 #include "core/cnp.h"
 #include "dbase/sql.h"
@@ -339,14 +340,6 @@ std::string createSql(const std::string& table, const std::vector<std::string>& 
     return sql + ")";
 }
 
-void bindValue(sqlite3_stmt* s, int index, const Value& v) {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(s, index, *i);
-    else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(s, index, *d);
-    else if (const auto* t = std::get_if<std::string>(&v))
-        sqlite3_bind_text(s, index, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
-    else sqlite3_bind_null(s, index);
-}
-
 }  // namespace
 
 double WriteNativeRegister(const SyntheticRegister& reg, const fs::path& dbFile, const Progress& progress) {
@@ -370,7 +363,7 @@ double WriteNativeRegister(const SyntheticRegister& reg, const fs::path& dbFile,
     prepare(mentions, l.mentions, l.mentionColumns);
     prepare(scans, "Arhiva", l.scanColumns);
     auto put = [&](NativeStmt& st, const std::vector<Value>& values) {
-        for (std::size_t i = 0; i < values.size(); ++i) bindValue(st.s, static_cast<int>(i + 1), values[i]);
+        for (std::size_t i = 0; i < values.size(); ++i) orvelin::bench::BindValue(st.s, static_cast<int>(i + 1), values[i]);
         n.check(sqlite3_step(st.s), "insert");
         sqlite3_reset(st.s);
     };

@@ -144,14 +144,14 @@ public:
         if (!s && sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
             throw std::runtime_error("sqlite: " + std::string(sqlite3_errmsg(db_)));
         sqlite3_reset(s);
-        for (std::size_t i = 0; i < params.size(); ++i) bind(s, int(i + 1), params[i]);
+        for (std::size_t i = 0; i < params.size(); ++i) orvelin::bench::BindValue(s, int(i + 1), params[i]);
         std::size_t rows = 0;
         std::vector<Value> row;
         const int cols = sqlite3_column_count(s);
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             row.clear();
-            for (int c = 0; c < cols; ++c) row.push_back(column(s, c));
+            for (int c = 0; c < cols; ++c) row.push_back(orvelin::bench::ColumnValue(s, c));
             each(row);
             ++rows;
         }
@@ -163,23 +163,6 @@ public:
     }
 
 private:
-    static void bind(sqlite3_stmt* s, int i, const Value& v) {
-        if (const auto* n = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(s, i, *n);
-        else if (const auto* d = std::get_if<double>(&v)) sqlite3_bind_double(s, i, *d);
-        else if (const auto* t = std::get_if<std::string>(&v))
-            sqlite3_bind_text(s, i, t->data(), int(t->size()), SQLITE_TRANSIENT);
-        else sqlite3_bind_null(s, i);
-    }
-    static Value column(sqlite3_stmt* s, int c) {
-        switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER: return sqlite3_column_int64(s, c);
-        case SQLITE_FLOAT: return sqlite3_column_double(s, c);
-        case SQLITE_NULL: return {};
-        default:
-            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                               std::size_t(sqlite3_column_bytes(s, c)));
-        }
-    }
 
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*> cache_;

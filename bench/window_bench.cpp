@@ -127,27 +127,12 @@ public:
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            const int at = int(i) + 1;
-            if (const auto* n = std::get_if<std::int64_t>(&params[i])) sqlite3_bind_int64(s, at, *n);
-            else if (const auto* t = std::get_if<std::string>(&params[i]))
-                sqlite3_bind_text(s, at, t->data(), int(t->size()), SQLITE_TRANSIENT);
-            else sqlite3_bind_null(s, at);
-        }
+        for (std::size_t i = 0; i < params.size(); ++i) orvelin::bench::BindValue(s, int(i) + 1, params[i]);
         std::vector<std::vector<Value>> out;
         const int cols = sqlite3_column_count(s);
         while (sqlite3_step(s) == SQLITE_ROW) {
             std::vector<Value> row;
-            for (int c = 0; c < cols; ++c) {
-                switch (sqlite3_column_type(s, c)) {
-                case SQLITE_INTEGER: row.emplace_back(std::int64_t(sqlite3_column_int64(s, c))); break;
-                case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(s, c)); break;
-                case SQLITE_NULL: row.emplace_back(); break;
-                default:
-                    row.emplace_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                                                 size_t(sqlite3_column_bytes(s, c))));
-                }
-            }
+            for (int c = 0; c < cols; ++c) row.push_back(orvelin::bench::ColumnValue(s, c));
             out.push_back(std::move(row));
         }
         sqlite3_finalize(s);
