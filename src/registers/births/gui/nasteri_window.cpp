@@ -44,30 +44,14 @@ QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd
 
 // ---------------------------------------------------------------- search dialog
 
-TSelNasF::TSelNasF(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TSelNasF"));
-    setWindowTitle(QStringLiteral("Cautare Act de Nastere"));
-    auto* grid = new QGridLayout;
-    int row = 0;
-    auto field = [&](const char* name, const char* caption, int width, bool numeric) {
-        return CriterionEdit(this, grid, row, name, caption, width, numeric);
-    };
-    CNume = field("CNume", "&Numele copilului", 32, false);
-    Edit2 = field("Edit2", "&Prenumele copilului", 32, false);
-    Edit3 = field("Edit3", "Prenume &tata", 32, false);
-    Edit4 = field("Edit4", "Prenume &mama", 32, false);
-    AnulAct = field("AnulAct", "din &anul", 4, true);
-    NrAct = field("NrAct", "ACTUL Nr.", 4, true);
-    SearchBut = MakeButton(this, "SearchBut", "&Cauta");
-    CancelBut = MakeButton(this, "CancelBut", "&Renunt");
-    connect(SearchBut, &QPushButton::clicked, this, [this] {
-        for (QLineEdit* e : {CNume, Edit2, Edit3, Edit4, AnulAct, NrAct}) e->setText(CleanText(e->text()));
-        accept();
-    });
-    connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
-    auto* page = new QVBoxLayout(this);
-    page->addLayout(grid);
-    page->addLayout(ButtonRow({SearchBut, CancelBut}));
+TSelNasF::TSelNasF(QWidget* parent) : SearchDialog(parent, "TSelNasF", QStringLiteral("Cautare Act de Nastere")) {
+    CNume = criterion("CNume", "&Numele copilului", 32, false);
+    Edit2 = criterion("Edit2", "&Prenumele copilului", 32, false);
+    Edit3 = criterion("Edit3", "Prenume &tata", 32, false);
+    Edit4 = criterion("Edit4", "Prenume &mama", 32, false);
+    AnulAct = criterion("AnulAct", "din &anul", 4, true);
+    NrAct = criterion("NrAct", "ACTUL Nr.", 4, true);
+    finish(NrAct, true);
 }
 
 BirthSearchCriteria TSelNasF::criteria() const {
@@ -75,24 +59,9 @@ BirthSearchCriteria TSelNasF::criteria() const {
             NrAct->text().toLongLong()};
 }
 
-SearchOutcome TSelNasF::Cauta() {
-    CNume->setFocus();
-    const bool confirmed = ui().execDialog(this) == QDialog::Accepted;
-    return BirthSearch(criteria(), confirmed);
-}
+SearchOutcome TSelNasF::Cauta() { return BirthSearch(criteria(), ask(CNume)); }
 
-void TSelNasF::CurataCampurile() {
-    for (QLineEdit* e : {CNume, Edit2, Edit3, Edit4, AnulAct, NrAct}) e->clear();
-}
-
-void TSelNasF::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (focusWidget() == NrAct) SearchBut->click();
-        else focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
+void TSelNasF::CurataCampurile() { clearCriteria(); }
 
 // ---------------------------------------------------------------- domicile view
 

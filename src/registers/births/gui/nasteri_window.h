@@ -1,6 +1,7 @@
 // TFNasteri: the birth register window, and TSelNasF, the birth act search dialog.
 #pragma once
 
+#include "registers/common/gui/search_dialog.h"
 #include "registers/births/birth_register.h"
 #include "registers/common/gui/register_window.h"
 #include "registers/births/gui/comunicari.h"
@@ -27,22 +28,18 @@ class TExtrasNF;
 class TRapNStrain;
 
 // "Cautare Act de Nastere": the criteria stay filled between searches.
-class TSelNasF : public QDialog {
+class TSelNasF : public SearchDialog {
     Q_OBJECT
 public:
     explicit TSelNasF(QWidget* parent = nullptr);
 
     QLineEdit *CNume, *Edit2, *Edit3, *Edit4, *AnulAct, *NrAct;
-    QPushButton *SearchBut, *CancelBut;
 
     // Shows the dialog; cancelled, no criterion, or the filter of the criteria.
     SearchOutcome Cauta();
     // Empties the six criteria.
     void CurataCampurile();
     BirthSearchCriteria criteria() const;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // "Domiciliul": the child's domicile as written in the identity document of the

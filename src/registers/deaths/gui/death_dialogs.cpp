@@ -86,49 +86,24 @@ void DeathDialog::keyPressEvent(QKeyEvent* e) {
 
 // ---------------------------------------------------------------- search
 
-TCautaDecesF::TCautaDecesF(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TCautaDecesF"));
-    setWindowTitle(QStringLiteral("Cautare Acte de Deces"));
+TCautaDecesF::TCautaDecesF(QWidget* parent)
+    : SearchDialog(parent, "TCautaDecesF", QStringLiteral("Cautare Acte de Deces")) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    auto* grid = new QGridLayout;
-    Rows r(this, grid);
-    NrAct = r.number("NrAct", "ACTUL Nr.", 6);
-    AnulAct = r.number("AnulAct", "din &anul", 4);
-    Edit1 = r.text("Edit1", "&Nume", 32);
-    Edit2 = r.text("Edit2", "&Prenume", 32);
-    SearchBut = MakeButton(this, "SearchBut", "&Cauta");
-    CancelBut = MakeButton(this, "CancelBut", "&Renunt");
-    connect(SearchBut, &QPushButton::clicked, this, [this] {
-        for (QLineEdit* e : {Edit1, Edit2}) e->setText(e->text().trimmed());
-        accept();
-    });
-    connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
-    page(this, nullptr, grid, {SearchBut, CancelBut});
+    NrAct = criterion("NrAct", "ACTUL Nr.", 6, true);
+    AnulAct = criterion("AnulAct", "din &anul", 4, true);
+    Edit1 = criterion("Edit1", "&Nume", 32, false);
+    Edit2 = criterion("Edit2", "&Prenume", 32, false);
+    // The year ends the search: Enter there searches at once.
+    finish(AnulAct, false);
 }
 
 DeathSearchCriteria TCautaDecesF::criteria() const {
     return {NrAct->text().toLongLong(), AnulAct->text().toInt(), Edit1->text(), Edit2->text()};
 }
 
-SearchOutcome TCautaDecesF::Cauta() {
-    NrAct->setFocus();
-    const bool confirmed = ui().execDialog(this) == QDialog::Accepted;
-    return DeathSearch(criteria(), confirmed);
-}
+SearchOutcome TCautaDecesF::Cauta() { return DeathSearch(criteria(), ask(NrAct)); }
 
-void TCautaDecesF::ClearSearch() {
-    for (QLineEdit* e : {NrAct, AnulAct, Edit1, Edit2}) e->clear();
-}
-
-void TCautaDecesF::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        // The year ends the search: Enter there searches at once.
-        if (focusWidget() == AnulAct) SearchBut->click();
-        else focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
+void TCautaDecesF::ClearSearch() { clearCriteria(); }
 
 // ---------------------------------------------------------------- extract
 

@@ -5,6 +5,7 @@
 // seam and leaves its values in its controls; the register window does the work.
 #pragma once
 
+#include "registers/common/gui/search_dialog.h"
 #include "registers/deaths/death_register.h"
 
 #include <QDialog>
@@ -22,21 +23,17 @@ class TDateEdit;
 namespace orvelin::registers::deaths {
 
 // "Cautare Acte de Deces": the criteria stay filled between searches.
-class TCautaDecesF : public QDialog {
+class TCautaDecesF : public SearchDialog {
     Q_OBJECT
 public:
     explicit TCautaDecesF(QWidget* parent = nullptr);
 
     QLineEdit *NrAct, *AnulAct, *Edit1, *Edit2;
-    QPushButton *SearchBut, *CancelBut;
 
     // Shows the dialog: cancelled, no criterion, or the filter of the criteria.
     SearchOutcome Cauta();
     void ClearSearch();
     DeathSearchCriteria criteria() const;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // A dialog whose Enter moves to the next control, and presses `confirm` in the

@@ -42,33 +42,18 @@ QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd
 
 // ---------------------------------------------------------------- search dialog
 
-TCautaCasatF::TCautaCasatF(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TCautaCasatF"));
-    setWindowTitle(QStringLiteral("Cautare Acte de Casatorie"));
+TCautaCasatF::TCautaCasatF(QWidget* parent)
+    : SearchDialog(parent, "TCautaCasatF", QStringLiteral("Cautare Acte de Casatorie")) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    auto* grid = new QGridLayout;
-    int row = 0;
-    auto field = [&](const char* name, const char* caption, int width, bool numeric) {
-        return CriterionEdit(this, grid, row, name, caption, width, numeric);
-    };
-    Edit1 = field("Edit1", "Nume familie sot", 32, false);
-    Edit6 = field("Edit6", "Nume familie sotie", 32, false);
-    NrAct = field("NrAct", "ACTUL Nr.", 6, true);
-    AnulAct = field("AnulAct", "din anul", 4, true);
-    Edit2 = field("Edit2", "SOT Nume", 32, false);
-    Edit3 = field("Edit3", "SOT Prenume", 32, false);
-    Edit4 = field("Edit4", "SOTIE Nume", 32, false);
-    Edit5 = field("Edit5", "SOTIE Prenume", 32, false);
-    SearchBut = MakeButton(this, "SearchBut", "&Cauta");
-    CancelBut = MakeButton(this, "CancelBut", "&Renunt");
-    connect(SearchBut, &QPushButton::clicked, this, [this] {
-        for (QLineEdit* e : {Edit1, Edit6, Edit2, Edit3, Edit4, Edit5}) e->setText(e->text().trimmed());
-        accept();
-    });
-    connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
-    auto* page = new QVBoxLayout(this);
-    page->addLayout(grid);
-    page->addLayout(ButtonRow({SearchBut, CancelBut}));
+    Edit1 = criterion("Edit1", "Nume familie sot", 32, false);
+    Edit6 = criterion("Edit6", "Nume familie sotie", 32, false);
+    NrAct = criterion("NrAct", "ACTUL Nr.", 6, true);
+    AnulAct = criterion("AnulAct", "din anul", 4, true);
+    Edit2 = criterion("Edit2", "SOT Nume", 32, false);
+    Edit3 = criterion("Edit3", "SOT Prenume", 32, false);
+    Edit4 = criterion("Edit4", "SOTIE Nume", 32, false);
+    Edit5 = criterion("Edit5", "SOTIE Prenume", 32, false);
+    finish(Edit5, false);
 }
 
 MarriageSearchCriteria TCautaCasatF::criteria() const {
@@ -84,24 +69,9 @@ MarriageSearchCriteria TCautaCasatF::criteria() const {
     return c;
 }
 
-SearchOutcome TCautaCasatF::Cauta() {
-    Edit1->setFocus();
-    const bool confirmed = ui().execDialog(this) == QDialog::Accepted;
-    return MarriageSearch(criteria(), confirmed);
-}
+SearchOutcome TCautaCasatF::Cauta() { return MarriageSearch(criteria(), ask(Edit1)); }
 
-void TCautaCasatF::ClearSearch() {
-    for (QLineEdit* e : {Edit1, Edit6, Edit2, Edit3, Edit4, Edit5, NrAct, AnulAct}) e->clear();
-}
-
-void TCautaCasatF::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (focusWidget() == Edit5) SearchBut->click();
-        else focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
+void TCautaCasatF::ClearSearch() { clearCriteria(); }
 
 // ---------------------------------------------------------------- extract dialog
 

@@ -2,6 +2,7 @@
 // TExtrasCasatF, the dialog of the marriage extracts.
 #pragma once
 
+#include "registers/common/gui/search_dialog.h"
 #include "registers/marriages/marriage_papers.h"
 #include "registers/marriages/marriage_register.h"
 #include "registers/common/gui/register_window.h"
@@ -29,22 +30,18 @@ namespace orvelin::registers::marriages {
 class TAddCasatorie;
 
 // "Cautare Acte de Casatorie": the criteria stay filled between searches.
-class TCautaCasatF : public QDialog {
+class TCautaCasatF : public SearchDialog {
     Q_OBJECT
 public:
     explicit TCautaCasatF(QWidget* parent = nullptr);
 
     QLineEdit *Edit1, *Edit6, *Edit2, *Edit3, *Edit4, *Edit5, *NrAct, *AnulAct;
-    QPushButton *SearchBut, *CancelBut;
 
     // Shows the dialog; cancelled, no criterion, or the filter of the criteria.
     SearchOutcome Cauta();
     // Empties every criterion ("Afiseaza toate actele").
     void ClearSearch();
     MarriageSearchCriteria criteria() const;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 // "Listare Extras de casatorie": the extract's number and recipient, the selected
