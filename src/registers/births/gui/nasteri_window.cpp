@@ -160,11 +160,7 @@ TFNasteri::TFNasteri(QWidget* parent)
     connect(FindActB, &QPushButton::clicked, this, &TFNasteri::FindActBClick);
     connect(AllActB, &QPushButton::clicked, this, &TFNasteri::AllActBClick);
     BStatB = CommandButton(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
-    // The statistical bulletins have no editor in this program yet.
-    connect(BStatB, &QPushButton::clicked, this, [] {
-        Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
-              mkInformation);
-    });
+    connect(BStatB, &QPushButton::clicked, this, [this] { OpenBulletin(BStatB); });
     DomBut = MakeButton(this, "DomBut", "Domiciliul");
     connect(DomBut, &QPushButton::clicked, this, &TFNasteri::DomButClick);
     NastereArh = CommandButton(this, "NastereArh", "ACT SCANAT: Arata !", "Arata actul scanat.");

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>
@@ -358,6 +359,13 @@ void RegisterWindow::DelMentBClick() {
     const MentionWrite w = MentionWrites(set_, d_.mentionPieces).remove(id);
     if (!w.saved) Mesaj(QStringLiteral("Eroare"), w.error, mbOK, mkError);
     showMentions(std::nullopt);
+}
+
+void RegisterWindow::OpenBulletin(QPushButton* button) {
+    button->setEnabled(false);
+    Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
+          mkInformation);
+    button->setEnabled(crt_.has_value());
 }
 
 void RegisterWindow::ListMentBClick() { NotAvailableYet(QStringLiteral("Comunicare de mentiune")); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QTableView;
 class QTableWidget;
 
@@ -111,6 +112,9 @@ public:
     TMentiuni* mentionEditor();
     // The communication of the selected mention.
     void ListMentBClick();
+    // "Buletin Statistic" of the selected act; `button` is off while it runs.
+    // The bulletins have no editor in this program yet: the clerk is told so.
+    void OpenBulletin(QPushButton* button);
 
 protected:
     // The selected act changed: the register's panels show it (nothing when the

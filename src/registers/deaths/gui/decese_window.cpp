@@ -338,13 +338,7 @@ void TDeceseF::AllActBClick() {
     applyFilter(Filter());
 }
 
-void TDeceseF::BStatBClick() {
-    // The statistical bulletins have no editor in this program yet.
-    BStatB->setEnabled(false);
-    Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
-          mkInformation);
-    BStatB->setEnabled(currentCrt().has_value());
-}
+void TDeceseF::BStatBClick() { OpenBulletin(BStatB); }
 
 // ---------------------------------------------------------------- documents of the act
 

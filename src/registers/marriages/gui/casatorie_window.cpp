@@ -301,13 +301,7 @@ void TCasatorieF::AllActBClick() {
     applyFilter(Filter());
 }
 
-void TCasatorieF::BStatBClick() {
-    BStatB->setEnabled(false);
-    // The statistical bulletins have no editor in this program yet.
-    Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
-          mkInformation);
-    BStatB->setEnabled(currentCrt().has_value());
-}
+void TCasatorieF::BStatBClick() { OpenBulletin(BStatB); }
 
 void TCasatorieF::showAct(const std::optional<ActRecord>& act) {
     ScanPath = act && currentCrt() ? FindScan(QString::number(*currentCrt())) : QString();
