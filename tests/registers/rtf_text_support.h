@@ -38,7 +38,7 @@ inline QString RtfPlainText(const QByteArray& rtf) {
         at = m.capturedEnd();
     }
     decoded += out.mid(at);
-    decoded.replace(QRegularExpression(QStringLiteral("\\\\(par|page)\\b ?")), QStringLiteral("\n"));
+    decoded.replace(QRegularExpression(QStringLiteral(" ?\\\\(par|page)\\b ?")), QStringLiteral("\n"));
     decoded.replace(QRegularExpression(QStringLiteral("\\\\[a-z]+-?\\d* ?")), QString());
     decoded.remove(u'{').remove(u'}');
     return decoded;

@@ -13,6 +13,7 @@
 
 #include "core/resync.h"
 #include "core/scans.h"
+#include "core/tables.h"
 #include "core/settings.h"
 #include "core/workspace.h"
 #include "documents/rtf_replace.h"
@@ -173,6 +174,11 @@ TEST_F(TranscriptionsTest, FiltersBindTheirValues) {
 }
 
 TEST_F(TranscriptionsTest, StatesGateTheLetterWhichFillsEveryColumn) {
+    // The table as the data revision leaves it, PRIMARIA appended.
+    closeDatabase();
+    const auto table = toPath(dataPath("Transcrieri.dbf"));
+    std::filesystem::remove(table);
+    ASSERT_TRUE(CreateTableIfMissing(table, TranscriptionFields()));
     OpenScanRegister(kScanTranscriere);
     const qint64 id = AddTranscription(request("MORARU DAN", "12"), QString()).id;
     EXPECT_FALSE(LetterRefusal(kLucru));

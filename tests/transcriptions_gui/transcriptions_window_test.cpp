@@ -21,7 +21,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -98,8 +100,9 @@ TEST_F(TranscriptionsWindowTest, ClerkAddsApprovesAndSummarisesFromTheToolbar) {
     EXPECT_EQ(w.TotalL->text(), "Total transcrieri afisate 1");
     // The new authority can be chosen in the filter at once.
     EXPECT_GE(w.ElibDe->findText("TRIBUNALUL PARIS"), 1);
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].text, "Transcrierea este deja APROBATA!");
+    // The sign-in's first message, then the refused letter.
+    ASSERT_EQ(ui_.messages.size(), 2u);  // the sign-in's welcome, then the refusal
+    EXPECT_EQ(ui_.messages[1].text, "Transcrierea este deja APROBATA!");
     // The summary of the approved requests went to the spreadsheet program.
     ASSERT_EQ(ui_.opened.size(), 1) << ui_.shown.join('\n').toStdString();
     XlsxSheet sheet;
@@ -212,7 +215,7 @@ TEST_F(TranscriptionsWindowTest, FilterPanelFollowsEveryChange) {
 TEST_F(TranscriptionsWindowTest, RectificationFileReportAndGuards) {
     TRectificari w(&report_);
     const QString anexe = AnexeFile(kReportTemplate);
-    QFile::remove(anexe);
+    QDir().mkpath(QFileInfo(anexe).path());
     QFile::copy(QStringLiteral(ORVELIN_SOURCE_DIR) + "/src/templates/anexe/refrectif.rtf", anexe);
     QStringList steps;
     ui_.onDialog = [&](QDialog* d) {
@@ -254,6 +257,7 @@ TEST_F(TranscriptionsWindowTest, RectificationFileReportAndGuards) {
     const QString text = rtf_test::RtfFileText(ui_.opened[0]);
     EXPECT_EQ(text.count("La rubrica"), 3);
     EXPECT_LT(text.indexOf("RUBRICA 1"), text.indexOf("RUBRICA 3"));
+    w.CheckBox1->setChecked(false);  // the date filter is reached once "Indiferent" is off
     w.show();
     labels_test::ExpectInputsNamedByLabels(&w, 5);
 }

@@ -97,14 +97,19 @@ QStringList AddCounty(const QString& county) {
             throw std::runtime_error(QStringLiteral("Nu pot citi %1!").arg(path).toStdString());
         if (f.isOpen()) list = parseCounties(f.readAll());
     }
-    const QString wanted = TrimBlanks(county);
+    // The county as the file keeps it (comma-below letters become cedilla ones).
+    std::string encoded;
+    char32_t bad = 0;
+    if (!dbase::toCp1250(TrimBlanks(county).toStdString(), encoded, bad))
+        throw std::runtime_error(
+            QStringLiteral("Judetul %1 are un caracter care nu poate fi pastrat in lista!").arg(county).toStdString());
+    const QString wanted = QString::fromStdString(dbase::fromCp1250(encoded));
     if (wanted.isEmpty() || list.contains(wanted)) return list;
     list << wanted;
 
     std::string bytes;
     for (const QString& c : list) {
         std::string line;
-        char32_t bad = 0;
         if (!dbase::toCp1250((c + QStringLiteral("\r\n")).toStdString(), line, bad))
             throw std::runtime_error(
                 QStringLiteral("Judetul %1 are un caracter care nu poate fi pastrat in lista!").arg(c).toStdString());

@@ -9,6 +9,7 @@
 #include "core/services.h"
 #include "core/tables.h"
 #include "core/ui_seam.h"
+#include "core/workspace.h"
 #include "documents/rtf_replace.h"
 
 #include <QComboBox>
@@ -35,8 +36,6 @@ constexpr int kIssuerWidth = 60;
 
 const QString kPeriodTitle = QStringLiteral("Comunicari de nastere");
 const QString kPeriodListTitle = QStringLiteral("Listare Comunicari de nastere");
-
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 
 QLabel* labelFor(QWidget* parent, const char* caption, QWidget* input) {
     return BindLabel(new QLabel(QString::fromUtf8(caption), parent), input);
@@ -223,6 +222,11 @@ void TComunMentCas::keyPressEvent(QKeyEvent* e) {
 }
 
 // ---------------------------------------------------------------- the commands
+
+TComunMentF& ComunMentDialog() {
+    static TComunMentF* dialog = new TComunMentF;
+    return *dialog;
+}
 
 bool ShowLetters(const QString& title, const QString& templatePath, const QString& destination,
                  const std::vector<TemplateValues>& pages) {

@@ -86,6 +86,10 @@ private:
     bool shownBefore_ = false;
 };
 
+// The program's one destination dialog, made on first use: the births' and the
+// marriages' commands share it and its values.
+TComunMentF& ComunMentDialog();
+
 // Writes the letters of `pages` into `destination` (from the template
 // `templatePath`) and shows the document; a failure is told under `title`:
 // "Nu pot scrie in <folder>!" for a destination that cannot be had, the pages
