@@ -55,6 +55,20 @@ protected:
         e.SolLoc->setText("BRASOV");
         e.AdrNr->setText("120");
     }
+    // Every input of the window is named by its label: the label is its buddy and
+    // names it for a screen reader.
+    static void expectNamedInputs(QWidget* window, int expected) {
+        const QList<QWidget*> inputs = labels_test::InputsOf(window);
+        EXPECT_EQ(inputs.size(), expected) << window->objectName().toStdString();
+        for (QWidget* input : inputs) {
+            QLabel* label = nullptr;
+            for (QLabel* l : window->findChildren<QLabel*>())
+                if (l->buddy() == input) label = l;
+            ASSERT_TRUE(label) << input->objectName().toStdString();
+            EXPECT_TRUE(input->accessibleName().contains(labels_test::PlainCaption(label->text()).trimmed()))
+                << input->objectName().toStdString();
+        }
+    }
     ScriptedUi ui_;
     TSelectRef report_;
 };
@@ -168,13 +182,7 @@ TEST_F(TranscriptionsWindowTest, EditorLimitsFieldsAndLooksUpOnlyTheClerksApplic
     ASSERT_EQ(ui_.problems.size(), 1u);
     EXPECT_EQ(ui_.problems[0].text, "Lipsesc Numele si Prenumele!");
     EXPECT_EQ(ui_.problems[0].control, e.Nume_P);
-    // Every input is named by its label.
-    for (QWidget* input : labels_test::InputsOf(&e)) {
-        bool named = false;
-        for (QLabel* l : e.findChildren<QLabel*>()) named |= l->buddy() == input;
-        EXPECT_TRUE(named) << input->objectName().toStdString();
-        EXPECT_FALSE(input->accessibleName().isEmpty()) << input->objectName().toStdString();
-    }
+    expectNamedInputs(&e, 20);
 }
 
 TEST_F(TranscriptionsWindowTest, FilterPanelFollowsEveryChange) {
@@ -257,9 +265,7 @@ TEST_F(TranscriptionsWindowTest, RectificationFileReportAndGuards) {
     const QString text = rtf_test::RtfFileText(ui_.opened[0]);
     EXPECT_EQ(text.count("La rubrica"), 3);
     EXPECT_LT(text.indexOf("RUBRICA 1"), text.indexOf("RUBRICA 3"));
-    w.CheckBox1->setChecked(false);  // the date filter is reached once "Indiferent" is off
-    w.show();
-    labels_test::ExpectInputsNamedByLabels(&w, 5);
+    expectNamedInputs(&w, 5);
 }
 
 TEST_F(TranscriptionsWindowTest, ReportPeriodMustNotEndBeforeItStarts) {

@@ -22,6 +22,7 @@
 #include "documents/rtf_replace.h"
 #include "documents/template_store.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
