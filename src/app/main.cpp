@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPalette>
 #include <QStandardPaths>
@@ -34,6 +35,10 @@
 namespace {
 
 using namespace orvelin;
+
+// Where the start-up got to, for IT staff and the package's test:
+// QT_LOGGING_RULES="orvelin.startup.info=true" orvelin
+Q_LOGGING_CATEGORY(lcStartup, "orvelin.startup", QtWarningMsg)
 
 // An error that no window caught is reported to the clerk, and the program goes on.
 class Application : public QApplication {
@@ -57,8 +62,14 @@ public:
 int main(int argc, char** argv) {
     Application app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ro.tarvenic.Orvelin"));
 
-    SingleInstance instance(QCoreApplication::applicationDirPath());
+    // The program's folder (beside the executable, or the user's data folder for an
+    // installed copy) is also what one running copy is counted by.
+    const QString appDir =
+        ChooseAppDir(QCoreApplication::applicationDirPath(),
+                     QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    SingleInstance instance(appDir);
     if (!instance.Acquire()) {
         instance.AskRunningCopyToShow();
         return 0;
@@ -128,9 +139,6 @@ int main(int argc, char** argv) {
         sequence.showStatus = [&form1](const QString& text) { form1.setStatus(text); };
         sequence.showProgress = [&form1](int position) { form1.setProgress(position); };
         sequence.loadSettings = [&form4] { form4.LoadSettings(); };
-        const QString appDir =
-            ChooseAppDir(QCoreApplication::applicationDirPath(),
-                         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
         try {
             if (!sequence.Run(appDir, TodayDayNumber())) {
                 QCoreApplication::exit(1);
@@ -151,6 +159,8 @@ int main(int argc, char** argv) {
         form1.hide();
         form3.show();
         form3.activateWindow();
+        qCInfo(lcStartup).noquote() << QStringLiteral("sign-in bar shown; program folder %1; data folder %2")
+                                           .arg(workspace().appDir, workspace().dataDir);
     };
     form1.show();
 
