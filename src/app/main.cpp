@@ -18,6 +18,9 @@
 #include "registers/marriages/gui/casatorie_window.h"
 #include "registers/deaths/gui/add_deces.h"
 #include "registers/deaths/gui/decese_window.h"
+#include "transcriptions/gui/rectificari_window.h"
+#include "transcriptions/gui/transcr_add.h"
+#include "transcriptions/gui/transcrieri_window.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -99,6 +102,9 @@ int main(int argc, char** argv) {
     fCasatorii.setListare(&listare);
     registers::deaths::TDeceseF fDecese;
     fDecese.setListare(&listare);
+    transcriptions::TSelectRef selectRef;
+    transcriptions::TTranscrF transcrF(&selectRef);
+    transcriptions::TRectificari rectificari(&selectRef);
     // The listing font of the administration window reaches the print window when
     // the settings are loaded and whenever the administrator picks another.
     form4.onPrintFont = [&listare](const QFont& font) { listare.ApplyListFont(font); };
@@ -116,6 +122,8 @@ int main(int argc, char** argv) {
     form3.setCommand(MenuCommand::Nasteri, [&fNasteri] { fNasteri.NasteriShow(); });
     form3.setCommand(MenuCommand::Casatorii, [&fCasatorii] { fCasatorii.CasatorieShow(); });
     form3.setCommand(MenuCommand::Decese, [&fDecese] { fDecese.DeceseShow(); });
+    form3.setCommand(MenuCommand::Transcrieri, [&transcrF] { transcrF.TranscrieriShow(); });
+    form3.setCommand(MenuCommand::Rectificari, [&rectificari] { rectificari.RectificariShow(); });
     form3.setCommand(MenuCommand::Salvare, [&form21] { ui().execDialog(&form21); });
     form3.setCommand(MenuCommand::Opisuri,
                      [&] { FormulareClick(formulareF, form4.settings.values.consiliul); });
