@@ -165,7 +165,9 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
         TempDir dir;
         const auto file = dir / "registru.dbf";
         int interrupted = 0;
+        int round = 0;
         for (int delayMs : {1, 5, 15, 40, 80, 150}) {
+            const bool writeFirst = round++ % 2 == 0;
             SCOPED_TRACE(std::string(rewrite.name) + " killed after " + std::to_string(delayMs) + " ms");
             fs::copy_file(master / "registru.dbf", file, fs::copy_options::overwrite_existing);
             const int pid = startChild([&] {
@@ -196,20 +198,26 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
                 const std::int64_t want = std::int64_t(i / 2 * 3 + i % 2 + 1);  // 1, 2, 4, 5, 7, ...
                 ASSERT_EQ(n, want) << "record " << describeRow(rows[i]);
             }
-            // Files a killed rewrite left behind are not tables.
+            // Files a killed rewrite left behind are not tables, and readers leave them be.
             const auto tables = db.select("SELECT name FROM sqlite_master WHERE type = 'table'");
             EXPECT_EQ(showRows(tables), std::vector<std::string>{"registru"});
-            // And the killed process holds nothing: the table takes writes at once.
-            EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
-
-            // The next exclusive opener removes the new content the killed rewrite left beside the table.
             auto files = [&] {
                 std::vector<std::string> names;
                 for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
                 return names;
             };
             leftBehind += files().size() > 1;
-            { dbase::ExclusiveTable hold(file); }
+
+            // The next holder of the exclusive lock removes the new content the killed
+            // rewrite left beside the table: a statement that writes, or exclusive use.
+            // The killed process holds nothing: the table takes writes at once.
+            if (writeFirst) {
+                EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
+            } else {
+                { dbase::ExclusiveTable hold(file); }
+                EXPECT_EQ(files(), std::vector<std::string>{"registru.dbf"});
+                EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
+            }
             EXPECT_EQ(files(), std::vector<std::string>{"registru.dbf"});
         }
         EXPECT_GT(interrupted, 0) << rewrite.name << " always finished before the kill";
