@@ -352,6 +352,21 @@ void dropDiskIndex(const fs::path& table) {
     fs::remove(f.string() + "-journal", ec);
 }
 
+void removeKilledIndexBuilds(const fs::path& table) {
+    // A build writes "<index>.<process>.new" and renames it over the index at its end.
+    const std::string prefix = indexFileOf(table).filename().string() + ".";
+    const fs::path dir = table.parent_path().empty() ? fs::path(".") : table.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - 4, 4, ".new") == 0) {
+            std::error_code gone;
+            fs::remove(it->path(), gone);
+        }
+    }
+}
+
 // ------------------------------------------------------------ IndexStream
 
 IndexStream::~IndexStream() { sqlite3_finalize(stmt_); }
@@ -572,9 +587,8 @@ bool DiskIndex::largest(const std::string& field, Value& out) {
 IndexBuilder::IndexBuilder(const fs::path& tableFile, std::vector<IndexSpec> specs, const Layout& layout)
     : file_(indexFileOf(tableFile)), specs_(std::move(specs)), layout_(layout), fields_(fieldsOfSpecs(specs_)) {
     for (const auto& f : fields_) at_.push_back(layout_.find(f));
+    removeKilledIndexBuilds(tableFile);
     tmp_ = file_.string() + "." + std::to_string(::getpid()) + ".new";
-    std::error_code ec;
-    fs::remove(tmp_, ec);
     if (sqlite3_open_v2(tmp_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         indexVfs()) != SQLITE_OK) {
         sqlite3_close_v2(db_);

@@ -82,6 +82,10 @@ fs::path indexFileOf(const fs::path& table);
 // the next user builds the index of the new file). Call with the table held.
 void dropDiskIndex(const fs::path& table);
 
+// Removes what a build of the table's index killed half-way left beside it. Only
+// the holder of the table's exclusive lock builds its index: call with it held.
+void removeKilledIndexBuilds(const fs::path& table);
+
 // ------------------------------------------------------------ building
 
 // Builds the index file of a table from its live records handed one by one: a

@@ -24,8 +24,8 @@ constexpr int kExclusiveWaitMs = 3000;
 constexpr int kRecoveryWaitMs = 30000;  // as long as a reader waits for a writer
 
 // An open descriptor holding the table's lock exclusively. Taking it puts back a
-// table that a killed transaction left half-changed and removes the new content a
-// killed rewrite left beside it: holding the lock, nobody else is writing either.
+// table that a killed transaction left half-changed and removes the new content (and
+// index) a killed rewrite left beside it: holding the lock, nobody else is writing either.
 class Held {
 public:
     explicit Held(const fs::path& file, int waitMs = kExclusiveWaitMs) : file_(file) {
@@ -48,6 +48,7 @@ public:
                 try {
                     applyJournal(fd_, file);
                     removeKilledRewrite(file);
+                    removeKilledIndexBuilds(file);
                 } catch (...) {
                     ::close(fd_);
                     fd_ = -1;

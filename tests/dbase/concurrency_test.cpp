@@ -3,6 +3,7 @@
 #include "dbase/engine_support.h"
 
 #include "dbase/dbase.h"
+#include "dbase/disk_index.h"
 #include "dbase/sql.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,12 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
          uint32_t(kBig)},
     };
 
+    // With an index declared, a rewrite also builds the table's index as it goes.
+    struct Declared {
+        Declared() { dbase::declareIndexes("registru", {{dbase::IndexSpec::Equal, {"CRT"}}}); }
+        ~Declared() { dbase::declareIndexes("registru", {}); }
+    } declared;
+
     int leftBehind = 0;
     for (const auto& rewrite : rewrites) {
         TempDir dir;
@@ -201,24 +208,30 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
             // Files a killed rewrite left behind are not tables, and readers leave them be.
             const auto tables = db.select("SELECT name FROM sqlite_master WHERE type = 'table'");
             EXPECT_EQ(showRows(tables), std::vector<std::string>{"registru"});
-            auto files = [&] {
+            // What the killed rewrite left beside the table and its index (with the
+            // index's own journal, which a write keeps between changes).
+            auto leftovers = [&] {
                 std::vector<std::string> names;
-                for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+                for (const auto& e : fs::directory_iterator(dir.path())) {
+                    const std::string name = e.path().filename().string();
+                    if (name != "registru.dbf" && name != "registru.orx" && name != "registru.orx-journal")
+                        names.push_back(name);
+                }
                 return names;
             };
-            leftBehind += files().size() > 1;
+            leftBehind += !leftovers().empty();
 
-            // The next holder of the exclusive lock removes the new content the killed
-            // rewrite left beside the table: a statement that writes, or exclusive use.
-            // The killed process holds nothing: the table takes writes at once.
+            // The next holder of the exclusive lock removes the new content (and the
+            // index being built) the killed rewrite left: a statement that writes, or
+            // exclusive use. The killed process holds nothing: the table takes writes at once.
             if (writeFirst) {
                 EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
             } else {
                 { dbase::ExclusiveTable hold(file); }
-                EXPECT_EQ(files(), std::vector<std::string>{"registru.dbf"});
+                EXPECT_EQ(leftovers(), std::vector<std::string>{});
                 EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
             }
-            EXPECT_EQ(files(), std::vector<std::string>{"registru.dbf"});
+            EXPECT_EQ(leftovers(), std::vector<std::string>{});
         }
         EXPECT_GT(interrupted, 0) << rewrite.name << " always finished before the kill";
     }
