@@ -49,12 +49,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    // Runs the tool with exactly these arguments (no shell in between).
-    Outcome admin(const std::vector<std::string>& args) const {
+    // Runs the tool with exactly these arguments (no shell in between), `input` on
+    // its standard input.
+    Outcome admin(const std::vector<std::string>& args, const std::string& input = {}) const {
+        const fs::path inFile = root_ / "out" / "stdin";
         const fs::path outFile = root_ / "out" / "stdout";
         const fs::path errFile = root_ / "out" / "stderr";
+        std::ofstream(inFile, std::ios::binary) << input;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, inFile.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
@@ -176,6 +180,53 @@ TEST_F(AdminTool, FailuresAndWrongUsage) {
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.inStderr), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");  // every case here fails before any row
+    }
+}
+
+TEST_F(AdminTool, StatementsRunInOrderAndStopAtTheFirstThatFails) {
+    makePersons();
+    const std::string dir = data_.string();
+    const std::string ana = "INSERT INTO Persoane (NUME, NR) VALUES ('ANA', 1)";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after: sql DIR
+        std::string input;
+        int status;
+        std::string out;
+        std::string inStderr;
+        std::string kept;  // Persoane afterwards
+    };
+    const Case cases[] = {
+        {"a transaction kept whole",
+         {"BEGIN; " + ana + "; INSERT INTO Persoane (NUME, NR) VALUES ('ION; POP', 2); COMMIT;"}, "", 0, "", "",
+         "NUME\r\nANA\r\nION; POP\r\n"},
+        {"a failing statement rolls the open transaction back",
+         {"BEGIN;\n" + ana + ";\nUPDATE Lipsa\n   SET X = 1;\nCOMMIT"}, "", 1, "",
+         "statement 3 of 4 failed: \"UPDATE Lipsa SET X = 1;\"", "NUME\r\n"},
+        {"without a transaction the statements before the failure stay",
+         {ana + "; INSERT INTO Persoane (NUMEX) VALUES ('X'); INSERT INTO Persoane (NUME, NR) VALUES ('ION', 2)"}, "",
+         1, "", "statement 2 of 3", "NUME\r\nANA\r\n"},
+        {"a transaction begun and not committed is rolled back", {"BEGIN; " + ana}, "", 1, "", "COMMIT",
+         "NUME\r\n"},
+        {"statements from standard input, a comment between them",
+         {"-"}, ana + ";\n-- nota; fara comanda\nSELECT NUME FROM Persoane;\nSELECT COUNT(*) AS N FROM Persoane;\n", 0,
+         "NUME\r\nANA\r\n\r\nN\r\n1\r\n", "", "NUME\r\nANA\r\n"},
+        {"values belong to one statement", {"INSERT INTO Persoane (NUME) VALUES (?1); DELETE FROM Persoane", "ANA"}, "",
+         1, "", "DELETE FROM Persoane", "NUME\r\n"},
+        {"a bound value with a semicolon stays one value",
+         {"INSERT INTO Persoane (NUME, NR) VALUES (?1, 1)", "ANA'); DELETE FROM Persoane; --"}, "", 0, "", "",
+         "NUME\r\nANA'); DELETE FROM Persoane; --\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(admin({"sql", dir, "DELETE FROM Persoane"}).status, 0);
+        std::vector<std::string> args{"sql", dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = admin(args, c.input);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_NE(run.err.find(c.inStderr), std::string::npos) << run.err;
+        EXPECT_EQ(admin({"sql", dir, "SELECT NUME FROM Persoane ORDER BY NR"}).out, c.kept);
     }
 }
 
