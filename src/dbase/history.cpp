@@ -156,10 +156,15 @@ std::optional<HistorySpec> HistoryRecorder::specFor(const fs::path& file, const 
 }
 
 bool HistoryRecorder::open() {
-    if (history_) return true;
-    if (checked_) return false;
+    if (checked_) return history_ != nullptr;
     checked_ = true;
     std::error_code ec;
+    // Looked for once a transaction: a data folder given its history meanwhile (the
+    // start-up makes it) is recorded from then on, one whose history went is not.
+    if (history_ && fs::exists(file_, ec)) return true;
+    history_.reset();
+    disk_.reset();
+    file_.clear();
     for (const auto& entry : fs::directory_iterator(dataDir_, ec)) {
         if (isHistoryFile(entry.path())) {
             file_ = entry.path();
