@@ -3,6 +3,7 @@
 #include "dbase/cp1250.h"
 #include "dbase/journal.h"
 #include "dbase/disk_index.h"
+#include "dbase/restore_swap.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -642,6 +643,7 @@ void DbfFile::recoverIfJournaled() {
 }
 
 void DbfFile::open() {
+    settleSwap(path_.parent_path());
     recoverIfJournaled();
     int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     writable_ = fd >= 0;
@@ -659,6 +661,12 @@ void DbfFile::open() {
                 if (waited > kLockWaitMs) throw Error("Tabela " + label_ + " este folosita de alt utilizator.");
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+        }
+        if (swapPending(path_.parent_path())) {
+            // A restore began its swap meanwhile: open the table it leaves in place.
+            ::close(fd);
+            open();
+            return;
         }
         if (::fstat(fd, &st) != 0) systemError(path_, "citi");
         layout_ = parseLayout(path_, fd, uint64_t(st.st_size));
@@ -719,6 +727,14 @@ bool DbfFile::acquire(short type, bool upgrading) {
     };
     for (int attempt = 0;; ++attempt) {
         waitLock(type);
+        if (!upgrading && swapPending(path_.parent_path())) {
+            // A restore's swap under way or cut short: no table of the folder is
+            // read until it is finished (or undone).
+            unlock(fd_);
+            if (attempt > 100) throw Error("Tabela " + label_ + " nu poate fi citita: directorul ei este restaurat.");
+            settleSwap(path_.parent_path());
+            continue;
+        }
         if (!upgrading && ::access(journalPath(path_).c_str(), F_OK) == 0) {
             // A transaction killed half-way: the table is put back before anyone reads it.
             unlock(fd_);
