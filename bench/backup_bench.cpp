@@ -96,12 +96,21 @@ fs::path ensureFolder(const Options& o) {
     return dir;
 }
 
-// A save in this process: prints its seconds and this process's peak memory (kB).
+// The peak resident memory of this program since it started (kB). Unlike
+// getrusage's, it is not carried over from the process that started it.
+long peakSinceExecKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    throw std::runtime_error("no VmHWM in /proc/self/status");
+}
+
+// A save in this process: prints its seconds and its peak memory (kB).
 int childSave(const std::string& dir, const std::string& archive) {
     const auto t0 = Clock::now();
     orvelin::SaveArchive(QString::fromStdString(dir), QString::fromStdString(archive));
     const double s = SecondsSince(t0);
-    std::printf("%.6f %ld\n", s, orvelin::bench::PeakResidentKb());
+    std::printf("%.6f %ld\n", s, peakSinceExecKb());
     return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "dbase/cp1250.h"
 
-#include <sodium.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace orvelin::archive {
 
@@ -96,18 +97,25 @@ QString decodedName(const QByteArray& entryName) {
 
 // ---------------------------------------------------------------- SHA-256
 
-static_assert(sizeof(crypto_hash_sha256_state) <= sizeof(Sha256));
-
-Sha256::Sha256() { crypto_hash_sha256_init(reinterpret_cast<crypto_hash_sha256_state*>(state_)); }
-
-void Sha256::add(const char* data, qint64 size) {
-    crypto_hash_sha256_update(reinterpret_cast<crypto_hash_sha256_state*>(state_),
-                              reinterpret_cast<const unsigned char*>(data), static_cast<unsigned long long>(size));
+Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
 }
+
+Sha256::~Sha256() { EVP_MD_CTX_free(ctx_); }
+
+Sha256::Sha256(Sha256&& other) noexcept : ctx_(std::exchange(other.ctx_, nullptr)) {}
+
+Sha256& Sha256::operator=(Sha256&& other) noexcept {
+    std::swap(ctx_, other.ctx_);
+    return *this;
+}
+
+void Sha256::add(const char* data, qint64 size) { EVP_DigestUpdate(ctx_, data, static_cast<size_t>(size)); }
 
 Digest Sha256::finish() {
     Digest d{};
-    crypto_hash_sha256_final(reinterpret_cast<crypto_hash_sha256_state*>(state_), d.data());
+    unsigned int n = 0;
+    EVP_DigestFinal_ex(ctx_, d.data(), &n);
     return d;
 }
 

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <vector>
 
+struct evp_md_ctx_st;  // OpenSSL's digest state
+
 namespace orvelin::archive {
 
 // "Date\" before every file name.
@@ -45,15 +47,18 @@ QString decodedName(const QByteArray& entryName);
 
 using Digest = std::array<unsigned char, 32>;
 
-// SHA-256 over a stream of bytes.
+// SHA-256 over a stream of bytes (OpenSSL's).
 class Sha256 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(Sha256&& other) noexcept;
+    Sha256& operator=(Sha256&& other) noexcept;
     void add(const char* data, qint64 size);
     Digest finish();
 
 private:
-    alignas(8) unsigned char state_[112];  // the library's state, kept here without its header
+    ::evp_md_ctx_st* ctx_ = nullptr;
 };
 
 // One line of the list of control.

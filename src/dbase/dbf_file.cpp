@@ -654,6 +654,7 @@ void DbfFile::open() {
         ::close(fd);
         systemError(path_, "citi");
     }
+    bool swapping = false;
     try {
         // Read the layout under a shared lock so a writer's half-done header is never seen.
         if (!tryLock(fd, F_RDLCK)) {
@@ -662,18 +663,21 @@ void DbfFile::open() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
-        if (swapPending(path_.parent_path())) {
-            // A restore began its swap meanwhile: open the table it leaves in place.
-            ::close(fd);
-            open();
-            return;
+        swapping = swapPending(path_.parent_path());
+        if (!swapping) {
+            if (::fstat(fd, &st) != 0) systemError(path_, "citi");
+            layout_ = parseLayout(path_, fd, uint64_t(st.st_size));
+            unlock(fd);
         }
-        if (::fstat(fd, &st) != 0) systemError(path_, "citi");
-        layout_ = parseLayout(path_, fd, uint64_t(st.st_size));
-        unlock(fd);
     } catch (...) {
         ::close(fd);
         throw;
+    }
+    if (swapping) {
+        // A restore began its swap meanwhile: open the table it leaves in place.
+        ::close(fd);
+        open();
+        return;
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
