@@ -203,6 +203,12 @@ TEST_F(BackupTest, HostileOrDamagedArchivesAreRefused) {
     auto after = [&](const QByteArray& entry) { return le32(2) + goodBytes + entry; };
     QByteArray flipped = archiveBytes({good});
     flipped[flipped.size() - 3] = static_cast<char>(flipped[flipped.size() - 3] ^ 0x40);
+    // A list of control, written here as its format says.
+    const auto manifest = [](const QByteArray& name, const QByteArray& content) {
+        return "Orvelin.manifest 1\r\n" + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + ' ' +
+               QByteArray::number(content.size()) + ' ' + name + "\r\n";
+    };
+    const QByteArray listed = manifest(good.name, good.content);
 
     const struct {
         const char* what;
@@ -230,12 +236,26 @@ TEST_F(BackupTest, HostileOrDamagedArchivesAreRefused) {
         {"stream checksum", flipped},
         {"bytes after the last entry", archiveBytes({good}) + "Z"},
         {"count above the entries", after(entryBytes({"Date\\Alt.dbf", "x"})).replace(0, 4, le32(3))},
+        {"list of control not last", le32(2) + entryBytes({"Date\\Orvelin.manifest", listed}) + goodBytes},
+        {"list of control naming another file", after(entryBytes({"Date\\Orvelin.manifest",
+                                                                  manifest("Date\\Bun.DBF", good.content)}))},
+        {"list of control with another digest", after(entryBytes({"Date\\Orvelin.manifest",
+                                                                  manifest(good.name, good.content + " ")}))},
+        {"list of control naming a file too many", after(entryBytes({"Date\\Orvelin.manifest",
+                                                                     listed + manifest("Date\\Alt.dbf", "x").mid(20)}))},
+        {"list of control that is not one", after(entryBytes({"Date\\Orvelin.manifest", "Orvelin.manifest 1\r\nzz\r\n"}))},
+        {"list of control under a damaged name", after(entryBytes({"Date\\Orvelin.manifesu", listed}))},
     };
     writeFile(data_ + "/Curent.dbf", "the data in use");
     const auto before = snapshot(root_.path());
     for (const auto& c : cases) {
         writeFile(archive(), c.bytes);
-        EXPECT_THROW(orvelin::RestoreArchive(archive(), data_), BackupError) << c.what;
+        try {
+            orvelin::RestoreArchive(archive(), data_);
+            ADD_FAILURE() << c.what << ": restored";
+        } catch (const BackupError& e) {
+            EXPECT_TRUE(e.message().contains(" este deteriorata: ")) << c.what << ": " << e.what();
+        }
         EXPECT_EQ(snapshot(root_.path()), before) << c.what;
     }
 }
@@ -582,8 +602,10 @@ TEST_F(BackupTest, RestoreKilledAtAnySwapStepIsFinishedByTheNextStart) {
         if (status == 0) break;  // past the last step: the restore ran to its end
         ASSERT_EQ(status, 128 + SIGKILL);
 
-        const orvelin::InterruptedRestore outcome = orvelin::FinishInterruptedRestore(data_);
-        EXPECT_NE(outcome, orvelin::InterruptedRestore::Busy);
+        // The next opener finishes it: the start-up's check, or the engine's connection
+        // (another workstation, orvelin-admin).
+        if (step % 2 == 0) EXPECT_NE(orvelin::FinishInterruptedRestore(data_), orvelin::InterruptedRestore::Busy);
+        else dbase::Database(data_.toStdString()).select("SELECT COUNT(*) FROM Nastere");
         // Killed before its marker, the restore never happened; after it, it is finished.
         EXPECT_EQ(snapshot(root_.path()), withFolder(step == 0 ? oldFiles : newFiles));
         EXPECT_EQ(orvelin::FinishInterruptedRestore(data_), orvelin::InterruptedRestore::None);
