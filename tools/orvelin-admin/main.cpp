@@ -7,6 +7,8 @@
 //   orvelin-admin dump FILE.dbf                   field list and rows of one table
 //   orvelin-admin history DIR [--from DATE] [--to DATE] [--user NAME] [--table T] [--key N]
 //                                                 the history of changes as CSV
+//   orvelin-admin backup DIR ARCHIVE              save the data folder into an archive
+//   orvelin-admin restore [--force] ARCHIVE DIR   put an archive's files in place of DIR's
 //
 // Exit codes: 0 done, 1 the work failed (message on stderr), 2 wrong usage.
 
@@ -255,11 +257,15 @@ constexpr Command kCommands[] = {
      "to), the field with its old and new value. DATE is yyyy-mm-dd or dd.mm.yyyy; --key N\n"
      "matches a record's key or the CRT of its act. Writes of other programs are not in it",
      1, true, runHistory},
-    {"backup", "backup DIR ARCHIVE", "save every file of the data folder DIR into the archive (.orv)", 2, false,
-     runBackup},
-    {"restore", "restore ARCHIVE DIR",
-     "put the archive's files in place of the data folder's; on any fault DIR stays as it was", 2, false,
-     runRestore},
+    {"backup", "backup DIR ARCHIVE",
+     "save every file of the data folder DIR into the archive (.orv); files a restore could\n"
+     "not take back are left out (or saved under another spelling) and named on stderr",
+     2, false, runBackup},
+    {"restore", "restore [--force] ARCHIVE DIR",
+     "put the archive's files in place of the data folder's; on any fault DIR stays as it was;\n"
+     "an older archive (without a list of control) that would remove tables of DIR while\n"
+     "bringing tables the program does not know is refused unless --force is given",
+     2, true, runRestore},
 };
 
 void printUsage(std::ostream& out) {
