@@ -974,7 +974,8 @@ std::string printTable(const MedianCollector& c) {
         std::string verdict;
         if (auto e = c.errors.find(f.key + "/orvelin"); e != c.errors.end()) {
             verdict = "ERROR: " + e->second;
-        } else if (std::isnan(mine)) {
+        } else if (std::isnan(mine) || (f.limit <= 0 && std::isnan(ratio))) {
+            // A figure judged only against native is not judged without it.
             verdict = "not measured";
         } else if (f.limit <= 0 && f.maxRatio <= 0) {
             verdict = "info";
