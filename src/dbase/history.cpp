@@ -135,7 +135,8 @@ HistoryRecorder::HistoryRecorder(fs::path dataDir) : dataDir_(std::move(dataDir)
 
 HistoryRecorder::~HistoryRecorder() {
     try {
-        finish(false);
+        rollback();
+        end();
     } catch (...) {
     }
 }
@@ -173,6 +174,7 @@ bool HistoryRecorder::open() {
     }
     if (file_.empty()) return false;
     history_ = std::make_unique<DbfFile>(file_);
+    history_->watchCompanionJournals();
     return true;
 }
 
@@ -276,56 +278,76 @@ void HistoryRecorder::rollbackTo(int level) {
     while (!marks_.empty() && marks_.back().first > level) marks_.pop_back();
 }
 
-DbfFile* HistoryRecorder::flush(const std::string& commitName) {
-    if (rows_.empty() || !history_) return nullptr;
-    try {
-        // The rows were made in the layout read before the lock: another layout
+void HistoryRecorder::join(DbfFile& table, const std::string& commitName) {
+    if (!open()) return;
+    if (!joined_) {
+        // The rows are made in the layout read before the lock: another layout
         // since (the table rewritten elsewhere) fails the transaction.
         if (history_->lockExclusive()) {
             history_->unlockExclusive();
             throw Error("Tabela " + history_->label() + " si-a schimbat structura; reluati operatia.");
         }
+        try {
+            history_->beginAppendOnly(commitName);
+        } catch (...) {
+            history_->unlockExclusive();
+            throw;
+        }
         joined_ = true;
-        history_->beginTransaction(commitName);
-        if (!disk_) {
-            try {
-                disk_ = DiskIndex::forTable(*history_);
-            } catch (const std::exception&) {
-                disk_.reset();
-            }
-        }
-        if (disk_) disk_->beginWrite(*history_);
-        const size_t rl = history_->layout().recordLength;
-        for (size_t at = 0; at < rows_.size(); at += rl) {
-            const uint32_t recno0 = history_->append(rows_.data() + at);
-            if (disk_) disk_->note(recno0, rows_.data() + at);
-        }
-        history_->syncTransaction();
-    } catch (...) {
-        finish(false);
-        throw;
     }
-    return history_.get();
+    table.setCompanion(history_->companion());
 }
 
-void HistoryRecorder::finish(bool keep) {
+void HistoryRecorder::flush() {
+    if (rows_.empty() || !joined_) return;
+    if (!disk_) {
+        try {
+            disk_ = DiskIndex::forTable(*history_);
+        } catch (const std::exception&) {
+            disk_.reset();
+        }
+    }
+    if (disk_) disk_->beginWrite(*history_);
+    const size_t rl = history_->layout().recordLength;
+    for (size_t at = 0; at < rows_.size(); at += rl) {
+        const uint32_t recno0 = history_->append(rows_.data() + at);
+        if (disk_) disk_->note(recno0, rows_.data() + at);
+    }
+    rows_.clear();
+    syncing_ = std::async(std::launch::async, history_->writeTransaction());
+}
+
+void HistoryRecorder::durable() {
+    if (syncing_.valid()) syncing_.get();
+}
+
+void HistoryRecorder::rollback() {
+    rows_.clear();
+    marks_.clear();
+    if (syncing_.valid()) syncing_.wait();
+    syncing_ = {};
+    if (!joined_) return;
+    if (disk_) disk_->rollback();
+    history_->rollbackTransaction();
+}
+
+void HistoryRecorder::end() {
     rows_.clear();
     marks_.clear();
     checked_ = false;
+    if (syncing_.valid()) syncing_.wait();
+    syncing_ = {};
     if (!joined_) return;
     joined_ = false;
-    if (keep) {
+    try {
         history_->commitTransaction();
         if (disk_) disk_->commit(*history_);
-    } else {
-        if (disk_) disk_->rollback();
-        history_->rollbackTransaction();
+    } catch (...) {
+        history_->unlockExclusive();
+        throw;
     }
     history_->unlockExclusive();
 }
-
-void HistoryRecorder::commit() { finish(true); }
-void HistoryRecorder::rollback() { finish(false); }
 
 void HistoryRecorder::recordNow(const std::vector<HistoryChange>& changes) {
     if (joined_ || !rows_.empty()) throw Error("Istoricul nu poate primi schimbari din afara tabelelor in timpul unei tranzactii.");
@@ -336,15 +358,25 @@ void HistoryRecorder::recordNow(const std::vector<HistoryChange>& changes) {
     char date[16], time[16];
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    // The history alone: a transaction of its own, whose journal's removal is the commit.
+    if (history_->lockExclusive()) {
+        history_->unlockExclusive();
+        throw Error("Tabela " + history_->label() + " si-a schimbat structura; reluati operatia.");
+    }
     try {
+        history_->beginTransaction(newCommitName());
         for (const HistoryChange& c : changes) append(c, date, time);
+        const size_t rl = history_->layout().recordLength;
+        for (size_t at = 0; at < rows_.size(); at += rl) history_->append(rows_.data() + at);
+        rows_.clear();
+        history_->commitTransaction();
     } catch (...) {
-        finish(false);
+        rows_.clear();
+        history_->unlockExclusive();
         throw;
     }
-    // One table only: its journal's removal is the commit.
-    flush(newCommitName());
-    commit();
+    history_->unlockExclusive();
+    checked_ = false;
 }
 
 }  // namespace dbase
