@@ -279,7 +279,12 @@ void HistoryRecorder::rollbackTo(int level) {
 }
 
 void HistoryRecorder::join(DbfFile& table, const std::string& commitName) {
-    if (!open()) return;
+    if (!enter(commitName)) return;
+    table.setCompanion(history_->companion());
+}
+
+bool HistoryRecorder::enter(const std::string& commitName) {
+    if (!open()) return false;
     if (!joined_) {
         // The rows are made in the layout read before the lock: another layout
         // since (the table rewritten elsewhere) fails the transaction.
@@ -295,7 +300,7 @@ void HistoryRecorder::join(DbfFile& table, const std::string& commitName) {
         }
         joined_ = true;
     }
-    table.setCompanion(history_->companion());
+    return true;
 }
 
 void HistoryRecorder::flush() {
@@ -315,6 +320,10 @@ void HistoryRecorder::flush() {
     }
     rows_.clear();
     syncing_ = std::async(std::launch::async, history_->writeTransaction());
+    // The index is sealed against the history as now written, beside the flushes:
+    // should the transaction be rolled back or killed after all, the history cut
+    // back no longer matches the seal and the index is built again when next used.
+    if (disk_) indexing_ = std::async(std::launch::async, [this] { disk_->commit(*history_); });
 }
 
 void HistoryRecorder::durable() {
@@ -326,6 +335,8 @@ void HistoryRecorder::rollback() {
     marks_.clear();
     if (syncing_.valid()) syncing_.wait();
     syncing_ = {};
+    if (indexing_.valid()) indexing_.wait();
+    indexing_ = {};
     if (!joined_) return;
     if (disk_) disk_->rollback();
     history_->rollbackTransaction();
@@ -337,11 +348,13 @@ void HistoryRecorder::end() {
     checked_ = false;
     if (syncing_.valid()) syncing_.wait();
     syncing_ = {};
+    if (indexing_.valid()) indexing_.wait();
+    indexing_ = {};
     if (!joined_) return;
     joined_ = false;
     try {
         history_->commitTransaction();
-        if (disk_) disk_->commit(*history_);
+        if (disk_) disk_->rollback();  // sealed already, or left for a rebuild
     } catch (...) {
         history_->unlockExclusive();
         throw;

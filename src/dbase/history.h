@@ -99,7 +99,11 @@ public:
     // joins it (locked until the transaction ends, only appended to) and `table`'s
     // journal keeps the history's state at the start, so that a rollback, or the
     // next opener after a killed writer, cuts the history back with the table.
+    // enter() takes the history's lock alone, before the recorded table's own lock:
+    // every writer takes the history first, so two transactions never wait for each
+    // other's tables and history in opposite order.
     void join(DbfFile& table, const std::string& commitName);
+    bool enter(const std::string& commitName);
     bool joined() const { return joined_; }
 
     // Writes the rows kept so far into the history table. Forcing them to disk goes
@@ -129,6 +133,7 @@ private:
     bool joined_ = false;    // the history table is part of the transaction under way
     std::string rows_;       // encoded history records waiting for the flush
     std::future<void> syncing_;  // the flush to disk of the rows written
+    std::future<void> indexing_;  // the history's index sealed over them
     std::vector<std::pair<int, size_t>> marks_;  // savepoint level -> rows_ size at it
 };
 

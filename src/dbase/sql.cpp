@@ -452,14 +452,26 @@ Value toValue(sqlite3_value* v) {
 
 int begin(sqlite3_vtab* vtab) {
     auto* t = static_cast<Table*>(vtab);
+    Shared& tx = t->state->tx;
+    // The history is taken before the table (see HistoryRecorder::enter); when no
+    // other table is in the transaction yet, a failure here lets it go again.
+    const auto leaveHistory = [&] {
+        if (tx.begun > 0) return;
+        try {
+            t->state->history->rollback();
+            t->state->history->end();
+        } catch (...) {
+        }
+    };
     try {
+        if (tx.begun == 0) tx = Shared{0, 0, 0, newCommitName(), {}, {}};
+        if (t->recorded) t->state->history->enter(tx.commitName);
         if (t->file->lockExclusive()) {
             t->file->unlockExclusive();
+            leaveHistory();
             setError(t, kLayoutChanged + t->file->label() + kLayoutChangedTail);
             return SQLITE_ERROR;
         }
-        Shared& tx = t->state->tx;
-        if (tx.begun == 0) tx = Shared{0, 0, 0, newCommitName(), {}, {}};
         try {
             t->file->beginTransaction(tx.commitName);
         } catch (...) {
@@ -473,6 +485,7 @@ int begin(sqlite3_vtab* vtab) {
         t->changes.clear();
         return SQLITE_OK;
     } catch (const std::exception& e) {
+        leaveHistory();
         setError(t, e.what());
         return SQLITE_ERROR;
     }
