@@ -43,6 +43,7 @@ QStringList ResyncCounters() {
         {"IDMENT", {"MentN", "MentNOld", "MentC", "MentD"}, "IDMENT"},
         {"TRID", {"Transcrieri"}, "TRID"},
         {"CODARH", {"Arhiva"}, "CODARH"},
+        {"IDEXT", {"StatNasV", "StatNasM", "StatCas", "StatDec"}, "IDEXT"},
     };
     QStringList unread;
     for (const Counter& c : counters) {
