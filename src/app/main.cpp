@@ -18,6 +18,7 @@
 #include "registers/marriages/gui/casatorie_window.h"
 #include "registers/deaths/gui/add_deces.h"
 #include "registers/deaths/gui/decese_window.h"
+#include "statistics/gui/stat_window.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     fCasatorii.setListare(&listare);
     registers::deaths::TDeceseF fDecese;
     fDecese.setListare(&listare);
+    statistics::TStatF statF;
     // The listing font of the administration window reaches the print window when
     // the settings are loaded and whenever the administrator picks another.
     form4.onPrintFont = [&listare](const QFont& font) { listare.ApplyListFont(font); };
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
     form3.setCommand(MenuCommand::Nasteri, [&fNasteri] { fNasteri.NasteriShow(); });
     form3.setCommand(MenuCommand::Casatorii, [&fCasatorii] { fCasatorii.CasatorieShow(); });
     form3.setCommand(MenuCommand::Decese, [&fDecese] { fDecese.DeceseShow(); });
+    form3.setCommand(MenuCommand::Statistica, [&statF] { statF.StatShow(); });
     form3.setCommand(MenuCommand::Salvare, [&form21] { ui().execDialog(&form21); });
     form3.setCommand(MenuCommand::Opisuri,
                      [&] { FormulareClick(formulareF, form4.settings.values.consiliul); });

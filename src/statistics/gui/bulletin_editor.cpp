@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -43,9 +44,14 @@ QWidget* BulletinEditor::makeControl(const ControlSpec& spec) {
     QWidget* w = nullptr;
     switch (spec.type) {
     case ControlType::Show: {
+        // The act's values: readable and selectable, on the window's colour, so the
+        // clerk sees at once what cannot be changed here.
         auto* e = new QLineEdit(this);
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::ClickFocus);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        e->setPalette(p);
         w = e;
         break;
     }

@@ -59,6 +59,7 @@ TSelectActF::TSelectActF(const QString& name, QWidget* parent) : QDialog(parent)
     NRE->setObjectName(QStringLiteral("NRE"));
     NRE->setMaxLength(10);
     SetNumericStyle(NRE);
+    NRE->setMaximumWidth(NRE->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 13 + 12);
     NumeE = new QLineEdit(this);
     NumeE->setObjectName(QStringLiteral("NumeE"));
     SetUpperCase(NumeE, 32);
@@ -68,6 +69,7 @@ TSelectActF::TSelectActF(const QString& name, QWidget* parent) : QDialog(parent)
     SMDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     SMDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SMDBGrid1->verticalHeader()->hide();
+    SMDBGrid1->horizontalHeader()->setStretchLastSection(true);
     SMDBGrid1->setAccessibleName(QStringLiteral("Actele fara buletin statistic"));
     OKBut = MakeButton(this, "OKBut", "&Am ales");
     CancelBut = MakeButton(this, "CancelBut", "&Renunt");
@@ -174,10 +176,12 @@ TSelStatF::TSelStatF(QWidget* parent) : QDialog(parent) {
     Pag1->setObjectName(QStringLiteral("Pag1"));
     Pag1->setMaxLength(6);
     SetNumericStyle(Pag1);
+    Pag1->setMaximumWidth(Pag1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 9 + 12);
     Pag2 = new QLineEdit(this);
     Pag2->setObjectName(QStringLiteral("Pag2"));
     Pag2->setMaxLength(6);
     SetNumericStyle(Pag2);
+    Pag2->setMaximumWidth(Pag2->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 9 + 12);
     PagAles = new QComboBox(this);
     PagAles->setObjectName(QStringLiteral("PagAles"));
     PagAles->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("duplex")});

@@ -155,7 +155,10 @@ TStatF::TStatF(QWidget* parent) : QDialog(parent) {
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->verticalHeader()->hide();
+        view->setWordWrap(false);
         view->horizontalHeader()->setSectionsClickable(true);
+        view->horizontalHeader()->setStretchLastSection(true);
+        connect(model, &QAbstractItemModel::modelReset, view, [view] { view->resizeColumnsToContents(); });
         view->setAccessibleName(Info(kind).pageCaption.trimmed());
         connect(view, &QTableView::doubleClicked, this, [this] {
             if (EditActB->isEnabled()) EditActBClick();
