@@ -74,8 +74,8 @@ public:
     std::optional<qint64> Alege() { return choose(Kind::Death); }
 };
 
-// The options of a printing run; the list choices are kept in the shared settings
-// (CONST/STATPAGALES, CONST/STATORDINE).
+// TSelStatF: the options of a printing run of bulletins; the list choices are kept
+// in the shared settings (CONST/STATPAGALES, CONST/STATORDINE).
 class TSelStatF : public QDialog {
     Q_OBJECT
 public:
