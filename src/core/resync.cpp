@@ -43,6 +43,8 @@ QStringList ResyncCounters() {
         {"IDMENT", {"MentN", "MentNOld", "MentC", "MentD"}, "IDMENT"},
         {"TRID", {"Transcrieri"}, "TRID"},
         {"CODARH", {"Arhiva"}, "CODARH"},
+        {"RECTIFCRT", {"Rectificari"}, "CRT"},
+        {"NRR", {"RectifDet"}, "NRR"},
         {"IDEXT", {"StatNasV", "StatNasM", "StatCas", "StatDec"}, "IDEXT"},
     };
     QStringList unread;

@@ -370,8 +370,13 @@ void DeclareTableIndexes() {
                                         {IndexSpec::Prefix, {"FNUME", "FPRENUME"}}});
     dbase::declareIndexes("Decese", {byCrt, actOrder, {IndexSpec::Prefix, {"NUME", "PRENUME"}}});
     for (const char* children : {"CNastere", "CNastereOld", "CCAS", "CDEC", "MentN", "MentNOld", "MentC", "MentD",
-                                 "Arhiva", "Rectificari", "RectifDet"})
+                                 "Arhiva"})
         dbase::declareIndexes(children, {byCrt});
+    // Transcription requests listed by TRID and found by it; rectification files
+    // listed and found by CRT, their entries found by the file's CRT and by NRR.
+    dbase::declareIndexes("Transcrieri", {{IndexSpec::Equal, {"TRID"}}, {IndexSpec::Order, {"TRID"}}});
+    dbase::declareIndexes("Rectificari", {byCrt, {IndexSpec::Order, {"CRT"}}});
+    dbase::declareIndexes("RectifDet", {byCrt, {IndexSpec::Equal, {"NRR"}}});
     DeclareBulletinIndexes();
 }
 

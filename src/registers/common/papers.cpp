@@ -1,11 +1,14 @@
 #include "registers/common/papers.h"
 
+#include "core/startup.h"
 #include "core/ui_seam.h"
 #include "core/workspace.h"
+#include "documents/export_xls.h"
 #include "documents/rtf_replace.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace orvelin::registers {
 
@@ -16,6 +19,28 @@ QString ReportTemplate(const QString& title, const QString& file) {
           mbOK, mkError);
     return {};
 }
+
+bool FillList(const QString& title, const QString& file, const std::vector<std::pair<QString, QString>>& markers,
+              const dbase::Rows& rows) {
+    const QString path = ReportTemplate(title, file);
+    if (path.isEmpty()) return false;
+    TExportXLSModel& xls = ExportXLSModel();
+    if (!xls.OpenTemplate(path)) return false;
+    for (const auto& [marker, value] : markers) xls.ReplaceMarker(marker, value);
+    xls.FillFromQuery(rows);
+    xls.FinishSheet();
+    return true;
+}
+
+QString DocumentFolder() {
+    const QString program = workspace().appDir;
+    if (!program.isEmpty() && FolderIsWritable(program)) return program;
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(user);
+    return user;
+}
+
+QString DocumentBase(const QString& stem) { return DocumentFolder() + QLatin1Char('/') + stem; }
 
 bool FillDocument(TRTFReplace& rtf, const QString& templatePath, const TemplateValues& values) {
     rtf.RTFSursa = templatePath;

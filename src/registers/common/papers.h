@@ -2,6 +2,8 @@
 // whatever the letter case of its name, and one record's document filled from it.
 #pragma once
 
+#include "dbase/sql.h"
+
 #include <QString>
 
 #include <utility>
@@ -26,6 +28,20 @@ QString ReportTemplate(const QString& title, const QString& file);
 // cannot be used (nothing is left behind); throws RtfError for a value the document
 // cannot hold.
 bool FillDocument(TRTFReplace& rtf, const QString& templatePath, const TemplateValues& values);
+
+// A list filled into the data folder's workbook template `file`: the markers
+// replaced, one list row per row of `rows`, handed to the spreadsheet program.
+// False when the template is missing (the clerk is told under `title`, as
+// ReportTemplate does).
+bool FillList(const QString& title, const QString& file, const std::vector<std::pair<QString, QString>>& markers,
+              const dbase::Rows& rows);
+
+// The folder of the documents the office keeps beside the program (letters,
+// reports): the program folder, or, when that cannot be written (an installed
+// copy), the user's data folder for the program.
+QString DocumentFolder();
+// DocumentFolder() + "/" + stem: the base of TRTFReplace::NextFreeDest.
+QString DocumentBase(const QString& stem);
 
 // FillDocument, telling the clerk under `title` why a document could not be made.
 bool MakeDocument(TRTFReplace& rtf, const QString& title, const QString& templatePath, const TemplateValues& values);
