@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,19 @@ std::string RunSelf(const std::vector<std::string>& args);
 // the engine's wrapper gives it.
 void BindValue(sqlite3_stmt* s, int index, const dbase::Value& v);
 dbase::Value ColumnValue(sqlite3_stmt* s, int column);
+
+// A benchmark body whose exception marks the benchmark as failed, with its message,
+// instead of ending the program.
+template <class Body>
+auto Guarded(Body body) {
+    return [body](benchmark::State& state) {
+        try {
+            body(state);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+    };
+}
 
 // The console report, keeping each benchmark's median (seconds) and error.
 class MedianCollector : public benchmark::ConsoleReporter {

@@ -46,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orvelin;
 using namespace orvelin::statistics;
+using orvelin::bench::Guarded;
 using orvelin::bench::MedianCollector;
 
 // The month measured is the current one of a pinned "today".
@@ -167,17 +168,6 @@ void ensureData() {
 // ---------------------------------------------------------------------------
 // The measurements.
 
-template <class Fn>
-auto guarded(Fn fn) {
-    return [fn](benchmark::State& s) {
-        try {
-            fn(s);
-        } catch (const std::exception& e) {
-            s.SkipWithError(e.what());
-        }
-    };
-}
-
 void windowOpen(benchmark::State& s) {
     static TStatF* window = new TStatF;
     window->reloadPages();  // the indexes built, the files in the page cache
@@ -242,7 +232,7 @@ void monthBulletins(benchmark::State& s) {
 void registerBenchmarks() {
     using benchmark::kMillisecond;
     auto add = [](const char* name, auto fn) {
-        benchmark::RegisterBenchmark(name, guarded(fn))
+        benchmark::RegisterBenchmark(name, Guarded(fn))
             ->Unit(kMillisecond)
             ->Iterations(1)
             ->Repetitions(5)

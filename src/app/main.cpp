@@ -97,20 +97,25 @@ int main(int argc, char** argv) {
     TFormulareF formulareF;
     TListare listare;
     Contor();
+    statistics::TStatF statF;
     registers::births::TFNasteri fNasteri;
     fNasteri.setListare(&listare);
+    fNasteri.setStatistics(&statF);
     registers::marriages::TCasatorieF fCasatorii;
     fCasatorii.setListare(&listare);
+    fCasatorii.setStatistics(&statF);
     registers::deaths::TDeceseF fDecese;
     fDecese.setListare(&listare);
+    fDecese.setStatistics(&statF);
     transcriptions::TSelectRef selectRef;
     transcriptions::TTranscrF transcrF(&selectRef);
     transcriptions::TRectificari rectificari(&selectRef);
-    statistics::TStatF statF;
     // The listing font of the administration window reaches the print window when
     // the settings are loaded and whenever the administrator picks another.
     form4.onPrintFont = [&listare](const QFont& font) { listare.ApplyListFont(font); };
 
+    // The data revision's steps on the statistical bulletins are the statistics' own.
+    statistics::InstallBulletinUpkeep();
     // The templates the program carries are written into the data folder at start-up;
     // the administration menu edits them or puts the originals back.
     AddStartupStep(StartupHook::ExtractTemplates, [] { ExportTemplates(); });

@@ -3,6 +3,7 @@
 #include "statistics/bulletin_tables.h"
 #include "statistics/codes.h"
 
+#include "core/revision.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/workspace.h"
@@ -156,6 +157,10 @@ int TextWidth(Kind kind, const QString& field) {
 
 Kind BirthKind(const QString& ccnp) { return TrimBlanks(ccnp).isEmpty() ? Kind::Stillbirth : Kind::LiveBirth; }
 
+Kind BulletinKindOf(Register reg, const QString& ccnp) {
+    return reg == Register::Births ? BirthKind(ccnp) : KindsOf(reg).front();
+}
+
 // ---------------------------------------------------------------- months
 
 QDate FirstOfMonth(const QDate& date) { return QDate(date.year(), date.month(), 1); }
@@ -167,8 +172,9 @@ Period MonthView(int offset, const QDate& today) {
 
 int MonthViewFor(const QDate& actDate, const QDate& today) { return actDate < FirstOfMonth(today) ? 1 : 0; }
 
-std::vector<Row> BulletinsOf(Kind kind, const Period& period, const QString& order) {
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE DINDATA >= ?1").arg(Info(kind).table);
+std::vector<Row> BulletinsOf(Kind kind, const Period& period, const QString& order, const QStringList& columns) {
+    const QString fields = columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE DINDATA >= ?1").arg(fields, Info(kind).table);
     std::vector<dbase::Value> params{DateOf(period.from)};
     if (period.to.isValid()) {
         sql += QStringLiteral(" AND DINDATA < ?2");
@@ -578,16 +584,17 @@ bool hasFields(const QString& table, std::initializer_list<const char*> fields) 
 }  // namespace
 
 void RenumberFrom(const QDate& first) {
+    // Statement by statement: the revision runs it right after it restructured the
+    // tables, which the engine presents anew between statements, not inside one
+    // transaction.
     for (const char* name : {"StatNasV", "StatNasM", "StatDec", "StatCas"}) {
         const QString t = QLatin1String(name);
         if (!hasFields(t, {"NREXT", "DINDATA"})) continue;
-        dbase::Transaction tx(db());
         const dbase::Rows rows =
             db().select(s(QStringLiteral("SELECT rowid FROM %1 WHERE DINDATA >= ?1 ORDER BY rowid").arg(t)), {DateOf(first)});
         const std::string update = s(QStringLiteral("UPDATE %1 SET NREXT = ?1 WHERE rowid = ?2").arg(t));
         std::int64_t n = 0;
         for (const auto& row : rows.rows) db().exec(update, {++n, row[0]});
-        tx.commit();
     }
 }
 
@@ -621,7 +628,7 @@ void LinkBulletinsToActs(const QDate& today) {
                   {window});
         db().exec(s(QStringLiteral("DELETE FROM %1 WHERE CRT = -1").arg(table)));
     };
-    dbase::Transaction tx(db());
+    // Statement by statement, as RenumberFrom.
     link(QStringLiteral("StatNasV"), QStringLiteral("Nastere"));
     link(QStringLiteral("StatNasM"), QStringLiteral("Nastere"));
     db().exec("UPDATE StatCas SET TRANSCRIS = 1 WHERE DINDATA > ?1 AND EXISTS (SELECT 1 FROM Casatorie B "
@@ -629,7 +636,8 @@ void LinkBulletinsToActs(const QDate& today) {
               {window});
     link(QStringLiteral("StatCas"), QStringLiteral("Casatorie"));
     link(QStringLiteral("StatDec"), QStringLiteral("Decese"));
-    tx.commit();
 }
+
+void InstallBulletinUpkeep() { SetBulletinUpkeep({PurgeOldBulletins, RenumberFrom, LinkBulletinsToActs}); }
 
 }  // namespace orvelin::statistics

@@ -28,6 +28,8 @@ inline bool IsTextField(Kind kind, const QString& field) { return TextWidth(kind
 // The bulletin kind of a birth act: live birth when its personal code (trimmed) is
 // not empty, stillbirth when it is.
 Kind BirthKind(const QString& ccnp);
+// The bulletin kind of an act of `reg` (a birth's by its personal code).
+Kind BulletinKindOf(Register reg, const QString& ccnp);
 
 // ---------------------------------------------------------------- months
 
@@ -52,8 +54,10 @@ int MonthViewFor(const QDate& actDate, const QDate& today);
 inline const char* const kPageOrder = "NREXT, DINDATA";
 
 // The kind's bulletins registered in `period`, in `order` (a field list of the
-// program's own, e.g. kPageOrder; never typed text).
-std::vector<Row> BulletinsOf(Kind kind, const Period& period, const QString& order = QLatin1String(kPageOrder));
+// program's own, e.g. kPageOrder; never typed text): every field, or the fields of
+// `columns` (the program's own names) when given.
+std::vector<Row> BulletinsOf(Kind kind, const Period& period, const QString& order = QLatin1String(kPageOrder),
+                             const QStringList& columns = {});
 
 // ---------------------------------------------------------------- one bulletin
 
@@ -150,5 +154,9 @@ bool PurgeOldBulletins(const QDate& today);
 // marriages also their transcription mark; the rest are deleted. The CRT and
 // TRANSCRIS fields must exist (set to -1 and 2 beforehand).
 void LinkBulletinsToActs(const QDate& today);
+
+// Gives the data revision the three steps above (the core revision runs them
+// without knowing the statistics); the program calls it before its start-up.
+void InstallBulletinUpkeep();
 
 }  // namespace orvelin::statistics

@@ -489,23 +489,27 @@ ExportOutcome WriteExport(const ExportRequest& request) {
             }
             job.write = true;
             job.fields = dbase::headerFields(job.header);
+            QStringList names;
+            for (const auto& field : job.fields) names << QString::fromStdString(field.name).toUpper();
             for (const Row& bulletin : job.bulletins) {
                 const Row values =
                     request.format == ExportFormat::Timisoara ? TimisoaraRecord(job.kind, bulletin) : bulletin;
                 std::vector<dbase::Value> record;
+                record.reserve(job.fields.size());
                 QStringList bad;
-                for (const auto& field : job.fields) {
-                    const QString name = QString::fromStdString(field.name).toUpper();
+                for (size_t i = 0; i < job.fields.size(); ++i) {
+                    const auto& field = job.fields[i];
+                    const QString& name = names[qsizetype(i)];
                     if (!values.has(name))
                         throw std::logic_error("Campul " + field.name + " al fisierului " + s(info.exportFile) +
                                                " nu are valoare.");
-                    const dbase::Value v = values.value(name);
+                    dbase::Value v = values.value(name);
                     if (!dbase::valueProblem(field, v).empty())
                         bad << QStringLiteral("campul %1 (%2 pozitii) nu poate primi %3")
                                    .arg(name)
                                    .arg(field.width)
                                    .arg(shown(v));
-                    record.push_back(v);
+                    record.push_back(std::move(v));
                 }
                 if (!bad.isEmpty()) {
                     const QString which = QStringLiteral("%1, buletinul nr. %2: ")

@@ -5,9 +5,26 @@
 
 namespace orvelin::statistics {
 
-Row::Row(const std::vector<std::string>& columns, const std::vector<dbase::Value>& values) {
-    for (size_t i = 0; i < columns.size() && i < values.size(); ++i)
-        set(QString::fromStdString(columns[i]).toUpper(), values[i]);
+std::shared_ptr<Row::Columns> Row::ColumnsOf(const std::vector<std::string>& columns) {
+    auto c = std::make_shared<Columns>();
+    for (const std::string& name : columns) {
+        const QString n = QString::fromStdString(name).toUpper();
+        if (c->index.contains(n)) continue;
+        c->index.insert(n, int(c->names.size()));
+        c->names << n;
+    }
+    return c;
+}
+
+Row::Row(const std::vector<std::string>& columns, const std::vector<dbase::Value>& values)
+    : columns_(ColumnsOf(columns)), values_(values) {
+    values_.resize(size_t(columns_->names.size()));
+}
+
+dbase::Value Row::value(const QString& field) const {
+    if (!columns_) return {};
+    const auto it = columns_->index.constFind(field);
+    return it == columns_->index.cend() || size_t(*it) >= values_.size() ? dbase::Value() : values_[size_t(*it)];
 }
 
 QString Row::text(const QString& field) const { return TrimBlanks(TextOf(value(field))); }
@@ -15,7 +32,19 @@ QString Row::text(const QString& field) const { return TrimBlanks(TextOf(value(f
 qint64 Row::number(const QString& field) const { return IntOf(value(field)); }
 
 QDate Row::date(const QString& field) const {
-    return QDate::fromString(TextOf(value(field)).left(10), QStringLiteral("yyyy-MM-dd"));
+    // 'YYYY-MM-DD', read by hand: a month of bulletins holds tens of thousands.
+    const dbase::Value v = value(field);
+    const auto* s = std::get_if<std::string>(&v);
+    if (!s || s->size() < 10 || (*s)[4] != '-' || (*s)[7] != '-') return {};
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < len[p]; ++i) {
+            const char c = (*s)[size_t(from[p] + i)];
+            if (c < '0' || c > '9') return {};
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 QDate Row::dateOfParts(const QString& year, const QString& month, const QString& day) const {
@@ -23,8 +52,19 @@ QDate Row::dateOfParts(const QString& year, const QString& month, const QString&
 }
 
 Row& Row::set(const QString& field, const dbase::Value& v) {
-    if (!values_.contains(field)) order_ << field;
-    values_.insert(field, v);
+    if (columns_) {
+        const auto it = columns_->index.constFind(field);
+        if (it != columns_->index.cend()) {
+            values_[size_t(*it)] = v;
+            return *this;
+        }
+    }
+    // A new field: this row's names part from the rows it shared them with.
+    if (!columns_) columns_ = std::make_shared<Columns>();
+    else if (columns_.use_count() > 1) columns_ = std::make_shared<Columns>(*columns_);
+    columns_->index.insert(field, int(columns_->names.size()));
+    columns_->names << field;
+    values_.push_back(v);
     return *this;
 }
 
@@ -35,10 +75,11 @@ Row& Row::set(const QString& field, const QDate& date) { return set(field, DateO
 dbase::Value DateOf(const QDate& date) { return DateValue(date); }
 
 std::vector<Row> SelectRows(const std::string& sql, const std::vector<dbase::Value>& params) {
-    const dbase::Rows rows = db().select(sql, params);
+    dbase::Rows rows = db().select(sql, params);
+    const auto columns = Row::ColumnsOf(rows.columns);
     std::vector<Row> out;
     out.reserve(rows.rows.size());
-    for (const auto& r : rows.rows) out.emplace_back(rows.columns, r);
+    for (auto& r : rows.rows) out.emplace_back(columns, std::move(r));
     return out;
 }
 

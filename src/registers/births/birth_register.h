@@ -62,14 +62,8 @@ const std::vector<EditorCheck>& BirthChecks();
 std::optional<Problem> BirthDuplicateCheck(const ActRecord& record, const CheckContext& context);
 
 // The writer of birth acts: duplicate checks inside the write; the live-birth
-// and stillbirth bulletin rows follow the act.
-// The statistical code of a name a bulletin copies from the act (county, country,
-// citizenship, locality), by the name of its code field ("INRGJUDCOD", "MLOC2SIR"):
-// the statistics' code lists answer it. Without one, bulletins get the names alone.
-using BulletinCoder = std::function<dbase::Value(const QString& codeField, const QString& name)>;
-
-ActWriter BirthWriter(BulletinCoder coder = {});
-std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& act, const BulletinCoder& coder = {});
+// and stillbirth bulletins follow the act (the statistics keep them).
+ActWriter BirthWriter();
 
 // The editor's first proposal: volume and number from the counters.
 std::pair<qint64, qint64> ProposedVolumeAndNumber();

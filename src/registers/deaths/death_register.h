@@ -69,7 +69,6 @@ std::optional<Problem> DeathDuplicateCheck(const ActRecord& record, const CheckC
 // act's bulletin follows; after every save NRDECES becomes the number plus one and
 // VARDEC/VOLUM the volume; after a new act DecNrInreg moves by one.
 ActWriter DeathWriter();
-std::vector<BulletinUpdate> DeathBulletinFields(const ActRecord& act);
 
 // The editor's first proposal: volume, number and registration number.
 struct DeathProposal {

@@ -82,9 +82,6 @@ std::optional<CheckStop> FirstMarriageStop(const ActRecord& record, const CheckC
 // act), run again inside the write.
 std::optional<Problem> MarriageDuplicateCheck(const ActRecord& record, const CheckContext& context);
 
-// The StatCas fields a modified act rewrites (TRANSCRIS: 1 with a letter, 2 without).
-std::vector<BulletinUpdate> MarriageBulletinFields(const ActRecord& act);
-
 // The writer of marriage acts: the number check inside the write, the bulletin
 // row following a modified act, NRCASAT and VARCAS/VOLUM moved only once written.
 // It prepares what it writes itself (the letter in capitals), whoever calls it.

@@ -74,7 +74,19 @@ BulletinPageModel::BulletinPageModel(Kind kind, QObject* parent)
 
 void BulletinPageModel::load(const Period& period) {
     beginResetModel();
-    rows_ = BulletinsOf(kind_, period, order_);
+    if (!period.from.isValid()) {
+        rows_.clear();
+    } else {
+        // The fields the page shows, and its bulletins' identifiers.
+        QStringList columns{QStringLiteral("IDEXT")};
+        for (const PageColumn& c : pageColumns(kind_)) {
+            QString f = QLatin1String(c.field);
+            if (f == QLatin1String("LUNAEXT")) f = QStringLiteral("DINDATA");
+            if (f == QLatin1String("TRANSCRISS")) f = QStringLiteral("TRANSCRIS");
+            if (!columns.contains(f)) columns << f;
+        }
+        rows_ = BulletinsOf(kind_, period, order_, columns);
+    }
     endResetModel();
 }
 
