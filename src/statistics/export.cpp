@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <filesystem>
 #include <stdexcept>
 
@@ -160,7 +161,9 @@ qint64 whole(const Row& b, const char* field) {
 
 class Record {
 public:
-    explicit Record(const Row& b) : b_(b) {}
+    // `shape`: a blank record of the kind when one was made before, so the fields
+    // find their places instead of being added one by one.
+    Record(const Row& b, const Row& shape) : b_(b), row_(shape) {}
     Record& field(const char* to, const char* from) {
         row_.set(QLatin1String(to), Whole(b_.number(QLatin1String(from))));
         return *this;
@@ -222,7 +225,9 @@ qint64 countryOr(const Row& b, const char* name, const char* code) {
 }  // namespace
 
 Row TimisoaraRecord(Kind kind, const Row& b) {
-    Record r(b);
+    static thread_local std::array<Row, 4> shapes;
+    Row& shape = shapes[size_t(kind)];
+    Record r(b, shape);
     switch (kind) {
     case Kind::LiveBirth: {
         const QDate born = partsDate(b, "CANUL", "CLUNA", "CZIUA");
@@ -389,7 +394,9 @@ Row TimisoaraRecord(Kind kind, const Row& b) {
         break;
     }
     }
-    return r.done();
+    Row record = r.done();
+    if (shape.fields().isEmpty()) shape = record.Blank();
+    return record;
 }
 
 // ---------------------------------------------------------------- the export
@@ -491,19 +498,30 @@ ExportOutcome WriteExport(const ExportRequest& request) {
             job.fields = dbase::headerFields(job.header);
             QStringList names;
             for (const auto& field : job.fields) names << QString::fromStdString(field.name).toUpper();
+            // The place of each file field among the values, found again only when a
+            // record is shaped unlike the one before (the rows of one query share it).
+            const void* shape = nullptr;
+            std::vector<int> places;
             for (const Row& bulletin : job.bulletins) {
                 const Row values =
                     request.format == ExportFormat::Timisoara ? TimisoaraRecord(job.kind, bulletin) : bulletin;
+                if (values.shape() != shape || !shape) {
+                    shape = values.shape();
+                    places.clear();
+                    for (size_t i = 0; i < job.fields.size(); ++i) {
+                        places.push_back(values.position(names[qsizetype(i)]));
+                        if (places.back() < 0)
+                            throw std::logic_error("Campul " + job.fields[i].name + " al fisierului " +
+                                                   s(info.exportFile) + " nu are valoare.");
+                    }
+                }
                 std::vector<dbase::Value> record;
                 record.reserve(job.fields.size());
                 QStringList bad;
                 for (size_t i = 0; i < job.fields.size(); ++i) {
                     const auto& field = job.fields[i];
                     const QString& name = names[qsizetype(i)];
-                    if (!values.has(name))
-                        throw std::logic_error("Campul " + field.name + " al fisierului " + s(info.exportFile) +
-                                               " nu are valoare.");
-                    dbase::Value v = values.value(name);
+                    dbase::Value v = values.at(places[i]);
                     if (!dbase::valueProblem(field, v).empty())
                         bad << QStringLiteral("campul %1 (%2 pozitii) nu poate primi %3")
                                    .arg(name)
