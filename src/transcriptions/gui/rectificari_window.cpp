@@ -85,8 +85,8 @@ TRectifAdd::TRectifAdd(QWidget* parent) : ActEditor(RectificationRegister(), par
     f.add(Nume, label(QStringLiteral("&Nume si prenume"), Nume));
     f.add(Primaria, label(QStringLiteral("&Primaria"), Primaria));
     f.add(NrAdr, label(QStringLiteral("Nr.&adresa"), NrAdr));
-    f.add(DataAdr, label(QStringLiteral("din d&ata"), DataAdr, QStringLiteral("Adresa din data")));
-    f.add(NrAct, label(QStringLiteral("N&r.act"), NrAct));
+    f.add(DataAdr, label(QStringLiteral("d&in data"), DataAdr, QStringLiteral("Adresa din data")));
+    f.add(NrAct, label(QStringLiteral("Nr.a&ct"), NrAct));
     f.add(DinData, label(QStringLiteral("din &data"), DinData, QStringLiteral("Actul din data")));
     auto* page = new QVBoxLayout(this);
     page->addWidget(Titlu);
@@ -134,7 +134,7 @@ TRectifDet::TRectifDet(QWidget* parent) : ActEditor(RectificationEntryRegister()
     setLastControl(Corect);
     ScanPanel->hide();
     auto* grid = new QGridLayout;
-    grid->addWidget(label(QStringLiteral("&Rubrica"), Rubrica), 0, 0);
+    grid->addWidget(label(QStringLiteral("Ru&brica"), Rubrica), 0, 0);
     grid->addWidget(Rubrica, 0, 1);
     grid->addWidget(label(QStringLiteral("&Gresit"), Gresit), 1, 0);
     grid->addWidget(Gresit, 1, 1);
@@ -435,7 +435,7 @@ void TRectificari::ReferatBClick() {
         return;
     }
     TRTFReplace names;
-    if (!names.NextFreeDest(registers::DocumentBase(QStringLiteral("RefRectif")))) {
+    if (!registers::NextDocumentDest(names, QStringLiteral("RefRectif"))) {
         Mesaj(title, QStringLiteral("Nu pot scrie in %1 !!").arg(QDir::toNativeSeparators(registers::DocumentFolder())),
               mbOK, mkError);
         return;
