@@ -1,7 +1,7 @@
-// The inputs of the transcription, rectification and communication windows are
-// reached as in every other window: each is named by its label (buddy and
-// accessible name), Alt and the label's letter move to it, and no two letters
-// of one window clash.
+// The keyboard in the transcription, rectification and communication windows:
+// each input is named by its label (buddy and accessible name), Alt and the
+// label's letter move to it, no two letters of one window clash, and Enter goes
+// through an editor's inputs in the form's order, the last one saving.
 #include "core/labels_support.h"
 #include "core/qt_app_support.h"
 #include "registers/register_support.h"
@@ -12,9 +12,14 @@
 
 #include "registers/common/gui/comun_ment.h"
 
+#include "controls/date_edit.h"
 #include "core/gui/scripted_ui.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -68,6 +73,54 @@ TEST_F(WindowLettersTest, EveryInputIsReachedByItsLabelsLetter) {
         w->show();
         labels_test::ExpectInputsNamedByLabels(w.get(), c.inputs, c.withoutLetter);
         w->hide();
+    }
+}
+
+TEST_F(WindowLettersTest, EnterGoesThroughAnEditorsInputsInOrderAndTheLastSaves) {
+    TForm36 request;
+    request.DinData->setDate(QDate(2024, 5, 6));
+    request.CNr->setText("1");
+    request.Nume_P->setText("MORARU DAN");
+    request.Solic->setEditText("POPA ION");
+    TRectifAdd file;
+    TRectifDet entry;
+    entry.Rubrica->setEditText("NUMELE");
+    const struct {
+        registers::ActEditor* editor;
+        QStringList order;
+    } editors[] = {
+        // The apartment comes after the floor, which saves: Tab reaches it.
+        {&request, {"NrDos", "DinData", "TipT", "CSeria", "CNr", "ElibDe", "PrimDest", "JudDest", "SPC", "AdrNr",
+                    "AdrData", "Nume_P", "Solic", "SolLoc", "SolStr", "SolNr", "SolBl", "SolSc", "SolEt"}},
+        {&file, {"TipAct", "Nume", "Primaria", "NrAdr", "DataAdr", "NrAct", "DinData"}},
+        {&entry, {"Rubrica", "Gresit", "Corect"}},
+    };
+    for (const auto& c : editors) {
+        SCOPED_TRACE(c.editor->objectName().toStdString());
+        int saves = 0;
+        c.editor->save = [&](const registers::ActRecord&) {
+            ++saves;
+            registers::WriteResult w;
+            w.saved = true;
+            return w;
+        };
+        c.editor->show();
+        c.editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.editor));
+        c.editor->findChild<QWidget*>(c.order.first())->setFocus();
+        QStringList visited;
+        for (int i = 0; i < c.order.size() + 2 && saves == 0; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            // An editable combo's own line edit stands for the combo.
+            if (qobject_cast<QComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
+            visited << focus->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        EXPECT_EQ(visited.join(u' ').toStdString(), c.order.join(u' ').toStdString());
+        EXPECT_EQ(saves, 1);
+        EXPECT_TRUE(ui_.problems.empty()) << ui_.problems.front().text.toStdString();
+        c.editor->hide();
     }
 }
 

@@ -119,19 +119,26 @@ TForm36::TForm36(QWidget* parent) : ActEditor(TranscriptionRegister(), parent) {
     fSol.add(SolEt, label(QStringLiteral("etajul"), SolEt));
     fSol.add(SolAp, label(QStringLiteral("apartament"), SolAp));
 
+    FitToChars(NrDos, 16);
+    FitToChars(AdrNr, 12);
+    for (QWidget* date : {DinData, AdrData}) FitToChars(date, 10);
+    FitToChars(Nume_P, 50);
+    // The boxes in the order Enter and Tab go through them.
     auto* page = new QVBoxLayout(this);
     page->addWidget(Titlu);
     auto* top = new QHBoxLayout;
     top->addWidget(dosar);
-    top->addWidget(adresa);
+    top->addStretch(1);
     page->addLayout(top);
     page->addWidget(cert);
     page->addWidget(catre);
-    page->addWidget(privind);
+    auto* person = new QHBoxLayout;
+    person->addWidget(adresa);
+    person->addWidget(privind, 1);
+    page->addLayout(person);
     page->addWidget(solicitant);
     page->addWidget(ScanPanel);
     page->addLayout(ButtonRow({MemoBut, CancelBut}));
-    setMinimumWidth(720);
 }
 
 void TForm36::fillLists() {
