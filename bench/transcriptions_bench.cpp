@@ -583,18 +583,12 @@ std::string printTable(const MedianCollector& c) {
 int main(int argc, char** argv) {
     try {
         std::vector<char*> rest = {argv[0]};
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
-                return argv[++i];
-            };
-            if (a == "--data") g.dataRoot = value();
-            else if (a == "--requests") g.requests = std::stoul(value());
-            else if (a == "--files") g.files = std::stoul(value());
-            else if (a == "--table") g.tableFile = value();
-            else rest.push_back(argv[i]);
-        }
+        bench::ReadOptions(argc, argv,
+                           {{"--data", [](const std::string& v) { g.dataRoot = v; }},
+                            {"--requests", [](const std::string& v) { g.requests = std::stoul(v); }},
+                            {"--files", [](const std::string& v) { g.files = std::stoul(v); }},
+                            {"--table", [](const std::string& v) { g.tableFile = v; }}},
+                           [&rest](char* a) { rest.push_back(a); });
         if (g.requests == 0 || g.files == 0) throw std::runtime_error("the registers need rows");
         g.dataRoot = fs::absolute(g.dataRoot);
 
