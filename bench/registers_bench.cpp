@@ -67,6 +67,7 @@ using namespace orvelin::registers;
 using orvelin::bench::RegisterKind;
 using dbase::Value;
 using orvelin::bench::Clock;
+using orvelin::bench::FormatFigure;
 using orvelin::bench::MedianCollector;
 using orvelin::bench::SecondsSince;
 
@@ -645,16 +646,6 @@ void measureFirstUse() {
 // ---------------------------------------------------------------------------
 // The closing table.
 
-std::string formatValue(double v, bool kilobytes) {
-    char buf[32];
-    if (std::isnan(v)) return "-";
-    if (kilobytes) std::snprintf(buf, sizeof buf, "%.0f KB", v);
-    else if (v >= 1.0) std::snprintf(buf, sizeof buf, "%.2f s", v);
-    else if (v >= 1e-3) std::snprintf(buf, sizeof buf, "%.1f ms", v * 1e3);
-    else std::snprintf(buf, sizeof buf, "%.0f us", v * 1e6);
-    return buf;
-}
-
 std::string printTable(const MedianCollector& c) {
     struct Figure {
         std::string title, key;
@@ -711,9 +702,9 @@ std::string printTable(const MedianCollector& c) {
         }
         char ratio[32] = "-";
         if (!std::isnan(mine) && !std::isnan(other) && other > 0) std::snprintf(ratio, sizeof ratio, "%.2f", mine / other);
-        const std::string target = f.limit > 0 ? "<= " + formatValue(f.limit, false) : "";
+        const std::string target = f.limit > 0 ? "<= " + FormatFigure(f.limit, false) : "";
         std::snprintf(line, sizeof line, "%-44s %11s %11s %7s  %-9s %s\n", f.title.c_str(),
-                      formatValue(mine, kb).c_str(), formatValue(other, kb).c_str(), ratio, target.c_str(),
+                      FormatFigure(mine, kb).c_str(), FormatFigure(other, kb).c_str(), ratio, target.c_str(),
                       verdict.c_str());
         out << line;
     }

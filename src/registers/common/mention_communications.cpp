@@ -320,7 +320,8 @@ QString LetterTemplate(bool writeMissing) {
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const std::vector<TemplateValues>& pages) {
+DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const std::vector<TemplateValues>& pages,
+                           const std::function<void()>& pageWritten) {
     DocumentOutcome out;
     out.path = rtf.RTFDest;
     rtf.RTFSursa = templatePath;
@@ -335,6 +336,7 @@ DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const 
             rtf.AppendBody(1);
             if (i + 1 < pages.size()) rtf.AppendPageBreak();
             out.pagesWritten = int(i + 1);
+            if (pageWritten) pageWritten();
         }
         rtf.EndDocument();
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -123,8 +124,10 @@ struct DocumentOutcome {
 };
 
 // Writes `pages` into rtf.RTFDest (chosen by the caller), one page each, a page
-// break between them; every page's values are given afresh. Nothing is left on
-// disk unless every page was written.
-DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const std::vector<TemplateValues>& pages);
+// break between them; every page's values are given afresh. `pageWritten` hears
+// of each page as it is filled (the progress window of a batch). Nothing is left
+// on disk unless every page was written.
+DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const std::vector<TemplateValues>& pages,
+                           const std::function<void()>& pageWritten = {});
 
 }  // namespace orvelin::registers

@@ -40,7 +40,11 @@ QString DocumentFolder() {
     return user;
 }
 
-QString DocumentBase(const QString& stem) { return DocumentFolder() + QLatin1Char('/') + stem; }
+bool NextDocumentDest(TRTFReplace& rtf, const QString& stem) {
+    // A free name is not yet a file that can be made: the folder is tried first.
+    const QString folder = DocumentFolder();
+    return FolderIsWritable(folder) && rtf.NextFreeDest(folder + QLatin1Char('/') + stem);
+}
 
 bool FillDocument(TRTFReplace& rtf, const QString& templatePath, const TemplateValues& values) {
     rtf.RTFSursa = templatePath;

@@ -40,8 +40,10 @@ bool FillList(const QString& title, const QString& file, const std::vector<std::
 // reports): the program folder, or, when that cannot be written (an installed
 // copy), the user's data folder for the program.
 QString DocumentFolder();
-// DocumentFolder() + "/" + stem: the base of TRTFReplace::NextFreeDest.
-QString DocumentBase(const QString& stem);
+// Chooses rtf.RTFDest: the first free name <stem><n>.rtf in DocumentFolder().
+// False when that folder cannot be written either or no name is free; the
+// caller's message then names DocumentFolder().
+bool NextDocumentDest(TRTFReplace& rtf, const QString& stem);
 
 // FillDocument, telling the clerk under `title` why a document could not be made.
 bool MakeDocument(TRTFReplace& rtf, const QString& title, const QString& templatePath, const TemplateValues& values);

@@ -29,6 +29,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace orvelin::transcriptions {
 
 using registers::CommandButton;
@@ -79,21 +81,28 @@ TRectifAdd::TRectifAdd(QWidget* parent) : ActEditor(RectificationRegister(), par
     AddScanB->setText(QStringLiteral("Adauga scanare"));
     DelScanB->setText(QStringLiteral("Sterge scanare"));
 
+    // The holder and the town hall whole on their rows; each number beside its
+    // date. Enter goes down the rows and the act's date, the last, saves.
     auto* box = new QGroupBox(QStringLiteral("Act rectificat"), this);
     registers::EditorForm f(box, 2);
     f.add(TipAct, label(QStringLiteral("&TIP Act"), TipAct));
-    f.add(Nume, label(QStringLiteral("&Nume si prenume"), Nume));
-    f.add(Primaria, label(QStringLiteral("&Primaria"), Primaria));
+    f.next();
+    f.add(Nume, label(QStringLiteral("&Nume si prenume"), Nume), 2);
+    f.add(Primaria, label(QStringLiteral("&Primaria"), Primaria), 2);
     f.add(NrAdr, label(QStringLiteral("Nr.&adresa"), NrAdr));
-    f.add(DataAdr, label(QStringLiteral("din d&ata"), DataAdr, QStringLiteral("Adresa din data")));
-    f.add(NrAct, label(QStringLiteral("N&r.act"), NrAct));
+    f.add(DataAdr, label(QStringLiteral("d&in data"), DataAdr, QStringLiteral("Adresa din data")));
+    f.add(NrAct, label(QStringLiteral("Nr.a&ct"), NrAct));
     f.add(DinData, label(QStringLiteral("din &data"), DinData, QStringLiteral("Actul din data")));
+    FitToChars(Nume, 50);
+    FitToChars(Primaria, 50);
+    for (QWidget* w : {static_cast<QWidget*>(NrAdr), static_cast<QWidget*>(NrAct)}) FitToChars(w, 20);
+    QWidget* order[] = {TipAct, Nume, Primaria, NrAdr, DataAdr, NrAct, DinData};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     auto* page = new QVBoxLayout(this);
     page->addWidget(Titlu);
     page->addWidget(box);
     page->addWidget(ScanPanel);
     page->addLayout(ButtonRow({MemoBut, CancelBut}));
-    setMinimumWidth(620);
 }
 
 void TRectifAdd::CurataCampurile() {
@@ -134,7 +143,7 @@ TRectifDet::TRectifDet(QWidget* parent) : ActEditor(RectificationEntryRegister()
     setLastControl(Corect);
     ScanPanel->hide();
     auto* grid = new QGridLayout;
-    grid->addWidget(label(QStringLiteral("&Rubrica"), Rubrica), 0, 0);
+    grid->addWidget(label(QStringLiteral("Ru&brica"), Rubrica), 0, 0);
     grid->addWidget(Rubrica, 0, 1);
     grid->addWidget(label(QStringLiteral("&Gresit"), Gresit), 1, 0);
     grid->addWidget(Gresit, 1, 1);
@@ -144,7 +153,9 @@ TRectifDet::TRectifDet(QWidget* parent) : ActEditor(RectificationEntryRegister()
     page->addWidget(Titlu);
     page->addLayout(grid);
     page->addLayout(ButtonRow({MemoBut, CancelBut}));
-    setMinimumWidth(480);
+    FitToChars(Rubrica, 32);
+    FitToChars(Gresit, 40);
+    FitToChars(Corect, 40);
 }
 
 bool TRectifDet::Deschide(const QString& caption) {
@@ -435,7 +446,7 @@ void TRectificari::ReferatBClick() {
         return;
     }
     TRTFReplace names;
-    if (!names.NextFreeDest(registers::DocumentBase(QStringLiteral("RefRectif")))) {
+    if (!registers::NextDocumentDest(names, QStringLiteral("RefRectif"))) {
         Mesaj(title, QStringLiteral("Nu pot scrie in %1 !!").arg(QDir::toNativeSeparators(registers::DocumentFolder())),
               mbOK, mkError);
         return;
