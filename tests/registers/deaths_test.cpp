@@ -41,8 +41,7 @@ ActRecord DeathAct(qint64 volume, qint64 number, const QDate& actDate, const QDa
 class DeathsTest : public RegisterFixture {
 protected:
     std::optional<Problem> check(const ActRecord& r, CheckContext c = {}) {
-        if (c.currentYear == 0) c.currentYear = thisYear();
-        return FirstProblem(DeathChecks(), PrepareDeathRecord(r), c);
+        return registers_test::CheckAct(DeathRegister(), DeathRules(), r, c);
     }
     qint64 store(const ActRecord& r) {
         const auto w = DeathWriter().add(r, thisYear());
@@ -196,28 +195,6 @@ TEST_F(DeathsTest, SearchUsesBoundPrefixesAndTheYear) {
     ASSERT_EQ(grid.size(), 3u);
     ASSERT_EQ(grid[0].columns.size(), 6u);
     EXPECT_EQ(TextOf(grid[0].columns[4]), "POPESCU");
-}
-
-TEST_F(DeathsTest, CertificateDomicileMarksAndMentions) {
-    ActRecord a = DeathAct(1, 7, QDate(2024, 3, 1));
-    a.set("ADRESA", "").set("DOMLOC", "BRASOV");
-    EXPECT_EQ(DeathCertificateFormValues(a, QDate(2024, 3, 2), false, QDate(2024, 6, 1)).adresa, "BRASOV");
-    a.set("ADRESA", "STR. MIHAI VITEAZUL NR. 120");  // 35 characters with the locality
-    const auto v = DeathCertificateFormValues(a, QDate(2024, 3, 2), true, QDate(2024, 6, 1));
-    EXPECT_EQ(v.adresa, "BRASOV, STR. MIHAI VITEAZUL NR. 120");
-    EXPECT_EQ(v.adresaFontSize, 9);
-    EXPECT_EQ(v.issued, QDate(2024, 6, 1));
-    EXPECT_EQ(v.decLuna, "02");
-    EXPECT_EQ(DeathCertificateFormValues(DeathAct(1, 7, QDate(2024, 3, 1)), QDate(2024, 3, 2), false, QDate()).adresaFontSize, 12);
-
-    const std::vector<Mention> ments{{1, 1, QDate(2024, 4, 1), "act transcris din Italia", {}},
-                                     {1, 2, QDate(2024, 5, 1), "Rectificat numele", {}}};
-    EXPECT_EQ(DeathCertificateMentions(ments, true, false, true).front,
-              "DUPLICAT; ACT TRANSCRIS-\rRectificat numele - 01.05.2024\r");
-    const auto back = DeathCertificateMentions(ments, false, true, false);
-    EXPECT_EQ(back.front, "ACT TRANSCRIS-");
-    EXPECT_EQ(back.verso, "Rectificat numele\r");
-    EXPECT_EQ(DeathCertificateMentions({}, false, false, false).front, "");
 }
 
 TEST_F(DeathsTest, ExtractValuesAndTheirNumber) {

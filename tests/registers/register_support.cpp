@@ -31,6 +31,13 @@ QString MakeCnp(int s, const QDate& born, int order) {
     return first12 + QString::number(cnp::CifraControl(first12));
 }
 
+std::optional<registers::Problem> CheckAct(const registers::RegisterDescription& description,
+                                          const registers::RegisterRules& rules, const registers::ActRecord& record,
+                                          registers::CheckContext context, const registers::Ask& ask) {
+    if (context.currentYear == 0) context.currentYear = QDate::currentDate().year();
+    return registers::FirstProblem(*rules.checks, registers::PreparedRecord(description, rules, record), context, ask);
+}
+
 registers::ActRecord BirthAct(qint64 volume, qint64 number, const QDate& actDate) {
     const QDate born = actDate.addDays(-3);
     registers::ActRecord r;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "registers/common/act_record.h"
+#include "registers/common/act_writer.h"
 
 #include "dbase/test_support.h"
 
@@ -36,6 +37,14 @@ inline void SetValue(orvelin::registers::ActRecord& r, const QString& field, con
     else if (value.typeId() == QMetaType::QDate) r.set(field, value.toDate());
     else r.set(field, value.toString());
 }
+
+// The first problem the editor of a register finds in `record`, checked as the
+// editor checks it (cleaned and shaped first); `ask` answers the questions.
+std::optional<orvelin::registers::Problem> CheckAct(const orvelin::registers::RegisterDescription& description,
+                                                    const orvelin::registers::RegisterRules& rules,
+                                                    const orvelin::registers::ActRecord& record,
+                                                    orvelin::registers::CheckContext context = {},
+                                                    const orvelin::registers::Ask& ask = {});
 
 // A birth act that passes every check of the editor: a boy born in Romania.
 orvelin::registers::ActRecord BirthAct(qint64 volume, qint64 number, const QDate& actDate);

@@ -460,7 +460,7 @@ TEST_F(BirthWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
         spoken.insert(w->accessibleName());
         QLineEdit* edit = qobject_cast<QLineEdit*>(w);
         if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
-        if (edit && b.kind != FieldKind::Date) {
+        if (edit && b.kind != FieldKind::Date && !BirthRegister().partsDateOf(b.field)) {
             EXPECT_LE(edit->maxLength(), b.width);
         }
     }

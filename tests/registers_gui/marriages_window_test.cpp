@@ -206,7 +206,7 @@ TEST_F(MarriageWindowTest, ARefusedCheckShowsItsMessageOnItsControlAndKeepsTheIn
             e.Volumul->setText("1");
             e.Nr->setText("8");
             c.spoil(e);
-            closed = e.Memoreaza();
+            closed = e.MemoButClick();
             firstNameAfter = e.MemoryEdit5->text();
         });
         w.AddActBClick();
@@ -228,10 +228,10 @@ TEST_F(MarriageWindowTest, AHusbandsCodeOfAWomanIsAskedAndNuKeepsTheEditorOpen) 
         e.Volumul->setText("1");
         e.CNPEdit1->setText(MakeCnp(2, QDate(1991, 6, 15), 13));
         ui_.mesajAnswers = {mrNo};
-        saves += e.Memoreaza();
+        saves += e.MemoButClick();
         EXPECT_EQ(count("Casatorie"), 0);
         ui_.mesajAnswers = {mrYes};
-        saves += e.Memoreaza();
+        saves += e.MemoButClick();
     });
     w.AddActBClick();
     EXPECT_EQ(saves, 1);

@@ -18,7 +18,8 @@
 
 namespace orvelin::registers {
 
-ActEditor::ActEditor(const RegisterDescription& description, QWidget* parent) : QDialog(parent), d_(description) {
+ActEditor::ActEditor(const RegisterDescription& description, const RegisterRules& rules, QWidget* parent)
+    : QDialog(parent), d_(description), rules_(rules) {
     Titlu = MakeDialogHeader(this, QString(), 1.3);
     MemoBut = MakeButton(this, "MemoBut", "&Memoreaza");
     CancelBut = MakeButton(this, "CancelBut", "&Renunt");
@@ -89,6 +90,47 @@ TDateEdit* ActEditor::dateEdit(const QString& field, bool optional) {
     return e;
 }
 
+TDateEdit* ActEditor::partsDateEdit(const PartsDate& parts) {
+    auto* holder = new QWidget(this);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* edit = new TDateEdit(holder);
+    edit->setObjectName(parts.year);
+    edit->setAcceptGol(true);
+    auto* note = new QLabel(holder);
+    note->setObjectName(parts.year + QStringLiteral("Nota"));
+    note->setVisible(false);
+    row->addWidget(edit);
+    row->addWidget(note, 1);
+    holder->setFocusProxy(edit);
+    controls_[parts.year] = edit;
+    dates_.push_back(edit);
+    partsControls_.push_back({parts, edit, holder, note, QString(), 0, 0, 0});
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+        for (const PartsControl& p : partsControls_)
+            if (p.edit == edit) showNote(p);
+    });
+    return edit;
+}
+
+QWidget* ActEditor::placed(QWidget* control) const {
+    for (const PartsControl& p : partsControls_)
+        if (p.edit == control) return p.holder;
+    return control;
+}
+
+void ActEditor::showNote(const PartsControl& p) const {
+    // Parts that form no date but say something, shown while the edit is as loaded.
+    const QString known = PartsDateText(p.year, p.month, p.day);
+    const bool partial = !known.isEmpty() && !QDate(int(p.year), int(p.month), int(p.day)).isValid() &&
+                         p.edit->text() == p.loadedText;
+    const QString text = partial ? QStringLiteral("Data incompleta: %1").arg(known) : QString();
+    p.note->setText(text);
+    p.note->setVisible(partial);
+    p.edit->setAccessibleDescription(text);
+    p.edit->setToolTip(text);
+}
+
 TCNPEdit* ActEditor::codeEdit(const QString& field) {
     auto* e = new TCNPEdit(this);
     e->setObjectName(field);
@@ -116,7 +158,7 @@ ActRecord ActEditor::record() const {
     ActRecord r;
     for (const auto& b : d_.bindings) {
         QWidget* w = controls_.value(b.field);
-        if (!w) continue;
+        if (!w || d_.partsDateOf(b.field)) continue;
         if (auto* date = qobject_cast<TDateEdit*>(w)) {
             r.set(b.field, date->date());
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -127,13 +169,20 @@ ActRecord ActEditor::record() const {
             else r.set(b.field, edit->text());
         }
     }
+    for (const PartsControl& p : partsControls_) {
+        if (p.edit->text() == p.loadedText)
+            r.set(p.parts.year, p.year).set(p.parts.month, p.month).set(p.parts.day, p.day);
+        else r.set(p.parts, p.edit->date());
+    }
     return r;
 }
 
 void ActEditor::load(const ActRecord& act) {
+    const bool wasLoading = loading_;
+    loading_ = true;
     for (const auto& b : d_.bindings) {
         QWidget* w = controls_.value(b.field);
-        if (!w || !act.has(b.field)) continue;
+        if (!w || !act.has(b.field) || d_.partsDateOf(b.field)) continue;
         if (auto* date = qobject_cast<TDateEdit*>(w)) {
             date->setDate(act.date(b.field));
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -144,6 +193,17 @@ void ActEditor::load(const ActRecord& act) {
             edit->setText(b.kind == FieldKind::Number ? QString::number(act.number(b.field)) : act.text(b.field));
         }
     }
+    for (PartsControl& p : partsControls_) {
+        if (!act.has(p.parts.year)) continue;
+        p.year = act.number(p.parts.year);
+        p.month = act.number(p.parts.month);
+        p.day = act.number(p.parts.day);
+        // Parts that form no date show the date edit's empty state, never today.
+        p.edit->setDate(act.date(p.parts));
+        p.loadedText = p.edit->text();
+        showNote(p);
+    }
+    loading_ = wasLoading;
 }
 
 void ActEditor::showProblem(const QString& field, const QString& message) {
@@ -162,10 +222,16 @@ bool ActEditor::MemoButClick() {
     }
     for (TDateEdit* date : dates_)
         if (!date->Verifica()) return false;
-    const ActRecord clean = prepare(CleanRecord(d_.bindings, record()));
-    if (checks_) {
-        if (auto problem = FirstProblem(*checks_, clean, context)) {
-            showProblem(problem->field, problem->message);
+    const ActRecord clean = PreparedRecord(d_, rules_, record());
+    if (rules_.checks) {
+        // A question's control has the focus while the clerk answers.
+        const Ask ask = [this](const QString& field, const QString& title, const QString& text) {
+            controls_.value(field, this)->setFocus();
+            return Mesaj(title, text, mbDa | mbNu, mkWarning) == mrYes;
+        };
+        if (auto problem = FirstProblem(*rules_.checks, clean, context, ask)) {
+            if (problem->question) controls_.value(problem->field, this)->setFocus();
+            else showProblem(problem->field, problem->message);
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #include "registers/common/gui/act_list_model.h"
 
+#include "registers/common/gui/banded_header.h"
+
 #include "core/services.h"
 
 #include <QDate>
@@ -95,14 +97,21 @@ QVariant ActListModel::data(const QModelIndex& index, int role) const {
     if (size_t(index.column()) >= row.columns.size()) return {};
     const dbase::Value& v = row.columns[size_t(index.column())];
     const GridColumn& column = d_.gridColumns[size_t(index.column())];
-    return format_ ? format_(column, v) : GridText(v);
+    // A date as dd.MM.yyyy, or its year alone ("Anul").
+    return column.yearOnly ? GridText(v).right(4) : GridText(v);
 }
 
 QVariant ActListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-        size_t(section) >= d_.gridColumns.size())
+    if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= d_.gridColumns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return d_.gridColumns[size_t(section)].title;
+    const GridColumn& c = d_.gridColumns[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole: return c.title;
+    case BandedHeader::BandRole: return c.band;
+    // A screen reader tells the husband's "Numele" from the wife's.
+    case Qt::AccessibleTextRole: return c.band.isEmpty() ? c.title : c.band + QLatin1Char(' ') + c.title;
+    default: return QAbstractTableModel::headerData(section, orientation, role);
+    }
 }
 
 }  // namespace orvelin::registers

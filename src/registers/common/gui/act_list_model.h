@@ -21,12 +21,7 @@ class ActListModel : public QAbstractTableModel {
 public:
     static constexpr int kPageRows = 64;
 
-    // How a column's stored value is shown; the default shows dates as dd.MM.yyyy.
-    using Formatter = std::function<QString(const GridColumn&, const dbase::Value&)>;
-
     explicit ActListModel(const RegisterDescription& description, QObject* parent = nullptr);
-
-    void setFormatter(Formatter f) { format_ = std::move(f); }
 
     // Shows the acts of `set` that pass `filter` (all of them when it is empty); the
     // columns are fetched again as rows come into view.
@@ -55,7 +50,6 @@ private:
     std::vector<qint64> crts_;                           // ... here
     int count_ = 0;                                      // rows
     mutable std::optional<std::vector<qint64>> every_;  // the whole register's CRTs, once rowOf needed them
-    Formatter format_;
     mutable std::map<int, std::vector<GridRow>> pages_;
     mutable int pagesFetched_ = 0;
 };

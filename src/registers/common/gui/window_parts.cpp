@@ -1,15 +1,59 @@
 #include "registers/common/gui/window_parts.h"
 
+#include "core/gui/contor.h"
 #include "core/gui/widgets_helpers.h"
+#include "core/ui_seam.h"
+#include "documents/rtf_replace.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvelin::registers {
+
+bool ShowPaper(const Paper& paper) {
+    if (!paper.ok()) {
+        Mesaj(paper.title, paper.message, mbOK, mkError);
+        return false;
+    }
+    if (!paper.handedOn && !paper.file.isEmpty()) OpenFinishedFile(paper.file);
+    if (!paper.note.isEmpty()) Mesaj(paper.title, paper.note, mbOK, mkInformation);
+    return true;
+}
+
+ProgressScope::ProgressScope(const QString& text, int maximum) {
+    TContor& progress = Contor();
+    progress.Descr->setText(text);
+    progress.Bar->setMaximum(std::max(1, maximum));
+    progress.ShowProgress();
+}
+
+ProgressScope::~ProgressScope() { Contor().HideProgress(); }
+
+void ProgressScope::step() { Contor().StepProgress(); }
+
+void ProgressScope::say(const QString& text) { Contor().Descr->setText(text); }
+
+std::function<void(int, int)> ProgressScope::follower() {
+    return [this](int done, int total) {
+        Contor().Bar->setMaximum(std::max(1, total));
+        if (done > 0) step();
+    };
+}
+
+DisabledWhile::DisabledWhile(QWidget* control) : control_(control) {
+    if (control_) control_->setEnabled(false);
+}
+
+DisabledWhile::~DisabledWhile() {
+    if (control_) control_->setEnabled(true);
+}
 
 QPushButton* CommandButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
     QPushButton* b = MakeButton(parent, name, caption);

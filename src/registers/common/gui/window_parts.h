@@ -3,6 +3,9 @@
 // search dialogs.
 #pragma once
 
+#include "registers/common/papers.h"
+
+#include <QPointer>
 #include <QString>
 
 #include <QGridLayout>
@@ -15,6 +18,38 @@ class QPushButton;
 class QWidget;
 
 namespace orvelin::registers {
+
+// What a paper command produced, shown: the message that stopped it (an error),
+// or the document handed to its program (a list has been already), then the note.
+// True when a paper was made.
+bool ShowPaper(const Paper& paper);
+
+// The progress window for the life of the scope: shown with `text` and `maximum`
+// steps, hidden on every way out (a failure too), giving the window back its input.
+class ProgressScope {
+public:
+    ProgressScope(const QString& text, int maximum);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    void step();
+    // What is being done now.
+    void say(const QString& text);
+    // A callback for the rules' steps (done, total): the bar follows them.
+    std::function<void(int, int)> follower();
+};
+
+// A control disabled for the life of the scope, enabled again on every way out.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(QWidget* control);
+    ~DisabledWhile();
+    DisabledWhile(const DisabledWhile&) = delete;
+    DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+private:
+    QPointer<QWidget> control_;
+};
 
 // A named button that Enter never presses by itself; `hint` may be null.
 QPushButton* CommandButton(QWidget* parent, const char* name, const char* caption, const char* hint);
