@@ -15,28 +15,12 @@
 using namespace orvelin;
 using namespace orvelin::registers;
 using namespace orvelin::registers::deaths;
+using registers_test::DeathAct;
 using registers_test::MakeCnp;
 using registers_test::SetValue;
 using registers_test::RegisterFixture;
 
 namespace {
-
-// A death act that passes every check: a Romanian man born on `born`.
-ActRecord DeathAct(qint64 volume, qint64 number, const QDate& actDate, const QDate& born = QDate(1950, 4, 12)) {
-    ActRecord r;
-    r.set("VOLUM", volume).set("NR", number).set("DINDATA", actDate).set("NRINREG", 40);
-    r.set("INRGLOC", "BRASOV").set("INRGJUD", "BRASOV");
-    r.set("CNP", MakeCnp(1, born, int(number % 1000))).set("SEX", "MASCULIN");
-    r.set("NUME", "POPESCU").set("PRENUME", "ION");
-    r.set("ANUL", born.year()).set("LUNA", born.month()).set("ZIUA", born.day());
-    r.set("LOC", "BRASOV").set("JUD", "BRASOV").set("CETAT", "ROMANA").set("NATION", "ROMANA");
-    r.set("DOMLOC", "BRASOV").set("ADRESA", "STR. LUNGA NR. 3").set("DOMJUD", "BRASOV");
-    r.set("DECDATA", actDate.addDays(-1)).set("DECLOC", "BRASOV").set("DECJUD", "BRASOV").set("CAUZA", "Stop cardiac");
-    r.set("TNUME", "POPESCU").set("TPRENUME", "VASILE").set("MNUME", "POPESCU").set("MPRENUME", "ANA");
-    r.set("BISERIA", "BV").set("BINR", "123456").set("LIVRET", "");
-    r.set("ACTNR", "").set("ACTDATA", QDate());
-    return r;
-}
 
 class DeathsTest : public RegisterFixture {
 protected:

@@ -14,23 +14,11 @@ using namespace orvelin;
 using namespace orvelin::registers;
 using namespace orvelin::registers::marriages;
 using registers_test::MakeCnp;
+using registers_test::MarriageAct;
 using registers_test::SetValue;
 using registers_test::RegisterFixture;
 
 namespace {
-
-// An act that passes every check: two Romanian spouses with their codes.
-ActRecord MarriageAct(qint64 volume, qint64 number, const QDate& actDate, const char* letter = "") {
-    ActRecord a = NewMarriageAct("BRASOV", "BRASOV", actDate);
-    a.set("VOLUM", volume).set("NR", number).set("NRDET", letter);
-    a.set("MNUME", "POPESCU").set("MPRENUME", "ION").set("MCNP", MakeCnp(1, QDate(1990, 5, 1), int(number % 1000)));
-    a.set("FNUME", "IONESCU").set("FPRENUME", "MARIA").set("FCNP", MakeCnp(2, QDate(1992, 2, 29), int(number % 1000)));
-    SetSpouseBirthDate(a, Spouse::Husband, QDate(1990, 5, 1));
-    SetSpouseBirthDate(a, Spouse::Wife, QDate(1992, 2, 29));
-    a.set("MCETAT", "ROMANA").set("FCETAT", "ROMANA");
-    a.set("MNUMEF", "POPESCU").set("FNUMEF", "POPESCU");
-    return a;
-}
 
 Mention mention(const QDate& d, const QString& text) {
     Mention m;

@@ -46,7 +46,11 @@ std::optional<orvelin::registers::Problem> CheckAct(const orvelin::registers::Re
                                                     orvelin::registers::CheckContext context = {},
                                                     const orvelin::registers::Ask& ask = {});
 
-// A birth act that passes every check of the editor: a boy born in Romania.
+// Acts that pass every check of their editor: a boy born in Romania; two Romanian
+// spouses with their codes; a Romanian man born on `born`.
 orvelin::registers::ActRecord BirthAct(qint64 volume, qint64 number, const QDate& actDate);
+orvelin::registers::ActRecord MarriageAct(qint64 volume, qint64 number, const QDate& actDate, const char* letter = "");
+orvelin::registers::ActRecord DeathAct(qint64 volume, qint64 number, const QDate& actDate,
+                                       const QDate& born = QDate(1950, 4, 12));
 
 }  // namespace registers_test

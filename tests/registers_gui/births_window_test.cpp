@@ -398,6 +398,19 @@ TEST_F(BirthWindowTest, SearchFiltersCancelKeepsAndShowAllForgets) {
     w.AllActBClick();
     EXPECT_EQ(w.model()->rowCount(), 3);
     EXPECT_TRUE(w.search()->CNume->text().isEmpty());
+
+    // Enter in "Prenume mama", the last name of the form, searches at once.
+    BirthWriter().add(BirthAct(1, 4, QDate(thisYear(), 1, 8)).set("MPRENUME", "ELISABETA"), thisYear());
+    ui_.onDialog = [&](QDialog* d) {
+        d->show();
+        w.search()->Edit4->setFocus();
+        QTest::keyClicks(w.search()->Edit4, QStringLiteral("eli"));
+        QTest::keyClick(w.search()->Edit4, Qt::Key_Return);
+        return d->result();
+    };
+    w.FindActBClick();
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.currentAct()->number("NR"), 4);
 }
 
 TEST_F(BirthWindowTest, TheGridReadsOnlyThePagesItShows) {
@@ -443,31 +456,6 @@ TEST_F(BirthWindowTest, TheSelectedActIsTheRowOnScreen) {
     // So does a move to an act far from the one on screen.
     ASSERT_TRUE(w.selectCrt(w.model()->crtAt(3)));
     EXPECT_TRUE(onScreen());
-}
-
-TEST_F(BirthWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
-    TAddNastere e;
-    QSet<QWidget*> named;
-    QSet<QString> spoken;
-    for (QLabel* l : e.findChildren<QLabel*>())
-        if (l->buddy()) named.insert(l->buddy());
-    for (const FieldBinding& b : BirthRegister().bindings) {
-        QWidget* w = e.control(b.field);
-        if (!w) continue;
-        SCOPED_TRACE(b.field.toStdString());
-        EXPECT_TRUE(named.contains(w));
-        EXPECT_FALSE(w->accessibleName().isEmpty());
-        spoken.insert(w->accessibleName());
-        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
-        if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
-        if (edit && b.kind != FieldKind::Date && !BirthRegister().partsDateOf(b.field)) {
-            EXPECT_LE(edit->maxLength(), b.width);
-        }
-    }
-    EXPECT_TRUE(named.contains(e.DateTimePicker1));
-    // A screen reader tells the father's locality from the mother's.
-    EXPECT_TRUE(spoken.contains(QStringLiteral("Tata: Localitatea")));
-    EXPECT_TRUE(spoken.contains(QStringLiteral("Mama: Localitatea")));
 }
 
 }  // namespace

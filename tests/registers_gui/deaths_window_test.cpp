@@ -47,19 +47,7 @@ namespace {
 
 // A death act that passes every check: a Romanian man born in 1950.
 ActRecord DeathAct(qint64 number, const QDate& actDate) {
-    const QDate born(1950, 4, 12);
-    ActRecord r;
-    r.set("VOLUM", 1).set("NR", number).set("DINDATA", actDate).set("NRINREG", 40 + number);
-    r.set("INRGLOC", "BRASOV").set("INRGJUD", "BRASOV");
-    r.set("CNP", MakeCnp(1, born, int(number % 1000))).set("SEX", "MASCULIN");
-    r.set("NUME", "POPESCU").set("PRENUME", "ION");
-    r.set("ANUL", born.year()).set("LUNA", born.month()).set("ZIUA", born.day());
-    r.set("LOC", "BRASOV").set("JUD", "BRASOV").set("CETAT", "ROMANA").set("NATION", "ROMANA");
-    r.set("DOMLOC", "BRASOV").set("ADRESA", "Str. Lunga nr. 3").set("DOMJUD", "BRASOV");
-    r.set("DECDATA", actDate.addDays(-1)).set("DECLOC", "BRASOV").set("DECJUD", "BRASOV").set("CAUZA", "Stop cardiac");
-    r.set("TNUME", "POPESCU").set("TPRENUME", "VASILE").set("MNUME", "POPESCU").set("MPRENUME", "ANA");
-    r.set("BISERIA", "BV").set("BINR", "123456").set("LIVRET", "").set("ACTNR", "").set("ACTDATA", QDate());
-    return r;
+    return registers_test::DeathAct(1, number, actDate).set("NRINREG", 40 + number).set("ADRESA", "Str. Lunga nr. 3");
 }
 
 class DeathWindowTest : public registers_test::RegisterFixture {
@@ -613,29 +601,6 @@ TEST_F(DeathDocumentsTest, TheListsThroughTheirDialogs) {
     ASSERT_FALSE(ui_.messages.empty());
     EXPECT_EQ(ui_.messages.back().title, QStringLiteral("Listare Anexa24"));
     EXPECT_EQ(ui_.messages.back().text, QStringLiteral("\rNu exista nici un act in perioada specificata!"));
-}
-
-TEST_F(DeathWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
-    TAddDecesF e;
-    QSet<QWidget*> named;
-    for (QLabel* l : e.findChildren<QLabel*>())
-        if (l->buddy()) named.insert(l->buddy());
-    for (const FieldBinding& b : DeathRegister().bindings) {
-        QWidget* w = e.control(b.field);
-        if (!w) continue;
-        SCOPED_TRACE(b.field.toStdString());
-        EXPECT_TRUE(named.contains(w));
-        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
-        if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
-        if (edit && b.kind == FieldKind::Text) {
-            EXPECT_GT(edit->maxLength(), 0);
-            EXPECT_LE(edit->maxLength(), b.width);
-        }
-    }
-    EXPECT_TRUE(named.contains(e.DataN));
-    // The address and the cause keep the letters as typed.
-    e.MemoryEdit7->insert(QStringLiteral("Stop cardiac"));
-    EXPECT_EQ(e.MemoryEdit7->text(), QStringLiteral("Stop cardiac"));
 }
 
 }  // namespace

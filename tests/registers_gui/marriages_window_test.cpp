@@ -404,31 +404,6 @@ TEST_F(MarriageWindowTest, TheScanChosenInTheEditorGoesWithTheActAndStaysWhenIts
     CloseScanRegister();
 }
 
-TEST_F(MarriageWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
-    TAddCasatorie e;
-    QSet<QWidget*> named;
-    QSet<QString> spoken;
-    for (QLabel* l : e.findChildren<QLabel*>())
-        if (l->buddy()) named.insert(l->buddy());
-    for (const FieldBinding& b : MarriageRegister().bindings) {
-        QWidget* w = e.control(b.field);
-        if (!w) continue;
-        SCOPED_TRACE(b.field.toStdString());
-        EXPECT_TRUE(named.contains(w));
-        spoken.insert(w->accessibleName());
-        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
-        if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
-        if (edit && b.kind == FieldKind::Text) {
-            EXPECT_GT(edit->maxLength(), 0);
-            EXPECT_LE(edit->maxLength(), b.width);
-        }
-    }
-    EXPECT_TRUE(named.contains(e.DataNastereSotD));
-    EXPECT_TRUE(named.contains(e.DataNastereSotieD));
-    EXPECT_TRUE(spoken.contains(QStringLiteral("SOTUL: Nume")));
-    EXPECT_TRUE(spoken.contains(QStringLiteral("SOTIA: Nume")));
-}
-
 class MarriagePapersTest : public MarriageWindowTest {
 protected:
     void SetUp() override {

@@ -47,7 +47,7 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), BirthRule
     addPair(hf, NrInreg = numberEdit("NRINREG"), "Numar inregistrare");
     addPair(hf, Edit42 = textEdit("INRGLOC"), "Locul inregistrarii");
     addPair(hf, Edit43 = textEdit("INRGJUD"), "Judetul");
-    addPair(hf, CCNR = textEdit("CCNR"), "Certificat constator  Nr.");
+    addPair(hf, CCNR = textEdit("CCNR"), "Certificat constatator  Nr.");
     addPair(hf, CCDATA = dateEdit("CCDATA", true), "din data");
     addPair(hf, CCLOC = textEdit("CCLOC"), "Localitatea");
 

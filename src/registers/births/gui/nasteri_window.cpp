@@ -45,13 +45,15 @@ QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd
 // ---------------------------------------------------------------- search dialog
 
 TSelNasF::TSelNasF(QWidget* parent) : SearchDialog(parent, "TSelNasF", QStringLiteral("Cautare Act de Nastere")) {
+    // The act's number and year head the form; Enter in the mother's first name,
+    // the last of the names, searches.
+    NrAct = criterion("NrAct", "ACTUL N&r.", 4, true);
+    AnulAct = criterion("AnulAct", "din &anul", 4, true);
     CNume = criterion("CNume", "&Numele copilului", 32, false);
     Edit2 = criterion("Edit2", "&Prenumele copilului", 32, false);
     Edit3 = criterion("Edit3", "Prenume &tata", 32, false);
     Edit4 = criterion("Edit4", "Prenume &mama", 32, false);
-    AnulAct = criterion("AnulAct", "din &anul", 4, true);
-    NrAct = criterion("NrAct", "ACTUL Nr.", 4, true);
-    finish(NrAct, true);
+    finish(Edit4, true);
 }
 
 BirthSearchCriteria TSelNasF::criteria() const {
@@ -248,7 +250,7 @@ void TFNasteri::showAct(const std::optional<ActRecord>& act) {
                                 DetailLine("Nascut la:", a.text(BirthRegister().partsDates.front())),
                                 DetailLine("Localitatea:", t("CLOC") + " " + t("CJUD") + " " + t("CTARA")),
                                 DetailLine("Cetatenie:", t("CCETAT") + " / " + t("CNATION")), DetailLine("Mentiuni:", t("CMENTIUNE")),
-                                DetailLine("Certificat constatator Nr.", t("CCNR") + " / " + dmy(a.date("CCDATA")) + " " + t("CCLOC"))}
+                                DetailLine("Certificat constator Nr.", t("CCNR") + " / " + dmy(a.date("CCDATA")) + " " + t("CCLOC"))}
                         .join(QStringLiteral("<br>")));
     auto parent = [&](QChar p) {
         auto f = [&](const char* name) { return a.text(QString(p) + QLatin1String(name)); };

@@ -1,5 +1,7 @@
 #include "registers/common/gui/act_editor.h"
 
+#include "registers/common/gui/window_parts.h"
+
 #include "controls/cnp_edit.h"
 #include "controls/date_edit.h"
 #include "core/gui/widgets_helpers.h"
@@ -20,6 +22,7 @@ namespace orvelin::registers {
 
 ActEditor::ActEditor(const RegisterDescription& description, const RegisterRules& rules, QWidget* parent)
     : QDialog(parent), d_(description), rules_(rules) {
+    NameCombosByTheirLabels();
     Titlu = MakeDialogHeader(this, QString(), 1.3);
     MemoBut = MakeButton(this, "MemoBut", "&Memoreaza");
     CancelBut = MakeButton(this, "CancelBut", "&Renunt");
@@ -64,10 +67,24 @@ const FieldBinding* ActEditor::binding(const QString& field) const {
     throw std::logic_error("no binding for field " + field.toStdString());
 }
 
+namespace {
+
+// Wide enough to show a value of `chars` characters whole ("SATU MARE", a whole
+// personal code), and never narrower than the layout gives it.
+void showWhole(QWidget* w, int chars) {
+    w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('N'))) + 16);
+}
+
+// The characters a text field shows whole: its width, up to a long place name.
+constexpr int kShownChars = 11;
+
+}  // namespace
+
 QLineEdit* ActEditor::textEdit(const QString& field) {
     auto* e = new QLineEdit(this);
     e->setObjectName(field);
     SetUpperCase(e, binding(field)->width);
+    showWhole(e, std::min(binding(field)->width, kShownChars));
     controls_[field] = e;
     return e;
 }
@@ -135,17 +152,19 @@ TCNPEdit* ActEditor::codeEdit(const QString& field) {
     auto* e = new TCNPEdit(this);
     e->setObjectName(field);
     e->setMaxLength(std::min(13, binding(field)->width));
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("8888888888888")) + 16);
     controls_[field] = e;
     return e;
 }
 
 QComboBox* ActEditor::comboBox(const QString& field, const QStringList& items, bool editable) {
-    auto* c = new QComboBox(this);
+    auto* c = new LabelledComboBox(this);
     c->setObjectName(field);
     c->setEditable(editable);
     c->addItems(items);
     const FieldBinding* b = binding(field);
     if (editable && b->kind == FieldKind::Text) SetUpperCase(c->lineEdit(), b->width);
+    showWhole(c, b->kind == FieldKind::Text ? std::min(b->width, kShownChars) : kShownChars);
     controls_[field] = c;
     return c;
 }

@@ -20,8 +20,9 @@ public:
     // The band of a column, "" for none.
     QString band(int logicalIndex) const;
 
-protected:
     QSize sizeHint() const override;
+
+protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:

@@ -68,6 +68,7 @@ QGroupBox* listBox(QWidget* parent, const QString& title, QWidget* list, std::in
 
 RegisterWindow::RegisterWindow(const RegisterDescription& description, ActWriter writer, QWidget* parent)
     : QDialog(parent), d_(description), writer_(std::move(writer)), set_(description.current) {
+    NameCombosByTheirLabels();
     model_ = new ActListModel(d_, this);
     SMDBGrid1 = new QTableView(this);
     SMDBGrid1->setObjectName(QStringLiteral("SMDBGrid1"));

@@ -63,6 +63,8 @@ public:
     QString ScanPath;
 
     ActListModel* model() const { return model_; }
+    // The register's act editor.
+    ActEditor* actEditor() const { return editor_; }
     const TableSet& shownSet() const { return set_; }
     const Filter& filter() const { return filter_; }
 

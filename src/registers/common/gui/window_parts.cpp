@@ -5,6 +5,9 @@
 #include "core/ui_seam.h"
 #include "documents/rtf_replace.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +19,38 @@
 #include <algorithm>
 
 namespace orvelin::registers {
+
+namespace {
+
+// A combo box as a screen reader meets it: its label's name, its current text as
+// its value; its line edit stays its child.
+class NamedComboBox : public QAccessibleWidget {
+public:
+    explicit NamedComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override {
+        const auto* combo = static_cast<const QComboBox*>(object());
+        if (t == QAccessible::Name) return combo->accessibleName();
+        if (t == QAccessible::Value) return combo->currentText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* namedComboFactory(const QString& className, QObject* object) {
+    // Asked with the object's own class first, before the platform's factory is
+    // asked with "QComboBox".
+    if (className != QLatin1String(LabelledComboBox::staticMetaObject.className())) return nullptr;
+    return new NamedComboBox(static_cast<QComboBox*>(object));
+}
+
+}  // namespace
+
+void NameCombosByTheirLabels() {
+    static const bool installed = [] {
+        QAccessible::installFactory(namedComboFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 bool ShowPaper(const Paper& paper) {
     if (!paper.ok()) {

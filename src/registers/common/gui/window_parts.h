@@ -5,6 +5,7 @@
 
 #include "registers/common/papers.h"
 
+#include <QComboBox>
 #include <QPointer>
 #include <QString>
 
@@ -50,6 +51,19 @@ public:
 private:
     QPointer<QWidget> control_;
 };
+
+// A combo box of the act editors: a screen reader announces it by its label's name
+// (BindLabel), as every other input, and its current text as its value. The
+// platform's own accessible combo box gives its current value as its name on Linux
+// ("ROMÂNA", "MASCULIN").
+class LabelledComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+};
+
+// Makes LabelledComboBox announced as it says; once for the program.
+void NameCombosByTheirLabels();
 
 // A named button that Enter never presses by itself; `hint` may be null.
 QPushButton* CommandButton(QWidget* parent, const char* name, const char* caption, const char* hint);

@@ -137,10 +137,6 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), DeathRules(
         FillMotherSurname(r);
         MemoryEdit13->setText(r.text("MNUME"));
     });
-    // Room for a name, and for the whole personal code.
-    const int letter = fontMetrics().horizontalAdvance(QLatin1Char('M'));
-    for (QComboBox* c : findChildren<QComboBox*>()) c->setMinimumWidth(letter * 10);
-    CNPD->setMinimumWidth(letter * 11);
     UpdateScanButtons();
 }
 
