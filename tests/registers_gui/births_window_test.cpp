@@ -219,46 +219,6 @@ TEST_F(BirthWindowTest, ModifyLoadsTheActAsStoredAndStaysOnIt) {
     EXPECT_TRUE(ui_.problems.empty());
 }
 
-TEST_F(BirthWindowTest, DeleteAsksFirstThenStandsOnTheActBefore) {
-    const auto crts = seed({{1, QDate(thisYear(), 1, 5)}, {2, QDate(thisYear(), 1, 6)}, {3, QDate(thisYear(), 1, 7)}});
-    CertificateStore(BirthRegister().current).add(crts[1], "N", 12, QDate(thisYear(), 2, 1));
-    OpenScanRegister(BirthRegister().scanWord);  // as the window's opening does
-    TFNasteri w;
-    w.OpenTables();
-    ASSERT_TRUE(w.selectCrt(crts[1]));
-    EXPECT_EQ(w.SMDBGrid3->rowCount(), 1);
-
-    ui_.mesajAnswers = {mrNo};
-    w.DelActBClick();
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].title, QStringLiteral("Stergere act de nastere"));
-    EXPECT_EQ(ui_.messages[0].text, QStringLiteral("Sterg Actul de Nastere nr.2?"));
-    EXPECT_EQ(count("Nastere"), 3);
-
-    ui_.mesajAnswers = {mrYes};
-    w.DelActBClick();
-    EXPECT_EQ(count("Nastere"), 2);
-    EXPECT_EQ(count("CNastere"), 0);
-    EXPECT_EQ(w.currentCrt(), crts[0]);
-    EXPECT_EQ(w.model()->rowCount(), 2);
-
-    // The first act goes: the list stands on the next first one; the last one
-    // goes: nothing is selected and the act commands are off.
-    for (qint64 expected : {crts[2], qint64(-1)}) {
-        ui_.mesajAnswers = {mrYes};
-        w.DelActBClick();
-        if (expected > 0) {
-            EXPECT_EQ(w.currentCrt(), expected);
-        }
-    }
-    EXPECT_FALSE(w.currentCrt());
-    EXPECT_FALSE(w.EditActB->isEnabled());
-    EXPECT_FALSE(w.DelActB->isEnabled());
-    EXPECT_FALSE(w.BStatB->isEnabled());
-    EXPECT_EQ(w.TotalL->text(), QStringLiteral("Total inregistrari: 0"));
-    CloseScanRegister();
-}
-
 TEST_F(BirthWindowTest, DomicileViewShowsTheActsDomicileOrAsksForAnAct) {
     TFNasteri w;
     w.OpenTables();
@@ -300,53 +260,6 @@ TEST_F(BirthWindowTest, TheScanButtonFollowsTheSelectedAct) {
     ASSERT_EQ(ui_.opened.size(), 1);
     EXPECT_EQ(ui_.opened[0], w.ScanPath);
     ASSERT_TRUE(w.selectCrt(crts[1]));
-    EXPECT_TRUE(w.NastereArh->isHidden());
-    CloseScanRegister();
-}
-
-TEST_F(BirthWindowTest, TheScanChosenInTheEditorIsStoredWithTheActAndRemovedOnlyBySaving) {
-    OpenScanRegister(BirthRegister().scanWord);
-    const QString file = QString::fromStdString((tmp_.path() / "act.pdf").string());
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF");
-    }
-    TFNasteri w;
-    w.OpenTables();
-    bool addEnabledAtStart = false;
-    whenEditorOpens(w, [&](TAddNastere& e) {
-        addEnabledAtStart = e.AddScanB->isEnabled() && !e.ArataScanB->isEnabled() && !e.DelScanB->isEnabled();
-        typeLiveBirth(e, QStringLiteral("SCANESCU"), QDate(thisYear(), 1, 3));
-        ui_.pickerAnswers.push_back(file);
-        e.AddScanB->click();
-        EXPECT_EQ(e.ScanFile, file);
-        EXPECT_TRUE(e.ArataScanB->isEnabled());
-        EXPECT_FALSE(e.AddScanB->isEnabled());
-        e.MemoButClick();
-    });
-    w.AddActBClick();
-    EXPECT_TRUE(addEnabledAtStart);
-    ASSERT_TRUE(w.currentCrt());
-    const QString stored = FindScan(QString::number(*w.currentCrt()));
-    EXPECT_FALSE(stored.isEmpty());
-    EXPECT_FALSE(w.NastereArh->isHidden());
-
-    // "Sterge" in the editor, then "Renunt": the scan stays.
-    auto removeScan = [&](bool save) {
-        whenEditorOpens(w, [&, save](TAddNastere& e) {
-            EXPECT_EQ(e.ScanFile, stored);
-            ui_.mesajAnswers.push_back(mrYes);
-            e.DelScanB->click();
-            EXPECT_TRUE(e.ScanFile.isEmpty());
-            if (save) e.MemoButClick();
-        });
-        w.EditActBClick();
-    };
-    removeScan(false);
-    EXPECT_EQ(FindScan(QString::number(*w.currentCrt())), stored);
-    removeScan(true);
-    EXPECT_TRUE(FindScan(QString::number(*w.currentCrt())).isEmpty());
     EXPECT_TRUE(w.NastereArh->isHidden());
     CloseScanRegister();
 }

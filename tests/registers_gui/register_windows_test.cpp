@@ -18,6 +18,7 @@
 
 #include "controls/date_edit.h"
 #include "core/gui/scripted_ui.h"
+#include "core/scans.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/workspace.h"
@@ -61,6 +62,9 @@ struct Register {
     std::function<std::unique_ptr<RegisterWindow>()> open;
     QString surname;      // a text field the clerk corrects
     QString issueDigits;  // the certificate form's boxes of the issue date
+    // The confirmation before act number 2 is deleted, and what is told over the
+    // delete command when there is no act.
+    QString deleteTitle, deleteText, nothingToDelete;
 };
 
 std::vector<Register> registersOfTheOffice() {
@@ -72,7 +76,7 @@ std::vector<Register> registersOfTheOffice() {
              w->OpenTables();
              return std::unique_ptr<RegisterWindow>(std::move(w));
          },
-         "CNUME", "DCN"},
+         "CNUME", "DCN", "Stergere act de nastere", "Sterg Actul de Nastere nr.2?", ""},
         {"casatorii", marriages::MarriageRegister(), [] { return marriages::MarriageWriter(); },
          [](qint64 n, const QDate& d) { return registers_test::MarriageAct(1, n, d); }, {"MCNP", "FCNP"},
          [] {
@@ -80,7 +84,7 @@ std::vector<Register> registersOfTheOffice() {
              w->OpenTables();
              return std::unique_ptr<RegisterWindow>(std::move(w));
          },
-         "MNUME", "CND"},
+         "MNUME", "CND", "Stergere Act", "Stergeti actul selectat?", ""},
         {"decese", deaths::DeathRegister(), [] { return deaths::DeathWriter(); },
          [](qint64 n, const QDate& d) { return registers_test::DeathAct(1, n, d); }, {"CNP"},
          [] {
@@ -88,7 +92,7 @@ std::vector<Register> registersOfTheOffice() {
              w->OpenTables();
              return std::unique_ptr<RegisterWindow>(std::move(w));
          },
-         "NUME", "DD"},
+         "NUME", "DD", "Stergere Act Deces", "Stergeti Actul nr.2?", "Nu aveti ce sterge!"},
     };
 }
 
@@ -163,6 +167,128 @@ TEST_F(RegisterWindowsTest, ADateKnownInPartIsShownAndKeptByASaveThatDoesNotTouc
             stored = ActStore(r.description, r.description.current).find(crt);
             EXPECT_EQ(stored->date(parts), QDate(1950, 3, 2));
         }
+    }
+}
+
+// Deleting an act asks first; Da takes it with its certificates, mentions and
+// bulletins, and the list stands on the act before it (on the next first one when
+// it was the first); an emptied register leaves nothing to act on.
+TEST_F(RegisterWindowsTest, DeletingAnActAsksFirstTakesWhatHangsOnItAndStandsOnTheActBefore) {
+    for (const Register& r : registersOfTheOffice()) {
+        SCOPED_TRACE(r.name);
+        const RegisterDescription& d = r.description;
+        std::vector<qint64> crts;
+        for (qint64 n : {1, 2, 3}) crts.push_back(seed(r, r.act(n, QDate(thisYear(), 1, int(4 + n)))));
+        CertificateStore(d.current).add(crts[1], "X", 12, QDate(thisYear(), 2, 1));
+        MentionStore(d.current, d.mentionPieces).add(crts[1], QDate(thisYear(), 2, 2), "DIVORTAT");
+        for (const QString& bulletin : d.bulletinTables)
+            db().exec(QStringLiteral("INSERT INTO %1 (IDEXT, CRT) VALUES (1, ?1)").arg(bulletin).toStdString(),
+                      {std::int64_t(crts[1])});
+        OpenScanRegister(d.scanWord);  // as the window's opening does
+        auto w = r.open();
+        ASSERT_TRUE(w->selectCrt(crts[1]));
+        EXPECT_TRUE(w->DelCertB->isEnabled());
+        EXPECT_TRUE(w->EditMentB->isEnabled());
+
+        ui_.messages.clear();
+        ui_.mesajAnswers = {mrNo};
+        w->DelActBClick();
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_EQ(ui_.messages[0].title, r.deleteTitle);
+        EXPECT_EQ(ui_.messages[0].text, r.deleteText);
+        EXPECT_EQ(count(d.current.acts), 3);
+
+        ui_.mesajAnswers = {mrYes};
+        w->DelActBClick();
+        EXPECT_EQ(count(d.current.acts), 2);
+        QStringList hanging{d.current.certificates, d.current.mentions};
+        hanging << d.bulletinTables;
+        for (const QString& t : hanging) EXPECT_EQ(count(t), 0) << t.toStdString();
+        EXPECT_EQ(w->currentCrt(), crts[0]);
+        EXPECT_FALSE(w->DelCertB->isEnabled());
+
+        ui_.mesajAnswers = {mrYes};
+        w->DelActBClick();
+        EXPECT_EQ(w->currentCrt(), crts[2]);  // the first act went: the next is first
+        ui_.mesajAnswers = {mrYes};
+        w->DelActBClick();
+        EXPECT_FALSE(w->currentCrt());
+        for (QPushButton* b : {w->EditActB, w->DelActB, w->BStatB, w->AddMentB, w->AddCertB, w->EditMentB, w->DelCertB})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_TRUE(w->AddActB->isEnabled());
+        EXPECT_TRUE(w->ScanB->isHidden());
+        EXPECT_EQ(w->TotalL->text(), QStringLiteral("Total inregistrari: 0"));
+        ui_.problems.clear();
+        w->DelActBClick();
+        if (r.nothingToDelete.isEmpty()) {
+            EXPECT_TRUE(ui_.problems.empty());
+        } else {
+            ASSERT_EQ(ui_.problems.size(), 1u);
+            EXPECT_EQ(ui_.problems[0].text, r.nothingToDelete);
+            EXPECT_EQ(ui_.problems[0].control, w->DelActB);
+        }
+        CloseScanRegister();
+    }
+}
+
+// The scan chosen in the editor goes in with the act and shows in the window;
+// removing it in the editor takes it away only when the act is saved.
+TEST_F(RegisterWindowsTest, TheScanChosenInTheEditorGoesWithTheActAndGoesOnlyBySaving) {
+    const QString file = QString::fromStdString((tmp_.path() / "act.jpg").string());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("JPEG");
+    }
+    for (const Register& r : registersOfTheOffice()) {
+        SCOPED_TRACE(r.name);
+        OpenScanRegister(r.description.scanWord);
+        auto w = r.open();
+        bool emptyAtFirst = false, chosen = false;
+        ui_.onDialog = [&](QDialog* d) {
+            if (d != w->actEditor()) return int(QDialog::Rejected);
+            ActEditor& e = *w->actEditor();
+            emptyAtFirst = e.AddScanB->isEnabled() && !e.ArataScanB->isEnabled() && !e.DelScanB->isEnabled();
+            e.load(r.act(7, QDate(thisYear(), 1, 9)));
+            ui_.pickerAnswers = {file};
+            e.AddScanB->click();
+            chosen = e.ScanFile == file && e.ArataScanB->isEnabled() && e.DelScanB->isEnabled() && !e.AddScanB->isEnabled();
+            e.MemoButClick();
+            return d->result();
+        };
+        w->AddActBClick();
+        EXPECT_TRUE(ui_.problems.empty()) << (ui_.problems.empty() ? "" : ui_.problems[0].text.toStdString());
+        EXPECT_TRUE(emptyAtFirst);
+        EXPECT_TRUE(chosen);
+        ASSERT_TRUE(w->currentCrt());
+        const QString stored = FindScan(QString::number(*w->currentCrt()));
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_EQ(w->ScanPath, stored);
+        EXPECT_FALSE(w->ScanB->isHidden());
+        ui_.opened.clear();
+        w->ScanB->click();
+        EXPECT_EQ(ui_.opened, QStringList{stored});
+
+        // "Sterge" in the editor, then "&Renunt": the scan stays; then saved: it goes.
+        for (bool save : {false, true}) {
+            ui_.onDialog = [&, save](QDialog* d) {
+                if (d != w->actEditor()) return int(QDialog::Rejected);
+                ActEditor& e = *w->actEditor();
+                EXPECT_EQ(e.ScanFile, stored);
+                ui_.mesajAnswers = {mrYes};
+                e.DelScanB->click();
+                EXPECT_TRUE(e.ScanFile.isEmpty());
+                if (save) e.MemoButClick();
+                else e.CancelBut->click();
+                return d->result();
+            };
+            w->EditActBClick();
+            EXPECT_EQ(ui_.messages.back().title, QStringLiteral("Stergere Act scanat"));
+            EXPECT_EQ(FindScan(QString::number(*w->currentCrt())).isEmpty(), save);
+        }
+        EXPECT_TRUE(w->ScanPath.isEmpty());
+        EXPECT_TRUE(w->ScanB->isHidden());
+        CloseScanRegister();
     }
 }
 
