@@ -32,8 +32,8 @@ struct GridColumn {
     bool yearOnly = false;
 };
 
-// A command of the register window: the control's name, its caption and its hint
-// (empty for none).
+// A command of the register window: the control's name, its caption (with the
+// letter Alt reaches it by) and its hint (empty for none).
 struct Command {
     QString name;
     QString caption;

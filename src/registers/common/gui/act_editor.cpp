@@ -78,6 +78,9 @@ void showWhole(QWidget* w, int chars) {
 // The characters a text field shows whole: its width, up to a long place name.
 constexpr int kShownChars = 11;
 
+// A whole date, dd.MM.yyyy.
+void showDate(QWidget* w) { w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16); }
+
 }  // namespace
 
 QLineEdit* ActEditor::textEdit(const QString& field) {
@@ -94,6 +97,7 @@ QLineEdit* ActEditor::numberEdit(const QString& field) {
     e->setObjectName(field);
     SetNumericStyle(e);
     e->setMaxLength(binding(field)->width);
+    showWhole(e, std::min(binding(field)->width, 6));
     controls_[field] = e;
     return e;
 }
@@ -102,6 +106,7 @@ TDateEdit* ActEditor::dateEdit(const QString& field, bool optional) {
     auto* e = new TDateEdit(this);
     e->setObjectName(field);
     e->setAcceptGol(optional);
+    showDate(e);
     if (!field.isEmpty()) controls_[field] = e;
     dates_.push_back(e);
     return e;
@@ -114,6 +119,7 @@ TDateEdit* ActEditor::partsDateEdit(const PartsDate& parts) {
     auto* edit = new TDateEdit(holder);
     edit->setObjectName(parts.year);
     edit->setAcceptGol(true);
+    showDate(edit);
     auto* note = new QLabel(holder);
     note->setObjectName(parts.year + QStringLiteral("Nota"));
     note->setVisible(false);
