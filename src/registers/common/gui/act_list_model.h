@@ -1,7 +1,8 @@
 // The act grid's model: it reads the grid's columns a page at a time, only for the
 // rows the grid asks for. The whole register is paged by position in the acts'
 // index, its length taken from the index, so opening it reads the last page only;
-// a search's few matches are listed by CRT once and paged through that list.
+// a page next to one read is read on from that page's edge act; a search's few
+// matches are listed by CRT once and paged through that list.
 #pragma once
 
 #include "registers/common/register_description.h"
@@ -43,6 +44,9 @@ public:
 
 private:
     const std::vector<GridRow>& page(int pageNo) const;
+    // A page of the whole register next to a page read (the clerk moving or
+    // scrolling on): read on from that page's edge act, not by its position.
+    std::optional<std::vector<GridRow>> nextToAPageRead(int pageNo, int rows) const;
 
     const RegisterDescription& d_;
     std::optional<ActStore> store_;
