@@ -11,6 +11,18 @@ extern char** environ;
 
 namespace orvelin::bench {
 
+void ReadOptions(int argc, char** argv, const OptionTakers& takes, const std::function<void(char* argument)>& other) {
+    for (int i = 1; i < argc; ++i) {
+        const auto take = takes.find(argv[i]);
+        if (take == takes.end()) {
+            other(argv[i]);
+            continue;
+        }
+        if (i + 1 >= argc) throw std::runtime_error(take->first + " needs a value");
+        take->second(argv[++i]);
+    }
+}
+
 double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 long PeakResidentKb() {

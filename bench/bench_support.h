@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ namespace orvelin::bench {
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point t0);
+
+// The "--name value" options of a benchmark program: each name in `takes` is given
+// its value (a name without one throws); every other argument goes to `other`.
+using OptionTakers = std::map<std::string, std::function<void(const std::string& value)>>;
+void ReadOptions(int argc, char** argv, const OptionTakers& takes, const std::function<void(char* argument)>& other);
 
 // The high-water mark of this process's resident memory, in kB.
 long PeakResidentKb();

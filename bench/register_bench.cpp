@@ -933,18 +933,14 @@ int main(int argc, char** argv) {
             return childAppend(argv[2], std::stoll(argv[3]));
 
         std::vector<char*> rest = {argv[0]};
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
-                return argv[++i];
-            };
-            if (a == "--data") g.dataRoot = value();
-            else if (a == "--acts") g.acts = std::stoul(value());
-            else if (a == "--table") g.tableFile = value();
-            else if (a == "--skip-peak") g.skipPeak = true;
-            else rest.push_back(argv[i]);
-        }
+        orvelin::bench::ReadOptions(argc, argv,
+                                    {{"--data", [](const std::string& v) { g.dataRoot = v; }},
+                                     {"--acts", [](const std::string& v) { g.acts = std::stoul(v); }},
+                                     {"--table", [](const std::string& v) { g.tableFile = v; }}},
+                                    [&rest](char* a) {
+                                        if (std::string(a) == "--skip-peak") g.skipPeak = true;
+                                        else rest.push_back(a);
+                                    });
         if (g.acts == 0) throw std::runtime_error("--acts must be positive");
         g.dataRoot = fs::absolute(g.dataRoot);
 

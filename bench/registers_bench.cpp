@@ -744,18 +744,12 @@ std::string printTable(const MedianCollector& c) {
 int main(int argc, char** argv) {
     try {
         std::vector<char*> rest = {argv[0]};
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
-                return argv[++i];
-            };
-            if (a == "--data") g.dataRoot = value();
-            else if (a == "--marriages") g.marriages = std::stoul(value());
-            else if (a == "--deaths") g.deaths = std::stoul(value());
-            else if (a == "--table") g.tableFile = value();
-            else rest.push_back(argv[i]);
-        }
+        bench::ReadOptions(argc, argv,
+                           {{"--data", [](const std::string& v) { g.dataRoot = v; }},
+                            {"--marriages", [](const std::string& v) { g.marriages = std::stoul(v); }},
+                            {"--deaths", [](const std::string& v) { g.deaths = std::stoul(v); }},
+                            {"--table", [](const std::string& v) { g.tableFile = v; }}},
+                           [&rest](char* a) { rest.push_back(a); });
         if (g.marriages == 0 || g.deaths == 0) throw std::runtime_error("the registers need acts");
         g.dataRoot = fs::absolute(g.dataRoot);
 

@@ -566,18 +566,12 @@ std::string printTable(std::map<std::string, double> mine, std::map<std::string,
 int main(int argc, char** argv) {
     try {
         std::string side;
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
-                return argv[++i];
-            };
-            if (a == "--data") g.dataRoot = value();
-            else if (a == "--acts") g.acts = std::stoul(value());
-            else if (a == "--table") g.tableFile = value();
-            else if (a == "--side") side = value();
-            else throw std::runtime_error("unknown option " + a);
-        }
+        orvelin::bench::ReadOptions(argc, argv,
+                                    {{"--data", [](const std::string& v) { g.dataRoot = v; }},
+                                     {"--acts", [](const std::string& v) { g.acts = std::stoul(v); }},
+                                     {"--table", [](const std::string& v) { g.tableFile = v; }},
+                                     {"--side", [&side](const std::string& v) { side = v; }}},
+                                    [](char* a) { throw std::runtime_error("unknown option " + std::string(a)); });
         if (g.acts == 0) throw std::runtime_error("--acts must be positive");
         g.dataRoot = fs::absolute(g.dataRoot);
         if (side == "orvelin") {

@@ -18,9 +18,13 @@
 #include "registers/marriages/gui/casatorie_window.h"
 #include "registers/deaths/gui/add_deces.h"
 #include "registers/deaths/gui/decese_window.h"
+#include "transcriptions/gui/rectificari_window.h"
+#include "transcriptions/gui/transcr_add.h"
+#include "transcriptions/gui/transcrieri_window.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPalette>
 #include <QStandardPaths>
@@ -31,6 +35,10 @@
 namespace {
 
 using namespace orvelin;
+
+// Where the start-up got to, for IT staff and the package's test:
+// QT_LOGGING_RULES="orvelin.startup.info=true" orvelin
+Q_LOGGING_CATEGORY(lcStartup, "orvelin.startup", QtWarningMsg)
 
 // An error that no window caught is reported to the clerk, and the program goes on.
 class Application : public QApplication {
@@ -54,8 +62,14 @@ public:
 int main(int argc, char** argv) {
     Application app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ro.tarvenic.Orvelin"));
 
-    SingleInstance instance(QCoreApplication::applicationDirPath());
+    // The program's folder (beside the executable, or the user's data folder for an
+    // installed copy) is also what one running copy is counted by.
+    const QString appDir =
+        ChooseAppDir(QCoreApplication::applicationDirPath(),
+                     QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    SingleInstance instance(appDir);
     if (!instance.Acquire()) {
         instance.AskRunningCopyToShow();
         return 0;
@@ -88,6 +102,9 @@ int main(int argc, char** argv) {
     fCasatorii.setListare(&listare);
     registers::deaths::TDeceseF fDecese;
     fDecese.setListare(&listare);
+    transcriptions::TSelectRef selectRef;
+    transcriptions::TTranscrF transcrF(&selectRef);
+    transcriptions::TRectificari rectificari(&selectRef);
     // The listing font of the administration window reaches the print window when
     // the settings are loaded and whenever the administrator picks another.
     form4.onPrintFont = [&listare](const QFont& font) { listare.ApplyListFont(font); };
@@ -105,6 +122,8 @@ int main(int argc, char** argv) {
     form3.setCommand(MenuCommand::Nasteri, [&fNasteri] { fNasteri.NasteriShow(); });
     form3.setCommand(MenuCommand::Casatorii, [&fCasatorii] { fCasatorii.CasatorieShow(); });
     form3.setCommand(MenuCommand::Decese, [&fDecese] { fDecese.DeceseShow(); });
+    form3.setCommand(MenuCommand::Transcrieri, [&transcrF] { transcrF.TranscrieriShow(); });
+    form3.setCommand(MenuCommand::Rectificari, [&rectificari] { rectificari.RectificariShow(); });
     form3.setCommand(MenuCommand::Salvare, [&form21] { ui().execDialog(&form21); });
     form3.setCommand(MenuCommand::Opisuri,
                      [&] { FormulareClick(formulareF, form4.settings.values.consiliul); });
@@ -120,9 +139,6 @@ int main(int argc, char** argv) {
         sequence.showStatus = [&form1](const QString& text) { form1.setStatus(text); };
         sequence.showProgress = [&form1](int position) { form1.setProgress(position); };
         sequence.loadSettings = [&form4] { form4.LoadSettings(); };
-        const QString appDir =
-            ChooseAppDir(QCoreApplication::applicationDirPath(),
-                         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
         try {
             if (!sequence.Run(appDir, TodayDayNumber())) {
                 QCoreApplication::exit(1);
@@ -143,6 +159,8 @@ int main(int argc, char** argv) {
         form1.hide();
         form3.show();
         form3.activateWindow();
+        qCInfo(lcStartup).noquote() << QStringLiteral("sign-in bar shown; program folder %1; data folder %2")
+                                           .arg(workspace().appDir, workspace().dataDir);
     };
     form1.show();
 

@@ -9,8 +9,9 @@ namespace orvelin {
 // INDEX/CRT = 1 + the largest CRT of Nastere, NastereOld, Casatorie, Decese and
 // Rectificari; IDMENT = 1 + the largest IDMENT of MentN, MentNOld, MentC and MentD;
 // TRID = 1 + the largest TRID of Transcrieri; CODARH = 1 + the largest CODARH of
-// Arhiva. An empty or missing table counts as 0; the tables are found whatever the
-// letter case of their file names.
+// Arhiva; RECTIFCRT = 1 + the largest CRT of Rectificari; NRR = 1 + the largest
+// NRR of RectifDet. An empty or missing table counts as 0; the tables are found
+// whatever the letter case of their file names.
 //
 // A counter is only ever raised, never lowered: one already ahead of the tables
 // (acts being added on another workstation) stays where it is. A table that exists

@@ -38,7 +38,10 @@ bool FolderIsWritable(const QString& folder) {
 }
 
 QString ChooseAppDir(const QString& executableDir, const QString& userDataDir) {
-    if (FolderIsWritable(executableDir)) return QDir::cleanPath(executableDir);
+    // An installed copy never makes folders beside its executable, even when it
+    // could (run by root, /usr/bin is writable).
+    if (InstalledShareDir(executableDir).isEmpty() && FolderIsWritable(executableDir))
+        return QDir::cleanPath(executableDir);
     QDir().mkpath(userDataDir);
     return QDir::cleanPath(userDataDir);
 }

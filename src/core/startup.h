@@ -36,8 +36,9 @@ bool FolderIsWritable(const QString& folder);
 // The folder as written, without a trailing separator (a bare root stays).
 QString WithoutTrailingSeparator(QString folder);
 
-// The program's folder: the executable's own folder, or, for an installed copy
-// whose folder the clerk cannot write to, the user's data folder.
+// The program's folder: the executable's own folder, or the user's data folder
+// (made when missing) for an installed copy (InstalledShareDir) and for a copy
+// whose folder the clerk cannot write to.
 QString ChooseAppDir(const QString& executableDir, const QString& userDataDir);
 
 // ---------------------------------------------------------------- data folder

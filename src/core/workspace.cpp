@@ -13,6 +13,17 @@ Workspace& workspace() {
     return w;
 }
 
+QString InstalledShareDir(const QString& executableDir) {
+    if (executableDir.isEmpty()) return QString();
+    const QString share = QDir::cleanPath(executableDir + QStringLiteral("/../share/orvelin"));
+    return QFileInfo(share + QStringLiteral("/Anexe")).isDir() ? share : QString();
+}
+
+QString ProgramFilesDir(const QString& executableDir) {
+    const QString share = InstalledShareDir(executableDir);
+    return share.isEmpty() ? QDir::cleanPath(executableDir) : share;
+}
+
 void setupWorkspace(const QString& appDir) {
     Workspace& w = workspace();
     w.appDir = QDir::cleanPath(appDir);

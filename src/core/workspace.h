@@ -23,6 +23,16 @@ struct Workspace {
 // The process-wide workspace. Tests set it up with a temporary folder.
 Workspace& workspace();
 
+// An installed copy is known by where it stands: its own files (the folder "Anexe")
+// are in ../share/orvelin beside the folder of its executable (/usr/bin/orvelin,
+// /usr/share/orvelin/Anexe). That folder, or "" for a copy that runs from its own
+// folder with "Anexe" beside it.
+QString InstalledShareDir(const QString& executableDir);
+
+// The folder holding the program's own files, "Anexe" among them: the installed
+// copy's share folder, otherwise the executable's folder.
+QString ProgramFilesDir(const QString& executableDir);
+
 // Sets every folder from `appDir` (local mode, dataDir = appDir/Date) and creates
 // the missing ones. Folders already there are taken whatever the letter case of
 // their names (DATE is the data folder).

@@ -7,6 +7,7 @@
 #include "dbase/disk_index.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
+#include "dbase/restore_swap.h"
 #include "dbase/romanian.h"
 
 #include <sqlite3.h>
@@ -676,14 +677,24 @@ bool validTableName(const std::string& name) {
     return true;
 }
 
-// dbf_live_count(name): the live records of a table, from its trusted disk index
-// when it has one, else counted by reading it. COUNT(*) knows nothing of the index
-// and reads every record; this asks the index for the one number it keeps.
-void liveCountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// Answers a function about a whole table (named by its first argument) under the
+// table's shared lock, with its disk index checked first: `answer(table, usable)`
+// gives the value, `usable` saying whether the index may be asked.
+template <class Answer>
+void aboutTable(sqlite3_context* ctx, sqlite3_value** argv, Answer&& answer) {
     auto* state = static_cast<Database::ModuleState*>(sqlite3_user_data(ctx));
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const std::string name = text ? text : "";
-    const auto it = state->byName.find(upperAscii(name));
+    auto it = state->byName.find(upperAscii(name));
+    if (it == state->byName.end() && validTableName(name)) {
+        // Presented but not yet used by this connection: preparing a statement on
+        // the table connects it (only a checked name reaches the text).
+        sqlite3_stmt* st = nullptr;
+        const std::string probe = "SELECT 1 FROM main.\"" + name + "\"";
+        sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), probe.c_str(), -1, &st, nullptr);
+        sqlite3_finalize(st);
+        it = state->byName.find(upperAscii(name));
+    }
     if (it == state->byName.end()) {
         sqlite3_result_error(ctx, ("Tabela " + name + " nu exista.").c_str(), -1);
         return;
@@ -701,9 +712,12 @@ void liveCountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
             sqlite3_result_error(ctx, changed.c_str(), -1);
             return;
         }
-        const uint64_t n = ready == DiskIndex::Ready::Yes ? t->disk->liveCount() : countLiveRecords(*t->file);
+        const Value v = answer(*t, ready == DiskIndex::Ready::Yes);
         t->file->unlockShared();
-        sqlite3_result_int64(ctx, sqlite3_int64(n));
+        locked = false;
+        if (const auto* i = std::get_if<std::int64_t>(&v)) sqlite3_result_int64(ctx, *i);
+        else if (const auto* r = std::get_if<double>(&v)) sqlite3_result_double(ctx, *r);
+        else sqlite3_result_null(ctx);
     } catch (const std::exception& e) {
         if (locked) {
             try {
@@ -713,6 +727,33 @@ void liveCountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         }
         sqlite3_result_error(ctx, e.what(), -1);
     }
+}
+
+// dbf_live_count(name): the live records of a table, from its trusted disk index
+// when it has one, else counted by reading it. COUNT(*) knows nothing of the index
+// and reads every record; this asks the index for the one number it keeps.
+void liveCountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    aboutTable(ctx, argv, [](Table& t, bool usable) -> Value {
+        return std::int64_t(usable ? t.disk->liveCount() : countLiveRecords(*t.file));
+    });
+}
+
+// dbf_max(name, field): the largest number in a numeric field of a table, from its
+// trusted disk index when that keeps the field, else by reading the table. MAX()
+// reads every record of a virtual table; the counters of the data folder are
+// resynchronised from these maxima every day.
+void largestFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const std::string field = text ? text : "";
+    aboutTable(ctx, argv, [&field](Table& t, bool usable) -> Value {
+        const Layout& L = t.file->layout();
+        const int at = L.find(field);
+        if (at < 0) throw Error("Tabela " + t.file->label() + " nu are campul " + field + ".");
+        const char type = L.fields[size_t(at)].type;
+        Value v;
+        if (usable && (type == 'N' || type == 'F' || type == 'I') && t.disk->largest(field, v)) return v;
+        return largestByReading(*t.file, field);
+    });
 }
 
 void check(sqlite3* db, int rc) {
@@ -741,6 +782,8 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
                                           nullptr, nullptr, nullptr));
     check(db_, sqlite3_create_function_v2(db_, "dbf_live_count", 1, SQLITE_UTF8, module_.get(), liveCountFunction,
                                           nullptr, nullptr, nullptr));
+    check(db_, sqlite3_create_function_v2(db_, "dbf_max", 2, SQLITE_UTF8, module_.get(), largestFunction, nullptr,
+                                          nullptr, nullptr));
     // LIKE tells capitals from small letters, as the office's searches always did.
     check(db_, sqlite3_exec(db_, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
     // Large sorts (a register's act list) use the second core.
@@ -796,6 +839,8 @@ void Database::detach(const std::string& name) {
 }
 
 void Database::refresh() {
+    // A restore's swap cut short is finished before the folder's tables are listed.
+    settleSwap(dataDir_);
     std::map<std::string, fs::path> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dataDir_, ec)) {
@@ -888,11 +933,52 @@ std::set<std::string> namesIn(std::string_view sql) {
     return names;
 }
 
+// Where the text after `from` holds more than blanks, semicolons and comments: the
+// position of the next statement, or npos.
+size_t nextStatementAt(std::string_view sql, size_t from) {
+    size_t i = from;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (sql.substr(i, 2) == "--") {
+            const size_t end = sql.find('\n', i);
+            i = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (sql.substr(i, 2) == "/*") {
+            const size_t end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? sql.size() : end + 2;
+        } else {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
+
+std::vector<std::string> splitStatements(std::string_view sql) {
+    std::vector<std::string> out;
+    size_t start = nextStatementAt(sql, 0);
+    while (start != std::string_view::npos) {
+        // SQLite's own lexer tells where a statement is complete: at a semicolon
+        // outside strings, quoted names, comments and trigger bodies.
+        size_t end = sql.size();
+        for (size_t semi = sql.find(';', start); semi != std::string_view::npos; semi = sql.find(';', semi + 1)) {
+            if (sqlite3_complete(std::string(sql.substr(start, semi + 1 - start)).c_str())) {
+                end = semi + 1;
+                break;
+            }
+        }
+        out.emplace_back(sql.substr(start, end - start));
+        start = nextStatementAt(sql, end);
+    }
+    return out;
+}
 
 Statement Database::prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr);
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_finalize(stmt);
@@ -917,8 +1003,8 @@ Statement Database::prepare(std::string_view sql) {
                 if (named.count(name)) DbfFile probe(file);
             // Inside a transaction this connection holds its tables' locks: their
             // layouts are read again only outside one.
-            if (presented || (sqlite3_get_autocommit(db_) && refreshChangedLayouts())) {
-                rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr);
+            if (presented || (!inTransaction() && refreshChangedLayouts())) {
+                rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
                 if (rc != SQLITE_OK) {
                     msg = sqlite3_errmsg(db_);
                     sqlite3_finalize(stmt);
@@ -932,6 +1018,14 @@ Statement Database::prepare(std::string_view sql) {
         }
     }
     if (!stmt) throw Error("Comanda SQL este goala.");
+    // SQLite prepares the first statement and leaves the rest unread: a second
+    // statement would be dropped without a word.
+    const size_t rest = tail ? size_t(tail - sql.data()) : sql.size();
+    if (const size_t next = nextStatementAt(sql, rest); next != std::string_view::npos) {
+        sqlite3_finalize(stmt);
+        throw Error("Se poate rula o singura comanda SQL odata; textul mai contine: " +
+                    std::string(sql.substr(next, 80)));
+    }
     return Statement(this, stmt);
 }
 
@@ -1062,8 +1156,10 @@ void Statement::reset() {
 
 Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN"); }
 
+bool Database::inTransaction() const { return !sqlite3_get_autocommit(db_); }
+
 Transaction::~Transaction() {
-    if (!open_ || sqlite3_get_autocommit(db_.handle())) return;
+    if (!open_ || !db_.inTransaction()) return;
     // Uncommitted: every table goes back as it was. A failure here cannot be
     // reported from a destructor; the journals then stay for the next opener.
     sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -75,6 +75,8 @@ public:
     // Looks at the data folder again: new files become tables, removed ones go.
     void refresh();
 
+    // One statement; a text holding another statement after it is refused
+    // (splitStatements() gives the statements of a text one by one).
     Statement prepare(std::string_view sql);
 
     // Runs a statement without result rows; returns the number of rows it changed.
@@ -85,6 +87,9 @@ public:
 
     // The first column of the first row, or NULL when there is no row.
     Value scalar(std::string_view sql, const std::vector<Value>& params = {});
+
+    // Whether a transaction begun by BEGIN (or a Transaction) is still open.
+    bool inTransaction() const;
 
     sqlite3* handle() const { return db_; }
 
@@ -112,6 +117,11 @@ public:
 private:
     std::unique_ptr<ModuleState> module_;
 };
+
+// The statements of an SQL text, in order, each with its own text (what the
+// IT staff's tool is given); the blanks, semicolons and comments between them are
+// left out. A semicolon inside a string, a quoted name or a comment ends nothing.
+std::vector<std::string> splitStatements(std::string_view sql);
 
 // A transaction over a database: BEGIN at construction, COMMIT in commit(), and
 // ROLLBACK when it goes out of scope uncommitted (an exception on the way out).

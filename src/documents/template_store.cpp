@@ -181,7 +181,8 @@ QStringList ExportTemplates() { return ExportTemplates(workspace().dataDir); }
 QString AnexeFile(const QString& name, const QString& programDir) {
     const QString own = QDir(workspace().appDir).filePath(QStringLiteral("Anexe/") + name);
     if (QFileInfo::exists(own)) return own;
-    const QString program = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
+    const QString program =
+        programDir.isEmpty() ? ProgramFilesDir(QCoreApplication::applicationDirPath()) : programDir;
     const QString installed = QDir(program).filePath(QStringLiteral("Anexe/") + name);
     if (program.isEmpty() || QFileInfo(installed).absoluteFilePath() == QFileInfo(own).absoluteFilePath() ||
         !QFileInfo::exists(installed))

@@ -61,10 +61,11 @@ inline constexpr int kTemplatesVersion = 206;
 
 // Path of one of the templates installed with the program in its folder "Anexe"
 // ("inhumare.rtf", "refrectif.rtf"): AppDir/Anexe/<name>. An installed program
-// whose own folder the clerk cannot write to works from the user's folder instead;
-// there the first use copies the installed file from `programDir` (default: the
-// executable's folder), so that the administrator's edits have a place to go. The
-// path is returned whether or not the file exists; its users report a missing one.
+// (or one whose folder the clerk cannot write to) works from the user's folder
+// instead; there the first use copies the installed file from `programDir`/Anexe
+// (default: ProgramFilesDir, /usr/share/orvelin for an installed copy), so that the
+// administrator's edits have a place to go. The path is returned whether or not
+// the file exists; its users report a missing one.
 QString AnexeFile(const QString& name, const QString& programDir = QString());
 
 // ---------------------------------------------------------------- administration menu

@@ -351,6 +351,44 @@ TEST_F(StartupTest, ExitOffersTheBackupAndEmptiesTheScratchFolders) {
     }
 }
 
+// An installed copy (its annexes in ../share/orvelin) keeps its folders in the
+// user's data folder even where it could write beside its executable, as when run
+// by root; a copy that runs from its own folder keeps them there.
+TEST_F(StartupTest, AnInstalledCopyKeepsItsFoldersInTheUsersDataFolder) {
+    struct Case {
+        const char* name;
+        const char* annexes;  // where the folder Anexe stands, under the case's root
+        bool installed;
+    };
+    const Case cases[] = {
+        {"program folder", "usr/bin/Anexe", false},
+        {"installed", "usr/share/orvelin/Anexe", true},
+        {"share folder of another program", "usr/share/other/Anexe", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = path(c.name);
+        const QString bin = root + "/usr/bin";
+        const QString user = root + "/home/.local/share/Orvelin";
+        ASSERT_TRUE(QDir().mkpath(bin));
+        ASSERT_TRUE(QDir().mkpath(root + "/" + c.annexes));
+        const QStringList before = QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        EXPECT_EQ(InstalledShareDir(bin), c.installed ? root + "/usr/share/orvelin" : QString());
+        EXPECT_EQ(ProgramFilesDir(bin), c.installed ? root + "/usr/share/orvelin" : bin);
+        const QString appDir = ChooseAppDir(bin + "/", user);
+        EXPECT_EQ(appDir, c.installed ? user : bin);
+        EXPECT_EQ(QFileInfo(user).isDir(), c.installed);
+
+        StartupSequence s;
+        s.PrepareFolders(appDir);
+        if (c.installed) {
+            EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        }
+        EXPECT_TRUE(QFileInfo(appDir + "/Date").isDir());
+    }
+}
+
 TEST_F(StartupTest, ALaterCopyOnlyAsksTheRunningOneToComeForward) {
     const QString folder = path("program");
     QDir().mkpath(folder);

@@ -460,8 +460,8 @@ TEST_F(MarriagePapersTest, TheWindowsPapersAreWrittenAndOpened) {
     QFile multilingual(ui_.printed[0]);
     ASSERT_TRUE(multilingual.open(QIODevice::ReadOnly));
     EXPECT_TRUE(multilingual.readAll().contains("PRIMARIA BRASOV"));
-    w.ComunicariClick();
-    EXPECT_EQ(ui_.messages.size(), 1u);
+    w.Peperioade1->trigger();  // the period is not chosen: nothing is written
+    EXPECT_TRUE(ui_.messages.empty());
     EXPECT_EQ(ui_.opened.size(), 6);
 }
 

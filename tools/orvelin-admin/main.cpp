@@ -2,9 +2,11 @@
 // office's IT staff, the tests and the benchmarks.
 //
 //   orvelin-admin init DIR                        create the missing tables
-//   orvelin-admin sql [--stats] DIR "STATEMENT" [VALUE...]
-//                                                 run one statement, rows as CSV
+//   orvelin-admin sql [--stats] DIR "STATEMENTS"|- [VALUE...]
+//                                                 run statements in order, rows as CSV
 //   orvelin-admin dump FILE.dbf                   field list and rows of one table
+//   orvelin-admin backup DIR ARCHIVE              save the data folder into an archive
+//   orvelin-admin restore [--force] ARCHIVE DIR   put an archive's files in place of DIR's
 //
 // Exit codes: 0 done, 1 the work failed (message on stderr), 2 wrong usage.
 
@@ -23,6 +25,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -43,14 +46,16 @@ using orvelin::admin::csvValue;
 using Args = std::span<const std::string>;
 
 // Steps a statement to its end, writing its rows to `out` as CSV under a line
-// of column names. A statement without result columns writes nothing. The
+// of column names, after `before` (what separates it from an earlier result).
+// A statement without result columns writes nothing and returns false. The
 // header waits for the first step, so a statement that fails at once leaves
-// stdout empty.
-void writeRows(dbase::Statement& statement, std::ostream& out) {
+// stdout as it was.
+bool writeRows(dbase::Statement& statement, std::ostream& out, std::string_view before = {}) {
     bool more = statement.next();
     const int columns = statement.columnCount();
-    if (columns == 0) return;
+    if (columns == 0) return false;
 
+    out << before;
     std::vector<std::string> fields(columns);
     for (int c = 0; c < columns; ++c) fields[c] = statement.columnName(c);
     out << csvLine(fields);
@@ -58,6 +63,20 @@ void writeRows(dbase::Statement& statement, std::ostream& out) {
         for (int c = 0; c < columns; ++c) fields[c] = csvValue(statement.value(c));
         out << csvLine(fields);
     }
+    return true;
+}
+
+// A statement as named in a message: on one line, cut after 200 characters.
+std::string shortened(const std::string& statement) {
+    std::string line;
+    for (const char c : statement) {
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (blank && (line.empty() || line.back() == ' ')) continue;
+        line += blank ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.size() > 200) line = line.substr(0, 200) + "...";
+    return "\"" + line + "\"";
 }
 
 fs::path existingFolder(const std::string& dir) {
@@ -96,18 +115,47 @@ int runSql(Args args) {
         }
     } report{stats};
     dbase::Database db(existingFolder(args[0]));
-    dbase::Statement statement = db.prepare(args[1]);
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const int index = static_cast<int>(i - 1);
+    // "-": the statements come on standard input (a script too long for a command line).
+    const std::string text = args[1] == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : args[1];
+    const Args values = args.subspan(2);
+    // Values belong to one statement: with values the text is prepared whole, and a
+    // second statement in it is refused rather than run without them.
+    const std::vector<std::string> statements = values.empty() ? dbase::splitStatements(text)
+                                                               : std::vector<std::string>{text};
+    if (statements.empty()) throw std::runtime_error("no SQL statement given");
+
+    // A statement that fails ends the run; a transaction it leaves open is rolled
+    // back, so "BEGIN; ...; COMMIT" is kept whole or not at all.
+    const auto rollBackOpen = [&db] {
+        if (!db.inTransaction()) return false;
+        db.exec("ROLLBACK");
+        return true;
+    };
+    bool printed = false;
+    for (std::size_t n = 0; n < statements.size(); ++n) {
         try {
-            statement.bind(index, dbase::Value(args[i]));
+            dbase::Statement statement = db.prepare(statements[n]);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const int index = static_cast<int>(i + 1);
+                try {
+                    statement.bind(index, dbase::Value(values[i]));
+                } catch (const std::exception& e) {
+                    // Mostly a value too many: name it, the engine's word alone is cryptic.
+                    throw std::runtime_error("cannot bind value " + std::to_string(index) + " to ?" +
+                                             std::to_string(index) + ": " + e.what());
+                }
+            }
+            // Results of several queries are parted by an empty line.
+            printed = writeRows(statement, std::cout, printed ? "\r\n" : "") || printed;
         } catch (const std::exception& e) {
-            // Mostly a value too many: name it, the engine's word alone is cryptic.
-            throw std::runtime_error("cannot bind value " + std::to_string(index) + " to ?" +
-                                     std::to_string(index) + ": " + e.what());
+            std::string message = "statement " + std::to_string(n + 1) + " of " + std::to_string(statements.size()) +
+                                  " failed: " + shortened(statements[n]) + ": " + e.what();
+            if (rollBackOpen()) message += "; the open transaction was rolled back";
+            throw std::runtime_error(message);
         }
     }
-    writeRows(statement, std::cout);
+    if (rollBackOpen())
+        throw std::runtime_error("a transaction was begun and not committed; it was rolled back (end it with COMMIT)");
     return 0;
 }
 
@@ -153,18 +201,24 @@ struct Command {
 constexpr Command kCommands[] = {
     {"init", "init DIR", "create DIR and every missing table of the data folder in it", 1, false,
      runInit},
-    {"sql", "sql [--stats] DIR \"STATEMENT\" [VALUE...]",
-     "run one SQL statement on the tables of DIR; VALUEs are bound as text to ?1, ?2, ...;\n"
-     "result rows go to stdout as CSV with a header line; --stats prints on stderr the\n"
-     "bytes read and written from table and index files",
+    {"sql", "sql [--stats] DIR \"STATEMENTS\"|- [VALUE...]",
+     "run the SQL statements (separated by ';', or read from stdin with -) on the tables\n"
+     "of DIR, in order, stopping at the first that fails; an open transaction is then\n"
+     "rolled back. VALUEs are bound as text to ?1, ?2, ... of a single statement.\n"
+     "Result rows go to stdout as CSV with a header line, an empty line between two\n"
+     "results; --stats prints on stderr the bytes read and written from table and index files",
      2, true, runSql},
     {"dump", "dump FILE.dbf", "print the field list, a blank line, then the rows as CSV", 1, false,
      runDump},
-    {"backup", "backup DIR ARCHIVE", "save every file of the data folder DIR into the archive (.orv)", 2, false,
-     runBackup},
-    {"restore", "restore ARCHIVE DIR",
-     "put the archive's files in place of the data folder's; on any fault DIR stays as it was", 2, false,
-     runRestore},
+    {"backup", "backup DIR ARCHIVE",
+     "save every file of the data folder DIR into the archive (.orv); files a restore could\n"
+     "not take back are left out (or saved under another spelling) and named on stderr",
+     2, false, runBackup},
+    {"restore", "restore [--force] ARCHIVE DIR",
+     "put the archive's files in place of the data folder's; on any fault DIR stays as it was;\n"
+     "an older archive (without a list of control) that would remove tables of DIR while\n"
+     "bringing tables the program does not know is refused unless --force is given",
+     2, true, runRestore},
 };
 
 void printUsage(std::ostream& out) {

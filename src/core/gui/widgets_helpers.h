@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <vector>
 
 class QComboBox;
 class QHBoxLayout;
@@ -31,6 +32,14 @@ bool RequireText(const QString& text, QWidget* control, const QString& message);
 // first item. `table` and `field` are the program's own names, never typed text;
 // anything but a plain name throws std::invalid_argument.
 void FillComboDistinct(QComboBox* combo, const QString& table, const Filter& condition, const QString& field);
+
+// The same for several combo boxes, each from its field of the one table, in one
+// read of the table (an editor's lists of a register, filled at start-up).
+struct ComboField {
+    QComboBox* combo;
+    QString field;
+};
+void FillCombosDistinct(const QString& table, const Filter& condition, const std::vector<ComboField>& lists);
 
 // Selects the first item equal to `text` (case counts) and shows it; when none is
 // equal, selects nothing and clears the text.

@@ -1,11 +1,13 @@
 #include "registers/common/papers.h"
 
+#include "core/startup.h"
 #include "core/workspace.h"
 #include "documents/export_xls.h"
 #include "documents/rtf_replace.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <exception>
 
@@ -13,9 +15,19 @@ namespace orvelin::registers {
 
 Paper NoPaper(const QString& title, const QString& message) { return Paper{QString(), title, message}; }
 
+QString DocumentFolder() {
+    const QString program = workspace().appDir;
+    if (!program.isEmpty() && FolderIsWritable(program)) return program;
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(user);
+    return user;
+}
+
+QString DocumentBase(const QString& stem) { return DocumentFolder() + QLatin1Char('/') + stem; }
+
 QString DocumentBesideProgram(const QString& stem) {
     TRTFReplace names;
-    if (!names.NextFreeDest(QDir(workspace().appDir).filePath(stem))) return {};
+    if (!names.NextFreeDest(DocumentBase(stem))) return {};
     return names.RTFDest;
 }
 
@@ -74,6 +86,16 @@ Paper WriteList(const QString& title, const QString& workbook, const std::functi
     Paper made{xls.savedPath(), title, QString()};
     made.handedOn = true;
     return made;
+}
+
+Paper WriteRowsList(const QString& title, const QString& file, const std::vector<std::pair<QString, QString>>& markers,
+                    const dbase::Rows& rows) {
+    const QString path = TemplateFile(file);
+    if (path.isEmpty()) return NoPaper(title, MissingTemplateText(file));
+    return WriteList(title, path, [&](TExportXLSModel& xls) {
+        for (const auto& [marker, value] : markers) xls.ReplaceMarker(marker, value);
+        xls.FillFromQuery(rows);
+    });
 }
 
 }  // namespace orvelin::registers

@@ -4,6 +4,8 @@
 // found whatever the letter case of its name.
 #pragma once
 
+#include "dbase/sql.h"
+
 #include <QString>
 
 #include <functional>
@@ -34,7 +36,14 @@ struct Paper {
 // No paper, and why.
 Paper NoPaper(const QString& title, const QString& message);
 
-// A free name for a document beside the program, <AppDir>/<stem><n>.rtf (see
+// The folder of the documents the office keeps beside the program (letters,
+// reports): the program folder, or, when that cannot be written (an installed
+// copy), the user's data folder for the program.
+QString DocumentFolder();
+// DocumentFolder() + "/" + stem: the base of TRTFReplace::NextFreeDest.
+QString DocumentBase(const QString& stem);
+
+// A free name for a document beside the program, <DocumentFolder>/<stem><n>.rtf (see
 // TRTFReplace::NextFreeDest); "" when every name is taken by an open document.
 QString DocumentBesideProgram(const QString& stem);
 
@@ -56,5 +65,9 @@ Paper WriteDocument(const QString& title, const QString& templatePath, const QSt
 // to the spreadsheet program. A missing template, or a workbook that cannot be read
 // or written, gives no paper: its message names the file.
 Paper WriteList(const QString& title, const QString& workbook, const std::function<void(TExportXLSModel&)>& fill);
+// WriteList over the data folder's workbook template `file`: the markers replaced,
+// one list row per row of `rows`.
+Paper WriteRowsList(const QString& title, const QString& file, const std::vector<std::pair<QString, QString>>& markers,
+                    const dbase::Rows& rows);
 
 }  // namespace orvelin::registers

@@ -70,6 +70,8 @@ struct WindowTexts {
 
 struct RegisterDescription {
     TableSet current;
+    // The field that names a row: CRT for acts, TRID for transcription requests.
+    QString keyField = QStringLiteral("CRT");
     // Births keep the acts of earlier years in a second set ("Old"); the other
     // registers have none.
     std::optional<TableSet> old;

@@ -37,11 +37,11 @@ void Transaction::commit() {
 // ---------------------------------------------------------------- acts
 
 std::vector<GridRow> ActStore::list(const Filter& filter, qint64 limit, qint64 offset) const {
-    QStringList cols{QStringLiteral("CRT")};
+    QStringList cols{d_.keyField};
     for (const auto& c : d_.gridColumns) cols << c.field;
     const auto& params = filter.params();
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY %4, CRT LIMIT ?%5 OFFSET ?%6")
-                            .arg(cols.join(QStringLiteral(", ")), set_.acts, filter.where(), d_.gridOrder)
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY %4, %5 LIMIT ?%6 OFFSET ?%7")
+                            .arg(cols.join(QStringLiteral(", ")), set_.acts, filter.where(), d_.gridOrder, d_.keyField)
                             .arg(params.size() + 1)
                             .arg(params.size() + 2);
     std::vector<dbase::Value> values = params;
@@ -61,8 +61,8 @@ std::vector<GridRow> ActStore::list(const Filter& filter, qint64 limit, qint64 o
 }
 
 std::vector<qint64> ActStore::crts(const Filter& filter) const {
-    dbase::Statement st = db().prepare(s(QStringLiteral("SELECT CRT FROM %1 %2 ORDER BY %3, CRT")
-                                             .arg(set_.acts, filter.where(), d_.gridOrder)));
+    dbase::Statement st = db().prepare(s(QStringLiteral("SELECT %4 FROM %1 %2 ORDER BY %3, %4")
+                                             .arg(set_.acts, filter.where(), d_.gridOrder, d_.keyField)));
     st.bindAll(filter.params());
     std::vector<qint64> out;
     while (st.next()) out.push_back(IntOf(st.value(0)));
@@ -74,7 +74,7 @@ std::vector<GridRow> ActStore::gridRows(const std::vector<qint64>& crts) const {
     for (const auto& c : d_.gridColumns) cols << c.field;
     // One lookup by CRT per row, each served from the CRT index.
     dbase::Statement st =
-        db().prepare(s(QStringLiteral("SELECT %1 FROM %2 WHERE CRT = ?1").arg(cols.join(QStringLiteral(", ")), set_.acts)));
+        db().prepare(s(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(cols.join(QStringLiteral(", ")), set_.acts, d_.keyField)));
     std::vector<GridRow> out;
     out.reserve(crts.size());
     for (qint64 crt : crts) {
@@ -138,7 +138,7 @@ std::vector<GridRow> readOrdered(dbase::Statement& st, std::size_t columns) {
 std::vector<GridRow> ActStore::orderedRows(qint64 from, qint64 to, qint64 total) const {
     std::vector<GridRow> out;
     if (to <= from) return out;
-    QStringList cols{QStringLiteral("CRT")};
+    QStringList cols{d_.keyField};
     for (const auto& c : d_.gridColumns) cols << c.field;
     const bool backwards = 2 * from >= total;
     const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4 LIMIT ?1 OFFSET ?2")
@@ -189,7 +189,7 @@ std::optional<std::vector<GridRow>> ActStore::next(const GridRow& from, int same
 
 std::vector<qint64> ActStore::orderedCrts() const {
     dbase::Statement st =
-        db().prepare(s(QStringLiteral("SELECT CRT FROM %1 ORDER BY %2").arg(set_.acts, orderedBy(d_.gridOrder, false))));
+        db().prepare(s(QStringLiteral("SELECT %3 FROM %1 ORDER BY %2").arg(set_.acts, orderedBy(d_.gridOrder, false), d_.keyField)));
     std::vector<qint64> out;
     while (st.next()) out.push_back(IntOf(st.value(0)));
     return out;
@@ -199,7 +199,7 @@ std::optional<ActRecord> ActStore::find(qint64 crt) const {
     QStringList cols;
     for (const auto& b : d_.bindings) cols << b.field;
     const dbase::Rows rows =
-        db().select(s(QStringLiteral("SELECT %1 FROM %2 WHERE CRT = ?1").arg(cols.join(QStringLiteral(", ")), set_.acts)),
+        db().select(s(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(cols.join(QStringLiteral(", ")), set_.acts, d_.keyField)),
                     {std::int64_t(crt)});
     if (rows.rows.empty()) return std::nullopt;
     return LoadRecord(d_.bindings, rows.columns, rows.rows.front());
@@ -207,7 +207,7 @@ std::optional<ActRecord> ActStore::find(qint64 crt) const {
 
 void ActStore::insert(qint64 crt, const ActRecord& record) const {
     const ActRecord clean = CleanRecord(d_.bindings, record);
-    QStringList cols{QStringLiteral("CRT")};
+    QStringList cols{d_.keyField};
     QStringList marks{QStringLiteral("?1")};
     std::vector<dbase::Value> values{std::int64_t(crt)};
     for (const auto& b : d_.bindings) {
@@ -229,9 +229,10 @@ bool ActStore::update(qint64 crt, const ActRecord& record) const {
         sets << QStringLiteral("%1 = ?%2").arg(b.field).arg(values.size());
     }
     AddNumber(values, crt);
-    return db().exec(s(QStringLiteral("UPDATE %1 SET %2 WHERE CRT = ?%3")
+    return db().exec(s(QStringLiteral("UPDATE %1 SET %2 WHERE %4 = ?%3")
                            .arg(set_.acts, sets.join(QStringLiteral(", ")))
-                           .arg(values.size())),
+                           .arg(values.size())
+                           .arg(d_.keyField)),
                      values) > 0;
 }
 

@@ -8,6 +8,8 @@
 #include "documents/export_xls.h"
 #include "documents/template_store.h"
 
+#include <QDir>
+
 #include <exception>
 
 namespace orvelin::registers::deaths {
@@ -254,7 +256,7 @@ Paper WriteSuccessionAnnex(const QString& annex, const AnnexRequest& request, co
     std::vector<TemplateValues> pages;
     for (const ActRecord& act : acts) pages.push_back(AnnexValues(act, office));
     const QString dest = DocumentBesideProgram(QStringLiteral("AnxSuc"));
-    if (dest.isEmpty()) return NoPaper(title, QStringLiteral("\rNu pot scrie in %1!!").arg(workspace().appDir));
+    if (dest.isEmpty()) return NoPaper(title, QStringLiteral("\rNu pot scrie in %1!!").arg(QDir::toNativeSeparators(DocumentFolder())));
     return WriteDocument(title, model.file, dest, pages, step);
 }
 

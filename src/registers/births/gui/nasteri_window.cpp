@@ -6,6 +6,7 @@
 #include "registers/births/gui/extras_nastere.h"
 #include "registers/births/gui/rap_strain.h"
 #include "registers/common/gui/multilingual_extract_dialog.h"
+#include "registers/common/gui/comun_ment.h"
 #include "registers/common/gui/period_dialog.h"
 #include "registers/common/gui/window_parts.h"
 
@@ -320,6 +321,11 @@ void TFNasteri::ParintiStrainiClick() {
 void TFNasteri::BorderouClick() {
     if (!period_->AlegePerioada(QStringLiteral("CERTIFICATE CONSTATATOARE"))) return;
     ShowPaper(ListMaternityCertificates({period_->from(), period_->to()}, QDate::currentDate().year()));
+}
+
+void TFNasteri::ListMentBClick() {
+    const Mention* m = selectedMention();
+    if (currentCrt() && m) BirthMentionCommunication(ComunMentDialog(), shownSet().acts, *currentCrt(), m->text);
 }
 
 }  // namespace orvelin::registers::births

@@ -82,6 +82,8 @@ public:
     void DomButClick();
     // The reports of PopupMenu1 besides the certificate.
     void ComunicariClick();
+    // A: the letter of the selected mention.
+    void ListMentBClick() override;
     // The births' communications to the population records service.
     TForm25* Comunicari = new TForm25(this);
     void ExtrasClick();

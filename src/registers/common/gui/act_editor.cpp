@@ -163,13 +163,16 @@ TCNPEdit* ActEditor::codeEdit(const QString& field) {
     return e;
 }
 
-QComboBox* ActEditor::comboBox(const QString& field, const QStringList& items, bool editable) {
+QComboBox* ActEditor::comboBox(const QString& field, const QStringList& items, bool editable, bool upperCase) {
     auto* c = new LabelledComboBox(this);
     c->setObjectName(field);
     c->setEditable(editable);
     c->addItems(items);
     const FieldBinding* b = binding(field);
-    if (editable && b->kind == FieldKind::Text) SetUpperCase(c->lineEdit(), b->width);
+    if (editable && b->kind == FieldKind::Text) {
+        if (upperCase) SetUpperCase(c->lineEdit(), b->width);
+        else c->lineEdit()->setMaxLength(b->width);
+    }
     showWhole(c, b->kind == FieldKind::Text ? std::min(b->width, kShownChars) : kShownChars);
     controls_[field] = c;
     return c;

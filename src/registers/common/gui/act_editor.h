@@ -83,7 +83,8 @@ public:
 protected:
     // The controls, made from the bindings of `field`: upper-case text limited to
     // the field's width, digits for a number, the date edit, the code edit, a
-    // combo (its text for a text field, its item index for a number field). A
+    // combo (its text for a text field, its item index for a number field; an
+    // editable one in capitals unless `upperCase` is false). A
     // date edit without field is the register's own (read by its record()), and
     // is checked with the others.
     QLineEdit* textEdit(const QString& field);
@@ -96,7 +97,7 @@ protected:
     // date edit together with its note.
     QWidget* placed(QWidget* control) const;
     TCNPEdit* codeEdit(const QString& field);
-    QComboBox* comboBox(const QString& field, const QStringList& items, bool editable);
+    QComboBox* comboBox(const QString& field, const QStringList& items, bool editable, bool upperCase = true);
     // A label naming `input`: its buddy, and its accessible name.
     QLabel* label(const QString& caption, QWidget* input, const QString& accessibleName = QString());
 

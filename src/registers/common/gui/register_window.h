@@ -132,8 +132,8 @@ public:
     void DelMentBClick();
     // The mention editor of this register, made the first time it is needed.
     TMentiuni* mentionEditor();
-    // The communication of the selected mention.
-    void ListMentBClick();
+    // The communication of the selected mention (each register's own letter).
+    virtual void ListMentBClick();
     // "Buletin Statistic" of the selected act; `button` is off while it runs.
     // The bulletins have no editor in this program yet: the clerk is told so.
     void OpenBulletin(QPushButton* button);
@@ -158,6 +158,8 @@ protected:
     virtual void printCertificate(TListare& l, const dbase::Rows& actRow, const std::optional<CertificateRow>& certificate,
                                   const std::vector<ActMention>& mentions, bool duplicate);
     void UpdateButtons();
+    // The mention on the grid's current row (the first when none is current).
+    const Mention* selectedMention() const;
     // The message of a command whose window comes in a later version.
     static void NotAvailableYet(const QString& title);
 
@@ -171,8 +173,6 @@ private:
     void fillChildren();
     void fillMentions();
     void fillCertificates();
-    // The mention on the grid's current row (the first when none is current).
-    const Mention* selectedMention() const;
     // Lists the act's mentions again and stands on mention `id` (the first when
     // it is not there); the grid's hint is its whole text.
     void showMentions(std::optional<qint64> id);

@@ -62,6 +62,20 @@ bool ShowPaper(const Paper& paper) {
     return true;
 }
 
+QString ReportTemplate(const QString& title, const QString& file) {
+    const Paper found = FindTemplate(title, file);
+    if (!found.ok()) {
+        Mesaj(found.title, found.message, mbOK, mkError);
+        return {};
+    }
+    return found.file;
+}
+
+bool FillList(const QString& title, const QString& file, const std::vector<std::pair<QString, QString>>& markers,
+              const dbase::Rows& rows) {
+    return ShowPaper(WriteRowsList(title, file, markers, rows));
+}
+
 ProgressScope::ProgressScope(const QString& text, int maximum) {
     TContor& progress = Contor();
     progress.Descr->setText(text);

@@ -25,6 +25,14 @@ namespace orvelin::registers {
 // True when a paper was made.
 bool ShowPaper(const Paper& paper);
 
+// The path of the data folder's template `file`; "" after the message `title` /
+// "Nu exista fisierul model Date\<file>! Actualizati programul !" (error kind).
+QString ReportTemplate(const QString& title, const QString& file);
+// A list filled into the data folder's workbook template `file` (WriteRowsList) and
+// handed to the spreadsheet program; false after telling the clerk why not.
+bool FillList(const QString& title, const QString& file, const std::vector<std::pair<QString, QString>>& markers,
+              const dbase::Rows& rows);
+
 // The progress window for the life of the scope: shown with `text` and `maximum`
 // steps, hidden on every way out (a failure too), giving the window back its input.
 class ProgressScope {

@@ -142,14 +142,13 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), DeathRules(
 
 void TAddDecesF::IncarcaCombo() {
     const QString table = DeathRegister().current.acts;
-    const std::pair<QComboBox*, const char*> lists[] = {
+    const std::vector<ComboField> lists = {
         {ComboBox2, "DECLOC"}, {ComboBox4, "DECJUD"}, {Loc, "LOC"},       {ComboBox3, "JUD"},
         {ComboBox5, "CETAT"},  {ComboBox7, "NATION"}, {ComboBox9, "DOMLOC"}, {ComboBox11, "DOMJUD"},
     };
-    for (const auto& [combo, field] : lists) {
-        combo->clear();
-        FillComboDistinct(combo, table, Filter(), QLatin1String(field));
-    }
+    for (const ComboField& l : lists) l.combo->clear();
+    // One read of the register for the eight lists: it runs at every start.
+    FillCombosDistinct(table, Filter(), lists);
     combosLoaded_ = true;
 }
 

@@ -3,6 +3,8 @@
 #include "registers/deaths/gui/add_deces.h"
 #include "registers/deaths/gui/death_dialogs.h"
 #include "registers/common/gui/certificate_dialog.h"
+#include "registers/common/gui/comun_ment.h"
+#include "registers/common/gui/period_dialog.h"
 #include "registers/common/gui/multilingual_extract_dialog.h"
 #include "registers/common/gui/window_parts.h"
 
@@ -12,6 +14,7 @@
 #include "core/gui/widgets_helpers.h"
 #include "core/office_settings.h"
 #include "core/scans.h"
+#include "core/tables.h"
 #include "core/ui_seam.h"
 #include "core/workspace.h"
 #include "documents/export_xls.h"
@@ -19,6 +22,7 @@
 #include "documents/rtf_replace.h"
 #include "documents/template_store.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -71,13 +75,11 @@ TDeceseF::TDeceseF(QWidget* parent)
     QMenu* certificate = PopupMenu1->addMenu(QStringLiteral("Listare Certificat"));
     Original1 = certificate->addAction(QStringLiteral("Original"), this, [this] { PrintCertificate(false); });
     DuplicatB = certificate->addAction(QStringLiteral("Duplicat"), this, [this] { PrintCertificate(true); });
-    // The communications of a death to the birth register come with the mention
-    // communications.
     QMenu* communication = PopupMenu1->addMenu(QStringLiteral("Comunicare nastere"));
-    Pentruactulselectat1 = communication->addAction(QStringLiteral("Pentru actul selectat"), this,
-                                                    [] { NotAvailableYet(QStringLiteral("Comunicare de nastere")); });
-    Peoperioada1 = communication->addAction(QStringLiteral("Pe o perioada"), this,
-                                            [] { NotAvailableYet(QStringLiteral("Comunicare de nastere")); });
+    Pentruactulselectat1 =
+        communication->addAction(QStringLiteral("Pentru actul selectat"), this, &TDeceseF::ComunicareNastereClick);
+    Peoperioada1 = communication->addAction(QStringLiteral("Pe o perioada"), this, &TDeceseF::ComunicariNastereClick);
+    period_ = new TPerComF(this);
     ListareExtras1 = PopupMenu1->addAction(QStringLiteral("Listare Extras"), this, &TDeceseF::ExtrasClick);
     ExtrasdeDecesMultilingv1 =
         PopupMenu1->addAction(QStringLiteral("Extras de Deces Multilingv"), this, &TDeceseF::ExtrasMultilingvClick);
@@ -319,5 +321,36 @@ void TDeceseF::AnexaClick(const QString& annex) {
     }
     ShowPaper(paper);
 }
+
+void TDeceseF::ComunicareNastereClick() {
+    if (!currentCrt()) {
+        ShowProblem(QStringLiteral("Alegeti mai intai un Act!"), SMDBGrid1);
+        return;
+    }
+    const qint64 crt = *currentCrt();
+    // Without the counter and without "Auto": a number must be typed.
+    number_->AutoNum->hide();
+    const auto chosen = number_->AskNumber(QStringLiteral("Comunicare de nastere"),
+                                           BurialProposal{false, 0, QDate::currentDate()}, 0);
+    number_->AutoNum->show();
+    if (!chosen) return;
+    const QString title = QStringLiteral("Comunicare de nastere");
+    const auto act = ReadAct(shownSet().acts, DeathFields(), crt);
+    if (!act) return;
+    const QString model = LetterTemplate(true);
+    if (model.isEmpty()) {
+        Mesaj(title, QStringLiteral("Nu exista fisierul model %1!").arg(kLetterTemplateFile), mbOK, mkError);
+        return;
+    }
+    const QString dest = FreeTempFileName(QStringLiteral("ComunD"), QStringLiteral(".rtf"));
+    if (dest.isEmpty()) {
+        Mesaj(title, QStringLiteral("Nu pot scrie in %1!").arg(workspace().tempDir), mbOK, mkError);
+        return;
+    }
+    ShowLetters(title, model, dest,
+                {DeathBirthLetter(*act, CurrentSenderOffice(), QString::number(chosen->number), chosen->date)});
+}
+
+void TDeceseF::ComunicariNastereClick() { DeathBirthCommunications(*period_); }
 
 }  // namespace orvelin::registers::deaths

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace orvelin::registers {
 class TExtrasM;
+class TPerComF;
 }
 
 namespace orvelin::registers::deaths {
@@ -60,6 +61,10 @@ public:
     void BorderouBuletineClick();
     void BorderouLivreteClick();
     void AnexaClick(const QString& annex);  // "Anexa23" or "Anexa24"
+    // E and F: the letters to the birth register of the deceased, for the act or a period.
+    void ComunicareNastereClick();
+    void ComunicariNastereClick();
+    TPerComF* period() const { return period_; }
 
     TExtrasM* multilingualDialog() const { return extrasM_; }
 
@@ -78,6 +83,7 @@ private:
     TSelPerAnx* annex_;
     TExtrasM* extrasM_;
     QMap<QString, QLabel*> values_;
+    TPerComF* period_ = nullptr;
 };
 
 }  // namespace orvelin::registers::deaths

@@ -160,15 +160,14 @@ void TAddCasatorie::codeChanged(int spouse) {
 }
 
 void TAddCasatorie::IncarcaComboIni() {
-    const std::pair<QComboBox*, const char*> lists[] = {
+    const std::vector<ComboField> lists = {
         {ComboBox1, "MLOC"},       {ComboBox2, "FLOC"},      {ComboBox3, "MJUD"},      {ComboBox4, "FJUD"},
         {ComboBox5, "MCETAT"},     {ComboBox6, "FCETAT"},    {ComboBox7, "MNATION"},   {ComboBox8, "FNATION"},
         {ComboBox9, "MDOMLOC"},    {ComboBox10, "FDOMLOC"},  {ComboBox11, "MDOMJUD"},  {ComboBox12, "FDOMJUD"},
     };
-    for (const auto& [combo, field] : lists) {
-        combo->clear();
-        FillComboDistinct(combo, MarriageRegister().current.acts, Filter(), QLatin1String(field));
-    }
+    for (const ComboField& l : lists) l.combo->clear();
+    // One read of the register for the twelve lists.
+    FillCombosDistinct(MarriageRegister().current.acts, Filter(), lists);
     combosLoaded_ = true;
 }
 

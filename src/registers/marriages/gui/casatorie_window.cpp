@@ -3,6 +3,7 @@
 #include "registers/marriages/gui/add_casatorie.h"
 
 #include "registers/common/gui/certificate_dialog.h"
+#include "registers/common/gui/comun_ment.h"
 #include "registers/common/gui/multilingual_extract_dialog.h"
 #include "registers/common/gui/period_dialog.h"
 #include "registers/common/gui/window_parts.h"
@@ -164,6 +165,7 @@ TCasatorieF::TCasatorieF(QWidget* parent)
       period_(new TPerComF(this)),
       extrasM_(new TExtrasM(this)) {
     setObjectName(QStringLiteral("TCasatorieF"));
+    comunCas_ = new TComunMentCas(this);
     setCertificateDialog(new TAddCertifCasF(this));
     setEditor(editor_);
     setSearchDialog(search_);
@@ -183,8 +185,8 @@ TCasatorieF::TCasatorieF(QWidget* parent)
                                                          &TCasatorieF::ExtrasMultilingvClick);
     QMenu* communications = PopupMenu1->addMenu(QStringLiteral("Listare Comunicari de nastere"));
     PentruActulselectat1 =
-        communications->addAction(QStringLiteral("Pentru Actul selectat"), this, &TCasatorieF::ComunicariClick);
-    Peperioade1 = communications->addAction(QStringLiteral("Pe o perioada"), this, &TCasatorieF::ComunicariClick);
+        communications->addAction(QStringLiteral("Pentru Actul selectat"), this, &TCasatorieF::ComunicareActClick);
+    Peperioade1 = communications->addAction(QStringLiteral("Pe o perioada"), this, &TCasatorieF::ComunicariPerioadaClick);
     ListarePublicatie1 =
         PopupMenu1->addAction(QStringLiteral("Listare Publicatie"), this, &TCasatorieF::ListarePublicatieClick);
     ListaCasatoriicuCNPuri1 =
@@ -309,7 +311,20 @@ void TCasatorieF::printCertificate(TListare& l, const dbase::Rows& actRow,
                                SMDBGrid3);
 }
 
-void TCasatorieF::ComunicariClick() { NotAvailableYet(QStringLiteral("Comunicari de nastere")); }
+void TCasatorieF::ListMentBClick() {
+    const Mention* m = selectedMention();
+    if (currentCrt() && m) MarriageMentionCommunication(ComunMentDialog(), *currentCrt(), m->text);
+}
+
+void TCasatorieF::ComunicareActClick() {
+    if (!currentCrt()) {
+        ShowProblem(QStringLiteral("Alegeti mai intai un Act!"), SMDBGrid1);
+        return;
+    }
+    MarriageBirthCommunication(*comunCas_, *currentCrt());
+}
+
+void TCasatorieF::ComunicariPerioadaClick() { MarriageBirthCommunications(*period_); }
 
 void TCasatorieF::Anexa55IndividualaClick() {
     const auto chosen = choosePeriod(QStringLiteral("Anexa 55"));

@@ -23,6 +23,7 @@ class TDateEdit;
 namespace orvelin::registers {
 class TExtrasM;
 class TPerComF;
+class TComunMentCas;
 }
 
 namespace orvelin::registers::marriages {
@@ -96,7 +97,12 @@ public:
     void ListarePublicatieClick();
     void ListareExtraseClick();
     void ExtrasMultilingvClick();
-    void ComunicariClick();
+    // B: the letter of the selected mention.
+    void ListMentBClick() override;
+    // C and D: the letters to the spouses' birth registers, for the act or a period.
+    void ComunicareActClick();
+    void ComunicariPerioadaClick();
+    TComunMentCas* spouseDialog() const { return comunCas_; }
     void Anexa55IndividualaClick();
     void Anexa55CentralizatorClick();
     void ListCertifBClick();
@@ -118,6 +124,7 @@ private:
     TCautaCasatF* search_;
     TExtrasCasatF* extract_;
     TPerComF* period_;
+    TComunMentCas* comunCas_ = nullptr;
     TExtrasM* extrasM_;
 };
 
