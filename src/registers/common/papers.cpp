@@ -46,29 +46,44 @@ Paper FindTemplate(const QString& title, const QString& file) {
     return Paper{path, title, QString()};
 }
 
+DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const std::vector<TemplateValues>& pages,
+                           const std::function<void(int, int)>& step) {
+    DocumentOutcome out;
+    out.path = rtf.RTFDest;
+    rtf.RTFSursa = templatePath;
+    try {
+        if (!rtf.BeginDocument(true)) {
+            out.error = QStringLiteral("Fisierul model %1 nu poate fi folosit sau documentul %2 nu poate fi scris!")
+                            .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(rtf.RTFDest));
+            return out;
+        }
+        for (size_t i = 0; i < pages.size(); ++i) {
+            for (const auto& [key, value] : pages[i]) rtf.AddValue(key, value);
+            rtf.AppendBody(1);
+            if (i + 1 < pages.size()) rtf.AppendPageBreak();
+            out.pagesWritten = int(i + 1);
+            if (step) step(out.pagesWritten, int(pages.size()));
+        }
+        rtf.EndDocument();
+    } catch (const std::exception& e) {
+        // The engine has abandoned the document: nothing of it is left on disk.
+        out.error = QString::fromUtf8(e.what());
+        return out;
+    }
+    out.written = true;
+    return out;
+}
+
 Paper WriteDocument(const QString& title, const QString& templatePath, const QString& dest,
                     const std::vector<TemplateValues>& pages, const std::function<void(int, int)>& step) {
     if (dest.isEmpty())
         return NoPaper(title, QStringLiteral("\rNu gasesc un nume liber pentru document: toate sunt deschise!\r"
                                              "Inchideti-le si incercati din nou."));
     TRTFReplace rtf;
-    rtf.RTFSursa = templatePath;
     rtf.RTFDest = dest;
-    try {
-        if (!rtf.BeginDocument(true))
-            return NoPaper(title, QStringLiteral("\rFisierul model %1 nu poate fi folosit!")
-                                      .arg(QDir::toNativeSeparators(templatePath)));
-        for (size_t i = 0; i < pages.size(); ++i) {
-            for (const auto& [key, value] : pages[i]) rtf.AddValue(key, value);
-            rtf.AppendBody(1);
-            if (step) step(int(i) + 1, int(pages.size()));
-            if (i + 1 < pages.size()) rtf.AppendPageBreak();
-        }
-        rtf.EndDocument();
-    } catch (const std::exception& e) {
-        return NoPaper(title, QString::fromUtf8(e.what()));
-    }
-    return Paper{rtf.RTFDest, title, QString()};
+    const DocumentOutcome out = WritePages(rtf, templatePath, pages, step);
+    if (!out.written) return NoPaper(title, QStringLiteral("\r") + out.error);
+    return Paper{out.path, title, QString()};
 }
 
 Paper WriteList(const QString& title, const QString& workbook, const std::function<void(TExportXLSModel&)>& fill) {

@@ -14,6 +14,7 @@
 
 namespace orvelin {
 class TExportXLSModel;
+class TRTFReplace;
 }
 
 namespace orvelin::registers {
@@ -53,6 +54,20 @@ QString TemplateFile(const QString& file);
 QString MissingTemplateText(const QString& file);
 // The template's path, or no paper naming it (under `title`) when it is missing.
 Paper FindTemplate(const QString& title, const QString& file);
+
+// How a document came out: written (its path), or why not.
+struct DocumentOutcome {
+    bool written = false;
+    QString path;
+    int pagesWritten = 0;  // the pages filled before a failure (nothing is kept then)
+    QString error;
+};
+
+// Writes `pages` into rtf.RTFDest (chosen by the caller), one page each, a page
+// break between them; every page's values are given afresh; `step` runs after each
+// page. Nothing is left on disk unless every page was written.
+DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const std::vector<TemplateValues>& pages,
+                           const std::function<void(int done, int total)>& step = {});
 
 // One RTF document into `dest` (chosen by the caller; "" when no name was free):
 // the template's body once per page, a page break between pages; `step` runs after
