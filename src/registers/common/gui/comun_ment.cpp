@@ -1,9 +1,9 @@
 #include "registers/common/gui/comun_ment.h"
 
 #include "registers/common/gui/period_dialog.h"
+#include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
-#include "core/gui/contor.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/office_settings.h"
 #include "core/services.h"
@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -272,12 +271,8 @@ void periodLetters(TPerComF& period, const QString& prefix, bool writeTemplate,
     }
     const QString destination = tempDestination(kPeriodListTitle, prefix);
     if (destination.isEmpty()) return;
-    TContor& contor = Contor();
-    contor.Descr->setText(kPeriodListTitle + QStringLiteral("..."));
-    contor.Bar->setMaximum(int(pages.size()));
-    contor.ShowProgress();
+    ProgressScope progress(kPeriodListTitle + QStringLiteral("..."), int(pages.size()));
     ShowLetters(kPeriodListTitle, model, destination, pages);
-    contor.HideProgress();
 }
 
 }  // namespace
