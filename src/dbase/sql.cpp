@@ -935,6 +935,40 @@ bool Database::refreshChangedLayouts() {
 
 namespace {
 
+// The names a statement's text holds (outside its string literals), in capitals:
+// plain words and quoted names ("...", [...], `...`).
+std::set<std::string> namesIn(std::string_view sql) {
+    std::set<std::string> names;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'') {  // a string literal: skipped whole, a doubled '' inside it included
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != '\'') continue;
+                if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        } else if (c == '"' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            const std::size_t end = sql.find(close, i + 1);
+            names.insert(upperAscii(std::string(sql.substr(i + 1, end == std::string_view::npos ? end : end - i - 1))));
+            i = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (word(c)) {
+            std::size_t end = i;
+            while (end < sql.size() && word(sql[end])) ++end;
+            names.insert(upperAscii(std::string(sql.substr(i, end - i))));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
 // Where the text after `from` holds more than blanks, semicolons and comments: the
 // position of the next statement, or npos.
 size_t nextStatementAt(std::string_view sql, size_t from) {
@@ -985,18 +1019,34 @@ Statement Database::prepare(std::string_view sql) {
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_finalize(stmt);
         stmt = nullptr;
-        const bool noTable = msg.rfind("no such table: ", 0) == 0;
-        if (noTable) {
-            const std::string name = upperAscii(msg.substr(15));
-            if (auto b = broken_.find(name); b != broken_.end()) {
-                DbfFile probe(b->second);  // throws the damage of the file
-            }
-        }
-        if ((noTable && (refresh(), true)) || refreshChangedLayouts()) {
-            rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
-            if (rc != SQLITE_OK) {
-                msg = sqlite3_errmsg(db_);
-                sqlite3_finalize(stmt);
+        // SQLite refuses a table it does not know with its plain SQLITE_ERROR, the
+        // code of any statement it cannot compile; it says nothing more but in its
+        // message's words. So the folder itself is looked at: a damaged file the
+        // statement names reports its damage, and a statement that may name a file
+        // come since (or a table whose layout another program changed) is compiled
+        // again once they are presented.
+        if (rc == SQLITE_ERROR) {
+            const std::set<std::string> named = namesIn(sql);
+            for (const auto& [name, file] : broken_)
+                if (named.count(name)) DbfFile probe(file);  // throws the damage of the file
+            std::map<std::string, fs::path> before;
+            for (const auto& [key, entry] : tables_) before.emplace(key, entry.file);
+            refresh();
+            bool presented = false;
+            for (const auto& [key, entry] : tables_)
+                if (auto b = before.find(key); b == before.end() || b->second != entry.file) presented = true;
+            for (const auto& [name, file] : broken_)
+                if (named.count(name)) DbfFile probe(file);
+            // Inside a transaction this connection holds its tables' locks: their
+            // layouts are read again only outside one.
+            if (presented || (!inTransaction() && refreshChangedLayouts())) {
+                rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
+                if (rc != SQLITE_OK) {
+                    msg = sqlite3_errmsg(db_);
+                    sqlite3_finalize(stmt);
+                    throw Error(msg);
+                }
+            } else {
                 throw Error(msg);
             }
         } else {

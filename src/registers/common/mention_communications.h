@@ -115,19 +115,4 @@ inline const QString kLetterTemplateFile = QStringLiteral("Comunicare.rtf");
 // (`writeMissing`); "" when it is missing and not written or cannot be written.
 QString LetterTemplate(bool writeMissing);
 
-// How a document came out: written (its path), or why not.
-struct DocumentOutcome {
-    bool written = false;
-    QString path;
-    int pagesWritten = 0;  // the pages filled before a failure (nothing is kept then)
-    QString error;
-};
-
-// Writes `pages` into rtf.RTFDest (chosen by the caller), one page each, a page
-// break between them; every page's values are given afresh. `pageWritten` hears
-// of each page as it is filled (the progress window of a batch). Nothing is left
-// on disk unless every page was written.
-DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const std::vector<TemplateValues>& pages,
-                           const std::function<void()>& pageWritten = {});
-
 }  // namespace orvelin::registers

@@ -22,11 +22,6 @@ using registers::EditorForm;
 
 namespace {
 
-std::optional<QString> required(const ActRecord& r, const char* field, const char* message) {
-    if (r.text(QLatin1String(field)).trimmed().isEmpty()) return QString::fromUtf8(message);
-    return std::nullopt;
-}
-
 // The distinct values of a field of the requests, as the list of its combo; the
 // combo's text is kept.
 void refill(QComboBox* combo, const char* field, const Filter& condition = Filter()) {
@@ -39,7 +34,7 @@ void refill(QComboBox* combo, const char* field, const Filter& condition = Filte
 
 }  // namespace
 
-TForm36::TForm36(QWidget* parent) : ActEditor(TranscriptionRegister(), parent) {
+TForm36::TForm36(QWidget* parent) : ActEditor(TranscriptionRegister(), registers::RegisterRules{&checks_}, parent) {
     setObjectName(QStringLiteral("TForm36"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto named = [](auto* w, const char* name) {
@@ -71,11 +66,10 @@ TForm36::TForm36(QWidget* parent) : ActEditor(TranscriptionRegister(), parent) {
     connect(Solic, &QComboBox::activated, this, [this] { SolicChanged(Solic->currentText()); });
 
     checks_ = {
-        {QStringLiteral("NUME_P"), [](const ActRecord& r, const auto&) { return required(r, "NUME_P", "Lipsesc Numele si Prenumele!"); }},
-        {QStringLiteral("SOLIC"), [](const ActRecord& r, const auto&) { return required(r, "SOLIC", "Lipseste Numele solicitantului!"); }},
-        {QStringLiteral("CNR"), [](const ActRecord& r, const auto&) { return required(r, "CNR", "Lipseste Numarul certificatului!"); }},
+        registers::Required(QStringLiteral("NUME_P"), QStringLiteral("Lipsesc Numele si Prenumele!")),
+        registers::Required(QStringLiteral("SOLIC"), QStringLiteral("Lipseste Numele solicitantului!")),
+        registers::Required(QStringLiteral("CNR"), QStringLiteral("Lipseste Numarul certificatului!")),
     };
-    setChecks(&checks_);
     setLastControl(SolEt);
 
     ArataScanB->setText(QStringLiteral("Arata scanare"));
@@ -172,6 +166,10 @@ bool TForm36::Adaugare() {
     open(QStringLiteral("Adaugare transcriere"));
     return saved();
 }
+
+bool TForm36::openNew() { return Adaugare(); }
+
+bool TForm36::openStored(qint64, const ActRecord& request) { return Modificare(request); }
 
 bool TForm36::Modificare(const ActRecord& request) {
     fillLists();

@@ -1,9 +1,9 @@
 #include "registers/common/gui/comun_ment.h"
 
 #include "registers/common/gui/period_dialog.h"
+#include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
-#include "core/gui/contor.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/office_settings.h"
 #include "core/services.h"
@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -233,8 +232,8 @@ bool ShowLetters(const QString& title, const QString& templatePath, const QStrin
     if (destination.isEmpty()) return false;
     TRTFReplace rtf;
     rtf.RTFDest = destination;
-    std::function<void()> step;
-    if (progress) step = [progress] { progress->StepProgress(); };
+    std::function<void(int, int)> step;
+    if (progress) step = [progress](int, int) { progress->StepProgress(); };
     const DocumentOutcome out = WritePages(rtf, templatePath, pages, step);
     if (progress) progress->HideProgress();
     if (!out.written) {
@@ -275,12 +274,9 @@ void periodLetters(TPerComF& period, const QString& prefix, bool writeTemplate,
     }
     const QString destination = tempDestination(kPeriodListTitle, prefix);
     if (destination.isEmpty()) return;
+    ProgressScope progress(kPeriodListTitle + QStringLiteral("..."), int(pages.size()));
     // The bar moves with every page filled: a marriage's two pages are two steps.
-    TContor& contor = Contor();
-    contor.Descr->setText(kPeriodListTitle + QStringLiteral("..."));
-    contor.Bar->setMaximum(int(pages.size()));
-    contor.ShowProgress();
-    ShowLetters(kPeriodListTitle, model, destination, pages, &contor);
+    ShowLetters(kPeriodListTitle, model, destination, pages, &Contor());
 }
 
 }  // namespace
