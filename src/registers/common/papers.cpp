@@ -31,7 +31,7 @@ bool NextDocumentDest(TRTFReplace& rtf, const QString& stem) {
 
 QString DocumentBesideProgram(const QString& stem) {
     TRTFReplace names;
-    if (!names.NextFreeDest(DocumentBase(stem))) return {};
+    if (!NextDocumentDest(names, stem)) return {};
     return names.RTFDest;
 }
 

@@ -4,6 +4,7 @@
 #include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
+#include "core/gui/contor.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/office_settings.h"
 #include "core/services.h"
