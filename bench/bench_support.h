@@ -9,7 +9,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +22,11 @@ namespace orvelin::bench {
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point t0);
+
+// The "--name value" options of a benchmark program: each name in `takes` is given
+// its value (a name without one throws); every other argument goes to `other`.
+using OptionTakers = std::map<std::string, std::function<void(const std::string& value)>>;
+void ReadOptions(int argc, char** argv, const OptionTakers& takes, const std::function<void(char* argument)>& other);
 
 // The high-water mark of this process's resident memory, in kB.
 long PeakResidentKb();
@@ -31,6 +39,24 @@ std::string RunSelf(const std::vector<std::string>& args);
 // the engine's wrapper gives it.
 void BindValue(sqlite3_stmt* s, int index, const dbase::Value& v);
 dbase::Value ColumnValue(sqlite3_stmt* s, int column);
+
+// The bytes read from the tables and their index files from its making on, per
+// iteration counted.
+class ReadMeter {
+public:
+    ReadMeter();
+    void count() { ++iterations_; }
+    // Kilobytes a counted iteration read; NaN when none was counted.
+    double kilobytesPerIteration() const;
+
+private:
+    std::uint64_t start_ = 0;
+    std::size_t iterations_ = 0;
+};
+
+// A figure of the closing tables: seconds as "s", "ms" or "us", or kilobytes
+// read as "KB"; "-" when not measured.
+std::string FormatFigure(double v, bool kilobytes);
 
 // A benchmark body whose exception marks the benchmark as failed, with its message,
 // instead of ending the program.

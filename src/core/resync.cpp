@@ -21,8 +21,9 @@ qint64 largest(const std::vector<std::string>& tables, const std::string& field,
         const QString file = dataPath(QString::fromStdString(t) + QStringLiteral(".dbf"));
         if (!QFileInfo::exists(file)) continue;
         try {
-            // Table and field names are the program's own; no value reaches the text.
-            best = std::max(best, IntOf(db().scalar("SELECT MAX(" + field + ") FROM " + t)));
+            // From the index kept beside the table when it keeps the field: the
+            // maintenance has just built it, so the table is not read again.
+            best = std::max(best, IntOf(db().scalar("SELECT dbf_max(?1, ?2)", {t, field})));
         } catch (const std::exception&) {
             unread << QFileInfo(file).fileName();
         }

@@ -221,20 +221,39 @@ bool ModelOfLine(const QString& line, ModelRow& row) {
 
 // ---------------------------------------------------------------- the inspection
 
+// A table of birth acts as the inspection found it. The steps that change the layout
+// of Nastere change NastereOld the same way, each by what that table itself holds:
+// a move copies acts from one into the other, so the two must not drift apart.
+struct BirthTable {
+    QString name;
+    std::vector<FieldDef> fields;
+    bool oldSexWords = false;  // sex words ending in "esc"
+};
+
+BirthTable InspectBirthTable(const QString& name) {
+    BirthTable b{name, fieldsOf(name), false};
+    if (has(b.fields, "CSEX"))
+        b.oldSexWords = IntOf(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CSEX LIKE ?1").arg(name).toStdString(),
+                                          {std::string("%esc")})) > 0;
+    return b;
+}
+
 struct Inspection {
     std::vector<FieldDef> nastere, decese, casatorie, transcrieri, statDec;
     bool oldSexWords = false;  // Nastere holds sex words ending in "esc"
     bool singleMentions = false;
+    std::vector<BirthTable> births;  // Nastere, then NastereOld when the folder has it
 };
 
 Inspection Inspect() {
     Inspection in;
-    in.nastere = fieldsOf(QStringLiteral("Nastere"));
+    in.births.push_back(InspectBirthTable(QStringLiteral("Nastere")));
+    if (tableExists(QStringLiteral("NastereOld"))) in.births.push_back(InspectBirthTable(QStringLiteral("NastereOld")));
+    in.nastere = in.births.front().fields;
+    in.oldSexWords = in.births.front().oldSexWords;
     in.decese = fieldsOf(QStringLiteral("Decese"));
     in.casatorie = fieldsOf(QStringLiteral("Casatorie"));
     in.statDec = fieldsOf(QStringLiteral("StatDec"));
-    if (has(in.nastere, "CSEX"))
-        in.oldSexWords = IntOf(db().scalar("SELECT COUNT(*) FROM Nastere WHERE CSEX LIKE ?1", {std::string("%esc")})) > 0;
     if (!tableHas(QStringLiteral("Transcrieri"), "JUDDEST"))
         dbase::addField(fsPathOf(QStringLiteral("Transcrieri")), Char("JUDDEST", 64));
     WriteLog(QStringLiteral("   >>> Verific E7 in Transcrieri.dbf..."));
@@ -292,9 +311,9 @@ void NascutLaFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
 }
 
-void FillParentBirthDates(const RevisionOptions& o) {
+void FillParentBirthDates(const QString& table, const RevisionOptions& o) {
     CodeDecoder decoder;
-    decoder.rows = IntOf(db().scalar("SELECT COUNT(*) FROM Nastere"));
+    decoder.rows = IntOf(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table).toStdString()));
     decoder.progress = &o.rowProgress;
     sqlite3* h = db().handle();
     if (sqlite3_create_function_v2(h, "NASCUT_LA", 1, SQLITE_UTF8, &decoder, NascutLaFunction, nullptr, nullptr,
@@ -304,7 +323,7 @@ void FillParentBirthDates(const RevisionOptions& o) {
         sqlite3* h;
         ~Unregister() { sqlite3_create_function_v2(h, "NASCUT_LA", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr); }
     } unregister{h};
-    exec(QStringLiteral("UPDATE Nastere SET TDATAN = NASCUT_LA(TCNP), MDATAN = NASCUT_LA(MCNP)"));
+    exec(QStringLiteral("UPDATE %1 SET TDATAN = NASCUT_LA(TCNP), MDATAN = NASCUT_LA(MCNP)").arg(table));
     if (o.rowProgress) o.rowProgress(decoder.rows, decoder.rows);
 }
 
@@ -420,8 +439,8 @@ void AlignTables(const std::vector<RunningLayout>& layouts) {
 // ---------------------------------------------------------------- the upgrade steps
 
 void StepsTo30(const Inspection& in, const RevisionOptions& o) {
-    const QString nastere = QStringLiteral("Nastere"), decese = QStringLiteral("Decese"),
-                  casatorie = QStringLiteral("Casatorie"), transcrieri = QStringLiteral("Transcrieri");
+    const QString decese = QStringLiteral("Decese"), casatorie = QStringLiteral("Casatorie"),
+                  transcrieri = QStringLiteral("Transcrieri");
     const QDate today = o.today;
 
     // 1
@@ -482,9 +501,10 @@ void StepsTo30(const Inspection& in, const RevisionOptions& o) {
     // 8
     if (!has(in.casatorie, "INCHDATA")) addFields(casatorie, {Date("INCHDATA")});
     // 9 (looked at now)
-    if (!tableHas(nastere, "INRGLOC")) {
-        addFields(nastere, {Char("INRGLOC", 32), Char("INRGJUD", 32), Char("CSEX", 10), Decimal("CANUL", 6),
-                            Decimal("CLUNA", 6), Decimal("CZIUA", 6)});
+    for (const BirthTable& b : in.births) {
+        if (tableHas(b.name, "INRGLOC")) continue;
+        addFields(b.name, {Char("INRGLOC", 32), Char("INRGJUD", 32), Char("CSEX", 10), Decimal("CANUL", 6),
+                           Decimal("CLUNA", 6), Decimal("CZIUA", 6)});
     }
     // 10
     if (!has(in.transcrieri, "PRIMARIA")) {
@@ -517,46 +537,60 @@ void StepsTo30(const Inspection& in, const RevisionOptions& o) {
     }
     // 13: CLOC, TLOC and MLOC widened to 60 (in place: the alignment puts every field
     // where the running program has it, so the copy through XX1..XX3 is not needed).
-    if (widthOf(in.nastere, "CLOC") < 60) {
+    for (const BirthTable& b : in.births) {
+        if (widthOf(b.fields, "CLOC") >= 60) continue;
         for (const char* f : {"CLOC", "TLOC", "MLOC"}) {
-            FieldDef d = ReadFieldDesc(nastere, QLatin1String(f));
+            FieldDef d = ReadFieldDesc(b.name, QLatin1String(f));
             d.width = std::max(d.width, 60);
-            AlterFieldDesc(nastere, QLatin1String(f), d);
+            AlterFieldDesc(b.name, QLatin1String(f), d);
         }
     }
     // 14
     if (!has(in.nastere, "NRINREG")) {
-        for (const QString& t : {nastere, casatorie, decese}) {
+        for (const QString& t : {casatorie, decese}) {
             addFields(t, {Decimal("NRINREG", 10)});
             exec(QStringLiteral("UPDATE %1 SET NRINREG = 0").arg(t));
         }
     }
+    for (const BirthTable& b : in.births) {
+        if (has(b.fields, "NRINREG")) continue;
+        addFields(b.name, {Decimal("NRINREG", 10)});
+        exec(QStringLiteral("UPDATE %1 SET NRINREG = 0").arg(b.name));
+    }
     // 15
-    if (!has(in.nastere, "NUMEANT") && in.oldSexWords) addFields(nastere, {Char("NUMEANT", 32), Char("BICI", 16)});
-    // 16
-    if (in.oldSexWords) {
-        NewSexWords(nastere, "CSEX");
-        NewSexWords(decese, "SEX");
-        NewSexWords(casatorie, "FSEX");
-        NewSexWords(casatorie, "MSEX");
+    for (const BirthTable& b : in.births)
+        if (!has(b.fields, "NUMEANT") && b.oldSexWords) addFields(b.name, {Char("NUMEANT", 32), Char("BICI", 16)});
+    // 16. Step 19 puts the new words in capitals, as the program writes and compares
+    // them; where it will not run (the marriages have FACTNR already) that is done here.
+    std::vector<std::pair<QString, const char*>> sexFields;
+    if (in.oldSexWords) sexFields = {{decese, "SEX"}, {casatorie, "FSEX"}, {casatorie, "MSEX"}};
+    for (const BirthTable& b : in.births)
+        if (b.oldSexWords) sexFields.emplace_back(b.name, "CSEX");
+    for (const auto& [table, field] : sexFields) {
+        NewSexWords(table, field);
+        if (has(in.casatorie, "FACTNR") && tableHas(table, field))
+            exec(QStringLiteral("UPDATE %1 SET %2 = UPPER(%2)").arg(table, QLatin1String(field)));
     }
     // 17
-    if (!has(in.nastere, "TDATAN")) {
-        addFields(nastere, {Date("TDATAN"), Date("MDATAN")});
-        FillParentBirthDates(o);
+    for (const BirthTable& b : in.births) {
+        if (has(b.fields, "TDATAN")) continue;
+        addFields(b.name, {Date("TDATAN"), Date("MDATAN")});
+        FillParentBirthDates(b.name, o);
     }
     // 18: an act whose country of birth is not Romania was transcribed. A blank
     // country says nothing (the old engine's null), so it is left alone.
-    if (!has(in.nastere, "CMENTIUNE")) {
-        addFields(nastere, {Char("CMENTIUNE", 32)});
-        exec(QStringLiteral("UPDATE Nastere SET CMENTIUNE = 'ACT TRANSCRIS' WHERE NOT (CTARA LIKE 'ROM%') AND CTARA <> ''"));
+    for (const BirthTable& b : in.births) {
+        if (has(b.fields, "CMENTIUNE")) continue;
+        addFields(b.name, {Char("CMENTIUNE", 32)});
+        exec(QStringLiteral("UPDATE %1 SET CMENTIUNE = 'ACT TRANSCRIS' WHERE NOT (CTARA LIKE 'ROM%') AND CTARA <> ''")
+                 .arg(b.name));
     }
     // 19
     if (!has(in.casatorie, "FACTNR")) {
         addFields(casatorie, {Char("FACTNR", 12), Date("FACTDATA"), Char("MACTNR", 12), Date("MACTDATA")});
         exec(QStringLiteral("UPDATE Casatorie SET FACTDATA = ?1, MACTDATA = ?1, FSEX = UPPER(FSEX), MSEX = UPPER(MSEX)"),
              {DateValue(today)});
-        exec(QStringLiteral("UPDATE Nastere SET CSEX = UPPER(CSEX)"));
+        for (const BirthTable& b : in.births) exec(QStringLiteral("UPDATE %1 SET CSEX = UPPER(CSEX)").arg(b.name));
         exec(QStringLiteral("UPDATE Decese SET SEX = UPPER(SEX)"));
     }
     // 20: widened in place, as step 13.
@@ -566,24 +600,26 @@ void StepsTo30(const Inspection& in, const RevisionOptions& o) {
         AlterFieldDesc(transcrieri, QStringLiteral("JUDDEST"), d);
     }
     // 21
-    if (!has(in.nastere, "NUMEANTM")) {
-        addFields(nastere, {Char("NUMEANTM", 32)});
-        if (tableHas(nastere, "NUMEANT")) {
-            exec(QStringLiteral("UPDATE Nastere SET NUMEANTM = %1").arg(fitted(nastere, QString(), "NUMEANT", 32)));
-            dropFields(nastere, {"NUMEANT"});
+    for (const BirthTable& b : in.births) {
+        if (has(b.fields, "NUMEANTM")) continue;
+        addFields(b.name, {Char("NUMEANTM", 32)});
+        if (tableHas(b.name, "NUMEANT")) {
+            exec(QStringLiteral("UPDATE %1 SET NUMEANTM = %2").arg(b.name, fitted(b.name, QString(), "NUMEANT", 32)));
+            dropFields(b.name, {"NUMEANT"});
         }
     }
     // 22
-    if (!has(in.nastere, "NUMEANTT")) addFields(nastere, {Char("NUMEANTT", 32)});
+    for (const BirthTable& b : in.births)
+        if (!has(b.fields, "NUMEANTT")) addFields(b.name, {Char("NUMEANTT", 32)});
     // 23
     if (!has(in.decese, "ACTNR")) addFields(decese, {Char("ACTNR", 12), Date("ACTDATA")});
     // 24
-    if (!has(in.nastere, "CCNR")) addFields(nastere, {Char("CCNR", 16), Date("CCDATA"), Char("CCLOC", 32)});
+    for (const BirthTable& b : in.births)
+        if (!has(b.fields, "CCNR")) addFields(b.name, {Char("CCNR", 16), Date("CCDATA"), Char("CCLOC", 32)});
     // 25
-    if (!has(in.nastere, "NRDET")) {
-        addFields(nastere, {Char("NRDET", 2)});
-        addFields(casatorie, {Char("NRDET", 2)});
-    }
+    if (!has(in.nastere, "NRDET")) addFields(casatorie, {Char("NRDET", 2)});
+    for (const BirthTable& b : in.births)
+        if (!has(b.fields, "NRDET")) addFields(b.name, {Char("NRDET", 2)});
     // 26
     if (!has(in.statDec, "DOMSAT")) BulletinLocalityFields(o);
     // 27
@@ -593,15 +629,8 @@ void StepsTo30(const Inspection& in, const RevisionOptions& o) {
     // 29
     if (in.singleMentions) SplitSingleMentions();
     // 30
-    if (widthOf(in.nastere, "CJUD") < 60) {
-        try {
-            FieldDef d = ReadFieldDesc(nastere, QStringLiteral("CJUD"));
-            d.width = 60;
-            AlterFieldDesc(nastere, QStringLiteral("CJUD"), d);
-            Widen(QStringLiteral("NastereOld"), "CJUD", d.width);
-        } catch (const dbase::Error&) {
-        }
-    }
+    for (const BirthTable& b : in.births)
+        if (widthOf(b.fields, "CJUD") < 60) Widen(b.name, "CJUD", 60);
 }
 
 void StepsFrom31(const Inspection& in) {
@@ -632,6 +661,30 @@ const char* const kBirthTables[] = {"Nastere", "NastereOld", "CNastere", "CNaste
 
 enum class Move { NotDue, Done, Postponed };
 
+// The "Old" table takes the rows of its current twin as they are: a field of
+// `copied` that the current table has wider (or that the old one lacks, a layout
+// change an earlier program made to one table only) is widened or added there
+// first, so a move never fails on a width.
+void FitOldTwin(const QString& current, const QString& old, const std::vector<FieldDef>& copied) {
+    if (!tableExists(current) || !tableExists(old)) return;
+    const std::vector<FieldDef> from = fieldsOf(current);
+    for (const FieldDef& field : copied) {
+        const FieldDef* src = findField(from, QString::fromStdString(field.name));
+        if (!src) continue;
+        const std::vector<FieldDef> to = fieldsOf(old);
+        const FieldDef* dst = findField(to, QString::fromStdString(field.name));
+        if (!dst) {
+            dbase::addField(fsPathOf(old), *src);
+            continue;
+        }
+        if (dst->type != src->type || (dst->width >= src->width && dst->decimals >= src->decimals)) continue;
+        FieldDef wider = *dst;
+        wider.width = std::max(dst->width, src->width);
+        wider.decimals = std::max(dst->decimals, src->decimals);
+        AlterFieldDesc(old, QString::fromStdString(dst->name), wider);
+    }
+}
+
 // The birth acts dated before 1 January of this year go to NastereOld, with their
 // certificates and mentions. Every part copies before anything is deleted, and a
 // part already done is not done again: an act whose CRT is in NastereOld is not
@@ -651,6 +704,10 @@ Move MoveEarlierYears(const QDate& today, QString& problem) {
             return Move::Postponed;
         }
     }
+    FitOldTwin(QStringLiteral("Nastere"), QStringLiteral("NastereOld"), BirthFields());
+    FitOldTwin(QStringLiteral("CNastere"), QStringLiteral("CNastereOld"), CertificateFields());
+    FitOldTwin(QStringLiteral("MentN"), QStringLiteral("MentNOld"), MentionFields());
+
     const Value cut = DateValue(QDate(today.year(), 1, 1));
     const QString moved = QStringLiteral("(SELECT CRT FROM Nastere WHERE DINDATA < ?1)");
     // Certificates and mentions of acts that stay: those dated this year and those

@@ -1,5 +1,6 @@
 #include "core/tables.h"
 
+#include "core/history.h"
 #include "core/workspace.h"
 #include "dbase/disk_index.h"
 
@@ -359,6 +360,7 @@ bool CreateUserTable(const fs::path& file) { return CreateTableIfMissing(file, U
 bool CreateMentionModelTable(const fs::path& file) { return CreateTableIfMissing(file, MentionModelFields()); }
 bool CreateUpTmpTable(const fs::path& file) { return CreateTableIfMissing(file, UpTmpFields()); }
 bool CreateBordTable(const fs::path& file) { return CreateTableIfMissing(file, BordFields()); }
+bool CreateHistoryTable(const fs::path& file) { return CreateTableIfMissing(file, dbase::historyFields()); }
 
 void DeclareTableIndexes() {
     using dbase::IndexSpec;
@@ -378,41 +380,58 @@ void DeclareTableIndexes() {
     dbase::declareIndexes("Rectificari", {byCrt, {IndexSpec::Order, {"CRT"}}});
     dbase::declareIndexes("RectifDet", {byCrt, {IndexSpec::Equal, {"NRR"}}});
     DeclareBulletinIndexes();
+    // The history read by period (its rows are appended in time order) and by act.
+    dbase::declareIndexes(dbase::kHistoryStem, {{IndexSpec::Order, {"DATA", "ORA"}}, byCrt});
+    DeclareTableHistory();
+}
+
+namespace {
+
+using Creator = bool (*)(const fs::path&);
+struct TableEntry {
+    const char* file;
+    Creator create;
+};
+// The order is the office's start-up order; keep it.
+const TableEntry kTables[] = {
+    {"Nastere.dbf", CreateBirthTable},
+    {"NastereOld.dbf", CreateBirthTable},
+    {"CNastere.dbf", CreateCertificateTable},
+    {"CNastereOld.dbf", CreateCertificateTable},
+    {"MentN.dbf", CreateMentionTable},
+    {"MentNOld.dbf", CreateMentionTable},
+    {"Transcrieri.dbf", CreateTranscriptionTable},
+    {"Casatorie.dbf", CreateMarriageTable},
+    {"CCAS.dbf", CreateCertificateTable},
+    {"Decese.dbf", CreateDeathTable},
+    {"CDEC.dbf", CreateCertificateTable},
+    {"Rectificari.dbf", CreateRectificationTable},
+    {"RectifDet.dbf", CreateRectificationDetailTable},
+    {"Arhiva.dbf", CreateArchiveTable},
+    {"StatNasV.dbf", CreateStatNasVTable},
+    {"StatNasM.dbf", CreateStatNasMTable},
+    {"StatCas.dbf", CreateStatCasTable},
+    {"StatDec.dbf", CreateStatDecTable},
+    {"MentC.dbf", CreateMarriageMentionTable},
+    {"MentD.dbf", CreateMentionTable},
+    {"Siruta.dbf", CreateSirutaTable},
+    {"Istoric.dbf", CreateHistoryTable},
+};
+
+}  // namespace
+
+std::vector<std::string> OfficeTableNames() {
+    std::vector<std::string> names;
+    for (const TableEntry& t : kTables) names.emplace_back(t.file);
+    names.emplace_back("PS.dbf");
+    names.emplace_back("MentSTAS.dbf");
+    return names;
 }
 
 std::vector<std::string> CreateTables(const fs::path& dataDir) {
     DeclareTableIndexes();
-    using Creator = bool (*)(const fs::path&);
-    struct Entry {
-        const char* file;
-        Creator create;
-    };
-    // The order is the office's start-up order; keep it.
-    static const Entry kTables[] = {
-        {"Nastere.dbf", CreateBirthTable},
-        {"NastereOld.dbf", CreateBirthTable},
-        {"CNastere.dbf", CreateCertificateTable},
-        {"CNastereOld.dbf", CreateCertificateTable},
-        {"MentN.dbf", CreateMentionTable},
-        {"MentNOld.dbf", CreateMentionTable},
-        {"Transcrieri.dbf", CreateTranscriptionTable},
-        {"Casatorie.dbf", CreateMarriageTable},
-        {"CCAS.dbf", CreateCertificateTable},
-        {"Decese.dbf", CreateDeathTable},
-        {"CDEC.dbf", CreateCertificateTable},
-        {"Rectificari.dbf", CreateRectificationTable},
-        {"RectifDet.dbf", CreateRectificationDetailTable},
-        {"Arhiva.dbf", CreateArchiveTable},
-        {"StatNasV.dbf", CreateStatNasVTable},
-        {"StatNasM.dbf", CreateStatNasMTable},
-        {"StatCas.dbf", CreateStatCasTable},
-        {"StatDec.dbf", CreateStatDecTable},
-        {"MentC.dbf", CreateMarriageMentionTable},
-        {"MentD.dbf", CreateMentionTable},
-        {"Siruta.dbf", CreateSirutaTable},
-    };
     std::vector<std::string> created;
-    for (const Entry& t : kTables) {
+    for (const TableEntry& t : kTables) {
         // A NASTERE.DBF copied from a Windows server is the birth table: it gets no
         // Nastere.dbf beside it.
         if (t.create(toPath(FindDataFile(fromPath(dataDir), QString::fromLatin1(t.file))))) created.emplace_back(t.file);

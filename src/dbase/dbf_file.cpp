@@ -3,6 +3,7 @@
 #include "dbase/cp1250.h"
 #include "dbase/journal.h"
 #include "dbase/disk_index.h"
+#include "dbase/restore_swap.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,12 +55,14 @@ bool validName(std::string_view n) {
     throw Error("Fisierul " + fileLabel(file) + " este deteriorat: " + why + ".");
 }
 
+}  // namespace
+
 bool preadAll(int fd, char* buf, size_t n, off_t off) {
     while (n > 0) {
         const ssize_t r = ::pread(fd, buf, n, off);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
-        countTableRead(uint64_t(r));
+        countTableRead(fd, uint64_t(r));
         buf += r;
         n -= size_t(r);
         off += r;
@@ -79,6 +82,8 @@ bool pwriteAll(int fd, const char* buf, size_t n, off_t off) {
     }
     return true;
 }
+
+namespace {
 
 std::string describeChar(char32_t cp) {
     std::string s;
@@ -642,6 +647,7 @@ void DbfFile::recoverIfJournaled() {
 }
 
 void DbfFile::open() {
+    settleSwap(path_.parent_path());
     recoverIfJournaled();
     int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     writable_ = fd >= 0;
@@ -652,6 +658,7 @@ void DbfFile::open() {
         ::close(fd);
         systemError(path_, "citi");
     }
+    bool swapping = false;
     try {
         // Read the layout under a shared lock so a writer's half-done header is never seen.
         if (!tryLock(fd, F_RDLCK)) {
@@ -660,12 +667,21 @@ void DbfFile::open() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
-        if (::fstat(fd, &st) != 0) systemError(path_, "citi");
-        layout_ = parseLayout(path_, fd, uint64_t(st.st_size));
-        unlock(fd);
+        swapping = swapPending(path_.parent_path());
+        if (!swapping) {
+            if (::fstat(fd, &st) != 0) systemError(path_, "citi");
+            layout_ = parseLayout(path_, fd, uint64_t(st.st_size));
+            unlock(fd);
+        }
     } catch (...) {
         ::close(fd);
         throw;
+    }
+    if (swapping) {
+        // A restore began its swap meanwhile: open the table it leaves in place.
+        ::close(fd);
+        open();
+        return;
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -719,6 +735,14 @@ bool DbfFile::acquire(short type, bool upgrading) {
     };
     for (int attempt = 0;; ++attempt) {
         waitLock(type);
+        if (!upgrading && swapPending(path_.parent_path())) {
+            // A restore's swap under way or cut short: no table of the folder is
+            // read until it is finished (or undone).
+            unlock(fd_);
+            if (attempt > 100) throw Error("Tabela " + label_ + " nu poate fi citita: directorul ei este restaurat.");
+            settleSwap(path_.parent_path());
+            continue;
+        }
         if (!upgrading && ::access(journalPath(path_).c_str(), F_OK) == 0) {
             // A transaction killed half-way: the table is put back before anyone reads it.
             unlock(fd_);
@@ -759,6 +783,7 @@ bool DbfFile::lockExclusive() {
     const bool changed = acquire(F_WRLCK, shared_ > 0);  // a shared lock of our own is upgraded in place
     exclusive_ = true;
     dirty_ = appended_ = false;
+    removeKilledRewrite(path_);
     return changed;
 }
 
@@ -784,11 +809,25 @@ void DbfFile::unlockExclusive() {
         unlock(fd_);
 }
 
-DbfFile::Signature DbfFile::signature() const {
+DbfFile::Signature DbfFile::signatureOf(int fd, const Layout& layout) {
     struct stat st{};
-    ::fstat(fd_, &st);
-    return {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            layout_.count, tx_ ? tx_->changes : 0};
+    ::fstat(fd, &st);
+    const auto* h = reinterpret_cast<const unsigned char*>(layout.header.data());
+    const uint32_t stamp = layout.header.size() >= 4 ? uint32_t(h[1]) << 16 | uint32_t(h[2]) << 8 | h[3] : 0;
+    return {st.st_dev,
+            st.st_ino,
+            st.st_size,
+            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+            stamp,
+            layout.count,
+            0};
+}
+
+DbfFile::Signature DbfFile::signature() const {
+    Signature sig = signatureOf(fd_, layout_);
+    sig.pending = tx_ ? tx_->changes : 0;
+    return sig;
 }
 
 void DbfFile::read(uint32_t first, uint32_t n, char* buf) const {
@@ -1024,14 +1063,24 @@ void DbfFile::finishWrites() {
     dirty_ = appended_ = false;
 }
 
-void replaceFile(const fs::path& file, const std::string& header, const std::function<void(int)>& writeRecords) {
+void replaceFile(const fs::path& file, const std::string& header, const std::function<void(int)>& writeRecords,
+                 const std::function<void(int)>& inPlace) {
     const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     // One name per table: only the holder of the table's exclusive lock writes it,
     // and the next one removes what a killed rewrite left.
     const fs::path tmp = rewritePath(file);
-    const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) systemError(tmp, "crea");
+    // A second descriptor holds the new file's lock from the start: once renamed,
+    // the new table is nobody else's until `inPlace` has run. The writing one is
+    // closed before the rename, as a share may set the file's times on its close.
+    int held = -1;
     try {
+        if (inPlace) {
+            held = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
+            if (held < 0) systemError(tmp, "deschide");
+            if (!tryLock(held, F_WRLCK)) throw Error("Tabela noua " + fileLabel(tmp) + " este folosita de alt proces.");
+        }
         if (!pwriteAll(fd, header.data(), header.size(), 0)) systemError(tmp, "scrie");
         if (::lseek(fd, off_t(header.size()), SEEK_SET) < 0) systemError(tmp, "scrie");
         writeRecords(fd);
@@ -1039,13 +1088,22 @@ void replaceFile(const fs::path& file, const std::string& header, const std::fun
         struct stat st{};
         if (::stat(file.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
         ::close(fd);
+        fd = -1;
         if (::rename(tmp.c_str(), file.c_str()) != 0) systemError(file, "inlocui");
     } catch (...) {
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
+        if (held >= 0) ::close(held);
         ::unlink(tmp.c_str());
         throw;
     }
-    syncFolder(dir);
+    try {
+        syncFolder(dir);
+        if (inPlace) inPlace(held);
+    } catch (...) {
+        if (held >= 0) ::close(held);
+        throw;
+    }
+    if (held >= 0) ::close(held);
 }
 
 }  // namespace dbase

@@ -101,7 +101,8 @@ public:
     // Locking. Each lock call puts back first a table that a killed transaction
     // left with its journal (recoverJournal), re-reads the header (the record count
     // may have grown) and reopens the file when it was replaced; it returns true
-    // when the field layout differs from the one seen before.
+    // when the field layout differs from the one seen before. The exclusive lock
+    // also removes the new content a pack or field change killed half-way left.
     bool lockShared();
     bool lockExclusive();
     void unlockShared();
@@ -110,16 +111,23 @@ public:
     int sharedLocks() const { return shared_; }
 
     // Identity of the file's content: changes whenever any process writes it.
+    // A writer that puts the size and the modification time back (utime, a repair
+    // tool, a share that keeps coarse times) cannot put back the status-change
+    // time, and a dBase writer stamps its last-update date in the header.
     struct Signature {
         dev_t dev = 0;
         ino_t ino = 0;
         off_t size = 0;
         int64_t mtimeNs = 0;
+        int64_t ctimeNs = 0;
+        uint32_t stamp = 0;    // header bytes 1..3: year, month, day of the last update
         uint32_t count = 0;
         uint64_t pending = 0;  // changes of this process's transaction not yet in the file
         bool operator==(const Signature&) const = default;
     };
     Signature signature() const;
+    // The signature of a table file open as `fd`, whose header says `layout`.
+    static Signature signatureOf(int fd, const Layout& layout);
 
     // Reads records [first, first + n) into buf (n * recordLength bytes).
     void read(uint32_t first, uint32_t n, char* buf) const;
@@ -174,9 +182,16 @@ private:
 };
 
 // Writes the whole content of a table file through a new file that replaces the old
-// one in one rename. `fill(out)` writes the records after the header.
+// one in one rename. `writeRecords(out)` writes the records after the header (and
+// may write the header's count once they are written). `inPlace(fd)`, when given,
+// runs once the new file is in place, with the new file open as `fd` and still
+// held under its exclusive lock, so nobody has written it yet.
 void replaceFile(const fs::path& file, const std::string& header,
-                 const std::function<void(int fd)>& writeRecords);
+                 const std::function<void(int fd)>& writeRecords,
+                 const std::function<void(int fd)>& inPlace = {});
+
+bool preadAll(int fd, char* buf, size_t n, off_t off);   // counted as table reads
+bool pwriteAll(int fd, const char* buf, size_t n, off_t off);  // counted as table writes
 
 // Byte-range lock helpers on an open descriptor (open file description locks).
 bool tryLock(int fd, short type);

@@ -11,10 +11,12 @@
 // dBase table (rowid = record number, 1-based as SQL sees it, plus the values of
 // the indexed fields as SQL sees them), an SQLite index for each declared index,
 // and "meta" with the declarations and the signature of the table the entries
-// describe (inode, size, modification time, record count, the engine's change
-// counter, the field layout) and the number of entries, kept with them in the same
-// transaction, so a register's length is known without reading it. Any difference
-// of signature, or a file without the number, means the file is stale.
+// describe (inode, size, modification and status-change times, the header's
+// last-update date, record count, the engine's change counter, the field layout)
+// and the number of entries, kept with them in the same transaction, so a
+// register's length is known without reading it. Any difference of signature, or
+// a file without the number, means the file is stale. The status-change time is
+// what a foreign writer cannot put back: utime sets it to now.
 #include "dbase/disk_index.h"
 
 #include "dbase/dbase.h"
@@ -41,14 +43,42 @@ namespace dbase {
 namespace {
 
 std::atomic<uint64_t> gTableRead{0}, gTableWritten{0}, gIndexRead{0}, gIndexWritten{0};
+std::atomic<bool> gPerFile{false};
+std::mutex gPerFileMutex;
+std::map<std::string, uint64_t> gPerFileRead;
 
 }  // namespace
 
 IoCounts ioCounts() {
     return {gTableRead.load(), gTableWritten.load(), gIndexRead.load(), gIndexWritten.load()};
 }
-void countTableRead(uint64_t bytes) { gTableRead += bytes; }
+
+void countTableRead(int fd, uint64_t bytes) {
+    gTableRead += bytes;
+    if (!gPerFile.load(std::memory_order_relaxed)) return;
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = ::readlink(link, target, sizeof target);
+    if (n <= 0) return;
+    std::string name = fs::path(std::string(target, size_t(n))).filename().string();
+    if (const auto cut = name.rfind(" (deleted)"); cut != std::string::npos && cut + 10 == name.size()) name.resize(cut);
+    const std::lock_guard<std::mutex> hold(gPerFileMutex);
+    gPerFileRead[name] += bytes;
+}
+
 void countTableWritten(uint64_t bytes) { gTableWritten += bytes; }
+
+void countReadsPerFile(bool on) {
+    const std::lock_guard<std::mutex> hold(gPerFileMutex);
+    gPerFile = on;
+    gPerFileRead.clear();
+}
+
+std::map<std::string, uint64_t> tableReadsPerFile() {
+    const std::lock_guard<std::mutex> hold(gPerFileMutex);
+    return gPerFileRead;
+}
 
 namespace {
 
@@ -184,6 +214,15 @@ std::string specsText(const std::vector<IndexSpec>& specs) {
     return s;
 }
 
+// The fields an index file keeps, each once, in the order of the declarations.
+std::vector<std::string> fieldsOfSpecs(const std::vector<IndexSpec>& specs) {
+    std::vector<std::string> out;
+    for (const auto& s : specs)
+        for (const auto& f : s.fields)
+            if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    return out;
+}
+
 std::vector<IndexSpec> parseSpecs(const std::string& text) {
     std::vector<IndexSpec> out;
     size_t at = 0;
@@ -313,6 +352,21 @@ void dropDiskIndex(const fs::path& table) {
     fs::remove(f.string() + "-journal", ec);
 }
 
+void removeKilledIndexBuilds(const fs::path& table) {
+    // A build writes "<index>.<process>.new" and renames it over the index at its end.
+    const std::string prefix = indexFileOf(table).filename().string() + ".";
+    const fs::path dir = table.parent_path().empty() ? fs::path(".") : table.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - 4, 4, ".new") == 0) {
+            std::error_code gone;
+            fs::remove(it->path(), gone);
+        }
+    }
+}
+
 // ------------------------------------------------------------ IndexStream
 
 IndexStream::~IndexStream() { sqlite3_finalize(stmt_); }
@@ -406,25 +460,27 @@ void DiskIndex::closeFile() {
     openIno_ = 0;
 }
 
-std::vector<std::string> DiskIndex::indexedFields() const {
-    std::vector<std::string> out;
-    for (const auto& s : specs_)
-        for (const auto& f : s.fields)
-            if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
-    return out;
-}
+std::vector<std::string> DiskIndex::indexedFields() const { return fieldsOfSpecs(specs_); }
 
-std::string DiskIndex::tableSignature(const DbfFile& table) const {
-    const auto sig = table.signature();
-    const Layout& L = table.layout();
+namespace {
+
+// What the index keeps of its table to know it describes it: the file's identity
+// and times, the header (record count, last-update date, the engine's change
+// counter) and the field layout.
+std::string signatureText(const DbfFile::Signature& sig, const Layout& L) {
     uint32_t counter = 0;
     if (L.header.size() >= 20) std::memcpy(&counter, L.header.data() + 16, 4);
     const uint64_t layout = fnv1a(std::string_view(L.header).substr(std::min<size_t>(32, L.header.size()))) ^
                             (uint64_t(L.recordLength) << 32) ^ L.headerLength;
     return std::to_string(uint64_t(sig.dev)) + ":" + std::to_string(uint64_t(sig.ino)) + ":" +
-           std::to_string(int64_t(sig.size)) + ":" + std::to_string(sig.mtimeNs) + ":" + std::to_string(sig.count) +
-           ":" + std::to_string(counter) + ":" + std::to_string(layout);
+           std::to_string(int64_t(sig.size)) + ":" + std::to_string(sig.mtimeNs) + ":" + std::to_string(sig.ctimeNs) +
+           ":" + std::to_string(sig.stamp) + ":" + std::to_string(sig.count) + ":" + std::to_string(counter) + ":" +
+           std::to_string(layout);
 }
+
+}  // namespace
+
+std::string DiskIndex::tableSignature(const DbfFile& table) const { return signatureText(table.signature(), table.layout()); }
 
 bool DiskIndex::trusted(const DbfFile& table) {
     if (inStep_) return true;  // our own write, entered as it goes
@@ -489,84 +545,153 @@ uint64_t countLiveRecords(DbfFile& table) {
     return n;
 }
 
-void DiskIndex::rebuild(DbfFile& table) {
-    closeFile();
+Value largestByReading(DbfFile& table, const std::string& field) {
     const Layout& L = table.layout();
-    const std::vector<std::string> fields = indexedFields();
-    std::vector<int> at;
-    for (const auto& f : fields) at.push_back(L.find(f));
-    const fs::path tmp = file_.string() + "." + std::to_string(::getpid()) + ".new";
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    const int at = L.find(field);
+    Value best;
+    if (at < 0) return best;
+    const Field& f = L.fields[size_t(at)];
+    std::string scratch;
+    double top = 0;
+    forEachLiveRecord(table, [&](uint32_t, const char* rec) {
+        const Decoded d = decodeField(f, rec, L.foxpro, scratch);
+        if (d.kind == Kind::Integer && (isNull(best) || double(d.i) > top)) {
+            best = d.i;
+            top = double(d.i);
+        } else if (d.kind == Kind::Real && (isNull(best) || d.r > top)) {
+            best = d.r;
+            top = d.r;
+        }
+    });
+    return best;
+}
+
+bool DiskIndex::largest(const std::string& field, Value& out) {
+    const std::string name = upper(field);
+    const std::vector<std::string> kept = indexedFields();
+    if (!db_ || std::find(kept.begin(), kept.end(), name) == kept.end()) return false;
+    // SQLite answers from the index on the field, without reading the entries.
+    sqlite3_stmt* st = compile(db_, "SELECT MAX(" + quoted(name) + ") FROM entries");
+    Finalizer fin{st};
+    if (sqlite3_step(st) != SQLITE_ROW) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    switch (sqlite3_column_type(st, 0)) {
+    case SQLITE_INTEGER: out = int64_t(sqlite3_column_int64(st, 0)); break;
+    case SQLITE_FLOAT: out = sqlite3_column_double(st, 0); break;
+    default: out = std::monostate{};
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ IndexBuilder
+
+IndexBuilder::IndexBuilder(const fs::path& tableFile, std::vector<IndexSpec> specs, const Layout& layout)
+    : file_(indexFileOf(tableFile)), specs_(std::move(specs)), layout_(layout), fields_(fieldsOfSpecs(specs_)) {
+    for (const auto& f : fields_) at_.push_back(layout_.find(f));
+    removeKilledIndexBuilds(tableFile);
+    tmp_ = file_.string() + "." + std::to_string(::getpid()) + ".new";
+    if (sqlite3_open_v2(tmp_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         indexVfs()) != SQLITE_OK) {
-        sqlite3_close_v2(db);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
         throw Error("Indexul " + file_.filename().string() + " nu poate fi creat.");
     }
     try {
-        exec(db, "PRAGMA page_size = " + std::to_string(kPageSize));
-        exec(db, "PRAGMA journal_mode = OFF");
-        exec(db, "PRAGMA synchronous = FULL");  // one flush, before the file takes the old one's place
-        exec(db, "PRAGMA cache_size = -65536");
+        exec(db_, "PRAGMA page_size = " + std::to_string(kPageSize));
+        exec(db_, "PRAGMA journal_mode = OFF");
+        exec(db_, "PRAGMA synchronous = FULL");  // one flush, before the file takes the old one's place
+        exec(db_, "PRAGMA cache_size = -65536");
         std::string create = "CREATE TABLE entries(rec INTEGER PRIMARY KEY";
         std::string insert = "INSERT INTO entries VALUES(?1";
-        for (size_t i = 0; i < fields.size(); ++i) {
-            create += ", " + quoted(fields[i]);
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            const std::string& field = fields_[i];
+            create += ", " + quoted(field);
             insert += ", ?" + std::to_string(i + 2);
         }
-        exec(db, create + ")");
+        exec(db_, create + ")");
         // v has no type: the count stays a number.
-        exec(db, "CREATE TABLE meta(k TEXT PRIMARY KEY, v)");
-        exec(db, "BEGIN");
-        int64_t written = 0;
-        {
-            sqlite3_stmt* ins = compile(db, insert + ")");
-            Finalizer fin{ins};
-            std::string scratch;
-            forEachLiveRecord(table, [&](uint32_t recno0, const char* rec) {
-                sqlite3_bind_int64(ins, 1, sqlite3_int64(recno0) + 1);
-                for (size_t k = 0; k < fields.size(); ++k) {
-                    if (at[k] < 0) sqlite3_bind_null(ins, int(k) + 2);
-                    else bindField(ins, int(k) + 2, L.fields[size_t(at[k])], rec, L.foxpro, scratch);
-                }
-                if (sqlite3_step(ins) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
-                sqlite3_reset(ins);
-                ++written;
-            });
-        }
-        // The SQLite indexes go in after the rows: sorting once is faster than
-        // inserting in key order.
-        for (size_t s = 0; s < specs_.size(); ++s) {
-            std::string cols;
-            for (const auto& f : specs_[s].fields) cols += (cols.empty() ? "" : ", ") + quoted(f);
-            exec(db, "CREATE INDEX ix" + std::to_string(s) + " ON entries(" + cols + ")");
-        }
-        {
-            sqlite3_stmt* meta = compile(db, "INSERT INTO meta VALUES(?1, ?2)");
-            Finalizer fin{meta};
-            const std::string values[][2] = {{kSpecsKey, specsText(specs_)}, {kTableKey, tableSignature(table)}};
-            for (const auto& kv : values) {
-                sqlite3_bind_text(meta, 1, kv[0].c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(meta, 2, kv[1].c_str(), -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
-                sqlite3_reset(meta);
-            }
-            sqlite3_bind_text(meta, 1, kCountKey, -1, SQLITE_STATIC);
-            sqlite3_bind_int64(meta, 2, written);
-            if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db));
-        }
-        exec(db, "COMMIT");
-        if (sqlite3_close(db) != SQLITE_OK) throw Error("Indexul " + file_.filename().string() + " nu poate fi inchis.");
-        db = nullptr;
-        fs::remove(file_.string() + "-journal", ec);
-        fs::rename(tmp, file_, ec);
-        if (ec) throw Error("Indexul " + file_.filename().string() + " nu poate fi inlocuit: " + ec.message() + ".");
+        exec(db_, "CREATE TABLE meta(k TEXT PRIMARY KEY, v)");
+        exec(db_, "BEGIN");
+        insert_ = compile(db_, insert + ")");
     } catch (...) {
-        if (db) sqlite3_close_v2(db);
-        fs::remove(tmp, ec);
+        abandon();
         throw;
     }
+}
+
+IndexBuilder::~IndexBuilder() { abandon(); }
+
+void IndexBuilder::abandon() {
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (!tmp_.empty()) {
+        std::error_code ec;
+        fs::remove(tmp_, ec);
+        tmp_.clear();
+    }
+}
+
+void IndexBuilder::add(uint32_t recno0, const char* record) {
+    sqlite3_bind_int64(insert_, 1, sqlite3_int64(recno0) + 1);
+    for (size_t k = 0; k < fields_.size(); ++k) {
+        if (at_[k] < 0) sqlite3_bind_null(insert_, int(k) + 2);
+        else bindField(insert_, int(k) + 2, layout_.fields[size_t(at_[k])], record, layout_.foxpro, scratch_);
+    }
+    if (sqlite3_step(insert_) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    sqlite3_reset(insert_);
+    ++written_;
+}
+
+void IndexBuilder::complete() {
+    if (completed_) return;
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    // The SQLite indexes go in after the rows: sorting once is faster than
+    // inserting in key order.
+    for (size_t s = 0; s < specs_.size(); ++s) {
+        std::string cols;
+        for (const auto& f : specs_[s].fields) cols += (cols.empty() ? "" : ", ") + quoted(f);
+        exec(db_, "CREATE INDEX ix" + std::to_string(s) + " ON entries(" + cols + ")");
+    }
+    sqlite3_stmt* meta = compile(db_, "INSERT INTO meta VALUES(?1, ?2)");
+    Finalizer fin{meta};
+    sqlite3_bind_text(meta, 1, kSpecsKey, -1, SQLITE_STATIC);
+    const std::string specs = specsText(specs_);
+    sqlite3_bind_text(meta, 2, specs.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    sqlite3_reset(meta);
+    sqlite3_bind_text(meta, 1, kCountKey, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(meta, 2, written_);
+    if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    completed_ = true;
+}
+
+void IndexBuilder::seal(const DbfFile::Signature& table, const Layout& layout) {
+    complete();
+    {
+        sqlite3_stmt* meta = compile(db_, "INSERT INTO meta VALUES(?1, ?2)");
+        Finalizer fin{meta};
+        const std::string sig = signatureText(table, layout);
+        sqlite3_bind_text(meta, 1, kTableKey, -1, SQLITE_STATIC);
+        sqlite3_bind_text(meta, 2, sig.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    }
+    exec(db_, "COMMIT");
+    if (sqlite3_close(db_) != SQLITE_OK) throw Error("Indexul " + file_.filename().string() + " nu poate fi inchis.");
+    db_ = nullptr;
+    std::error_code ec;
+    fs::remove(file_.string() + "-journal", ec);
+    fs::rename(tmp_, file_, ec);
+    if (ec) throw Error("Indexul " + file_.filename().string() + " nu poate fi inlocuit: " + ec.message() + ".");
+    tmp_.clear();
+}
+
+void DiskIndex::rebuild(DbfFile& table) {
+    closeFile();
+    IndexBuilder builder(table.path(), specs_, table.layout());
+    forEachLiveRecord(table, [&](uint32_t recno0, const char* rec) { builder.add(recno0, rec); });
+    builder.seal(table.signature(), table.layout());
 }
 
 DiskIndex::Ready DiskIndex::prepare(DbfFile& table) {
@@ -1122,7 +1247,13 @@ bool isIndexFile(const fs::path& file) {
     const auto endsWith = [&](std::string_view tail) {
         return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
-    return endsWith(".orx") || endsWith(".orx-journal") || name.find(".orx.") != std::string::npos;
+    if (endsWith(".orx") || endsWith(".orx-journal")) return true;
+    // A rebuild's new file, "<index>.orx.<process number>.new", left by a rebuild killed half-way.
+    if (!endsWith(".new")) return false;
+    const size_t at = name.rfind(".orx.", name.size() - 4);
+    if (at == std::string::npos || at == 0 || at + 5 > name.size() - 4) return false;
+    const std::string_view digits(name.data() + at + 5, name.size() - 4 - (at + 5));
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool parseNumber(sqlite3_value* v, double& out) {

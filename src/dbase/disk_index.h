@@ -33,8 +33,14 @@ struct IoCounts {
     uint64_t indexWritten = 0;
 };
 IoCounts ioCounts();
-void countTableRead(uint64_t bytes);
+// `fd`: the table file read from, named in the counts per file.
+void countTableRead(int fd, uint64_t bytes);
 void countTableWritten(uint64_t bytes);
+
+// Bytes read from each table file, by its file name, while counting per file is
+// on: a measure for the benchmarks (each read then looks its descriptor up).
+void countReadsPerFile(bool on);
+std::map<std::string, uint64_t> tableReadsPerFile();
 
 // A value bound to a numeric comparison, as a number: integers, reals and text
 // that is a number with blanks around it. False for anything else.
@@ -65,12 +71,57 @@ std::vector<IndexSpec> declaredIndexes(const std::string& stem);
 // The live records of a table counted by reading it whole (lock held by the caller).
 uint64_t countLiveRecords(DbfFile& table);
 
+// The largest number in a field over the live records, read from the whole table
+// (lock held by the caller); NULL when no record holds one.
+Value largestByReading(DbfFile& table, const std::string& field);
+
 // The index file of a table: beside it, under the same stem.
 fs::path indexFileOf(const fs::path& table);
 
 // Removes the index file of a table (a rewrite replaces table and index together;
 // the next user builds the index of the new file). Call with the table held.
 void dropDiskIndex(const fs::path& table);
+
+// Removes what a build of the table's index killed half-way left beside it. Only
+// the holder of the table's exclusive lock builds its index: call with it held.
+void removeKilledIndexBuilds(const fs::path& table);
+
+// ------------------------------------------------------------ building
+
+// Builds the index file of a table from its live records handed one by one: a
+// rebuild reads them from the table, a pack hands over those it writes, so the
+// table is read once for both. Nothing replaces the index on disk before seal();
+// a builder destroyed unsealed leaves no trace.
+class IndexBuilder {
+public:
+    IndexBuilder(const fs::path& tableFile, std::vector<IndexSpec> specs, const Layout& layout);
+    ~IndexBuilder();
+    IndexBuilder(const IndexBuilder&) = delete;
+    IndexBuilder& operator=(const IndexBuilder&) = delete;
+
+    void add(uint32_t recno0, const char* record);  // a live record, in record order
+    // Sorts the entries into the declared indexes: the long part of the work,
+    // done before the table is put in place so that seal() is short.
+    void complete();
+    // Seals the index against the table as it now is (its signature and layout,
+    // taken under its exclusive lock) and puts it in place of the index file.
+    void seal(const DbfFile::Signature& table, const Layout& layout);
+
+private:
+    void abandon();
+
+    fs::path file_;
+    fs::path tmp_;
+    std::vector<IndexSpec> specs_;
+    Layout layout_;
+    std::vector<std::string> fields_;
+    std::vector<int> at_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    std::string scratch_;
+    int64_t written_ = 0;
+    bool completed_ = false;
+};
 
 // ------------------------------------------------------------ one table's index
 
@@ -127,6 +178,11 @@ public:
     // after trusted() or prepare() said yes, with the lock still held. A write under
     // way counts its own appends and deletions.
     uint64_t liveCount() const { return uint64_t(std::max<int64_t>(0, count_ + delta_)); }
+
+    // The largest value of a numeric field the index keeps, over the live records,
+    // as largestByReading() gives it: valid after trusted() or prepare() said yes.
+    // False when the index does not keep the field.
+    bool largest(const std::string& field, Value& out);
 
     const std::vector<IndexSpec>& specs() const { return specs_; }
 

@@ -141,6 +141,10 @@ void forgetCommitRecord(const fs::path& record) {
 fs::path journalPath(const fs::path& table) { return fs::path(table.string() + "-journal"); }
 fs::path rewritePath(const fs::path& table) { return fs::path(table.string() + "-rewrite"); }
 
+void removeKilledRewrite(const fs::path& table) {
+    if (::unlink(rewritePath(table).c_str()) == 0) syncFolder(table.parent_path().empty() ? "." : table.parent_path());
+}
+
 bool isEngineScratchFile(const fs::path& file) {
     std::string name = file.filename().string();
     for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -18,6 +18,11 @@ namespace dbase {
 fs::path journalPath(const fs::path& table);
 fs::path rewritePath(const fs::path& table);
 
+// Removes the new content that a pack or field change killed half-way left beside
+// the table. Only the holder of the table's exclusive lock writes that file, so
+// the caller, holding it, knows nobody is writing it now.
+void removeKilledRewrite(const fs::path& table);
+
 // Forces a file (or a folder's entries) to disk, unless ORVELIN_NO_FSYNC=1 is set
 // in the environment. That switch exists for benchmarks only: with it a power cut
 // can tear a committed transaction.

@@ -5,8 +5,10 @@
 #include "dbase/cp1250.h"
 #include "dbase/dbf_file.h"
 #include "dbase/disk_index.h"
+#include "dbase/history.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
+#include "dbase/restore_swap.h"
 #include "dbase/romanian.h"
 
 #include <sqlite3.h>
@@ -42,6 +44,7 @@ struct Database::ModuleState {
     std::vector<FieldDef> connectedFields;
     Shared tx;
     std::map<std::string, sqlite3_vtab*> byName;  // NAME -> the table connected under it
+    std::unique_ptr<HistoryRecorder> history;     // the changes of the data folder's tables
 };
 
 namespace {
@@ -62,6 +65,10 @@ struct Table : sqlite3_vtab {
     std::vector<std::pair<uint64_t, std::shared_ptr<FieldIndex>>> lastIndex;
     // The table's indexes on disk, when it has any.
     std::unique_ptr<DiskIndex> disk;
+    // How its changes are recorded in the history; the history table itself is only read.
+    std::optional<HistorySpec> recorded;
+    bool isHistory = false;
+    std::vector<char> previous;  // a record as it was, for the history
 };
 
 struct Cursor : sqlite3_vtab_cursor {
@@ -148,6 +155,8 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     }
     t->name = argv[2];
     t->state = state;
+    t->recorded = state->history->specFor(t->file->path(), t->name);
+    t->isHistory = state->history->isHistoryFile(t->file->path());
     try {
         t->disk = DiskIndex::forTable(*t->file);
     } catch (const std::exception&) {
@@ -489,6 +498,10 @@ int sync(sqlite3_vtab* vtab) {
     if (!t->writing) return SQLITE_OK;
     Shared& tx = t->state->tx;
     try {
+        // The history's rows join the transaction as one more table, before the
+        // first table is made durable, so the commit record covers it too.
+        if (tx.synced == 0)
+            if (DbfFile* history = t->state->history->flush(tx.commitName)) tx.changed.push_back(history);
         t->file->syncTransaction();
         if (t->file->journaled()) tx.changed.push_back(t->file.get());
         if (++tx.synced == tx.begun && tx.changed.size() > 1) {
@@ -514,6 +527,7 @@ int commit(sqlite3_vtab* vtab) {
     if (!t->writing) return SQLITE_OK;
     int rc = SQLITE_OK;
     try {
+        t->state->history->commit();  // once, at the first table: its commit record stands until the last
         t->file->commitTransaction();
         if (t->disk) t->disk->commit(*t->file);
         if (t->anyIndexed) noteWrites(*t->file, t->before, t->file->signature(), t->changes);
@@ -533,6 +547,11 @@ int rollback(sqlite3_vtab* vtab) {
     // changes: it goes before any table is put back.
     for (const auto& record : tx.commitRecords) removeCommitRecord(record);
     tx.commitRecords.clear();
+    try {
+        t->state->history->rollback();
+    } catch (const std::exception&) {
+        // Its journal stays: the next opener of the history puts it back.
+    }
     if (t->disk) t->disk->rollback();
     int rc = SQLITE_OK;
     try {
@@ -547,18 +566,21 @@ int rollback(sqlite3_vtab* vtab) {
 
 int savepoint(sqlite3_vtab* vtab, int level) {
     auto* t = static_cast<Table*>(vtab);
+    t->state->history->savepoint(level);
     if (t->writing) t->file->savepoint(level);
     return SQLITE_OK;
 }
 
 int releaseSavepoint(sqlite3_vtab* vtab, int level) {
     auto* t = static_cast<Table*>(vtab);
+    t->state->history->release(level);
     if (t->writing) t->file->releaseSavepoint(level);
     return SQLITE_OK;
 }
 
 int rollbackTo(sqlite3_vtab* vtab, int level) {
     auto* t = static_cast<Table*>(vtab);
+    t->state->history->rollbackTo(level);
     if (!t->writing) return SQLITE_OK;
     // The index entries noted since the savepoint cannot be taken back one by one:
     // the index leaves this transaction and is rebuilt by its next user.
@@ -576,6 +598,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
     auto* t = static_cast<Table*>(vtab);
     try {
         if (!t->writing) throw Error("Tabela " + t->file->label() + " nu este deschisa pentru scriere.");
+        if (t->isHistory) throw Error("Istoricul modificarilor (" + t->file->label() + ") poate fi doar citit.");
         const Layout& L = t->file->layout();
         t->record.resize(L.recordLength);
         char* rec = t->record.data();
@@ -586,7 +609,9 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
             recno0 = uint32_t(r - 1);
             t->file->read(recno0, 1, rec);
         }
+        if (t->recorded) t->previous.assign(rec, rec + L.recordLength);
         if (argc == 1) {  // DELETE marks the record; the pack removes it
+            if (t->recorded) t->state->history->note(*t->file, *t->recorded, t->previous.data(), nullptr);
             rec[0] = '*';
             t->file->write(recno0, rec);
             if (t->disk) t->disk->note(recno0, rec);
@@ -605,6 +630,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
             if (!inserting && sqlite3_value_nochange(v)) continue;
             encodeField(L.fields[t->columns[i]], toValue(v), rec, t->file->label());
         }
+        if (t->recorded) t->state->history->note(*t->file, *t->recorded, inserting ? nullptr : t->previous.data(), rec);
         if (inserting) {
             recno0 = t->file->append(rec);
             *newRowid = sqlite3_int64(recno0) + 1;
@@ -676,14 +702,24 @@ bool validTableName(const std::string& name) {
     return true;
 }
 
-// dbf_live_count(name): the live records of a table, from its trusted disk index
-// when it has one, else counted by reading it. COUNT(*) knows nothing of the index
-// and reads every record; this asks the index for the one number it keeps.
-void liveCountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// Answers a function about a whole table (named by its first argument) under the
+// table's shared lock, with its disk index checked first: `answer(table, usable)`
+// gives the value, `usable` saying whether the index may be asked.
+template <class Answer>
+void aboutTable(sqlite3_context* ctx, sqlite3_value** argv, Answer&& answer) {
     auto* state = static_cast<Database::ModuleState*>(sqlite3_user_data(ctx));
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const std::string name = text ? text : "";
-    const auto it = state->byName.find(upperAscii(name));
+    auto it = state->byName.find(upperAscii(name));
+    if (it == state->byName.end() && validTableName(name)) {
+        // Presented but not yet used by this connection: preparing a statement on
+        // the table connects it (only a checked name reaches the text).
+        sqlite3_stmt* st = nullptr;
+        const std::string probe = "SELECT 1 FROM main.\"" + name + "\"";
+        sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), probe.c_str(), -1, &st, nullptr);
+        sqlite3_finalize(st);
+        it = state->byName.find(upperAscii(name));
+    }
     if (it == state->byName.end()) {
         sqlite3_result_error(ctx, ("Tabela " + name + " nu exista.").c_str(), -1);
         return;
@@ -701,9 +737,12 @@ void liveCountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
             sqlite3_result_error(ctx, changed.c_str(), -1);
             return;
         }
-        const uint64_t n = ready == DiskIndex::Ready::Yes ? t->disk->liveCount() : countLiveRecords(*t->file);
+        const Value v = answer(*t, ready == DiskIndex::Ready::Yes);
         t->file->unlockShared();
-        sqlite3_result_int64(ctx, sqlite3_int64(n));
+        locked = false;
+        if (const auto* i = std::get_if<std::int64_t>(&v)) sqlite3_result_int64(ctx, *i);
+        else if (const auto* r = std::get_if<double>(&v)) sqlite3_result_double(ctx, *r);
+        else sqlite3_result_null(ctx);
     } catch (const std::exception& e) {
         if (locked) {
             try {
@@ -713,6 +752,33 @@ void liveCountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         }
         sqlite3_result_error(ctx, e.what(), -1);
     }
+}
+
+// dbf_live_count(name): the live records of a table, from its trusted disk index
+// when it has one, else counted by reading it. COUNT(*) knows nothing of the index
+// and reads every record; this asks the index for the one number it keeps.
+void liveCountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    aboutTable(ctx, argv, [](Table& t, bool usable) -> Value {
+        return std::int64_t(usable ? t.disk->liveCount() : countLiveRecords(*t.file));
+    });
+}
+
+// dbf_max(name, field): the largest number in a numeric field of a table, from its
+// trusted disk index when that keeps the field, else by reading the table. MAX()
+// reads every record of a virtual table; the counters of the data folder are
+// resynchronised from these maxima every day.
+void largestFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const std::string field = text ? text : "";
+    aboutTable(ctx, argv, [&field](Table& t, bool usable) -> Value {
+        const Layout& L = t.file->layout();
+        const int at = L.find(field);
+        if (at < 0) throw Error("Tabela " + t.file->label() + " nu are campul " + field + ".");
+        const char type = L.fields[size_t(at)].type;
+        Value v;
+        if (usable && (type == 'N' || type == 'F' || type == 'I') && t.disk->largest(field, v)) return v;
+        return largestByReading(*t.file, field);
+    });
 }
 
 void check(sqlite3* db, int rc) {
@@ -732,6 +798,8 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
         throw Error(msg);
     }
     module_ = std::make_unique<ModuleState>();
+    module_->history = std::make_unique<HistoryRecorder>(dataDir_);
+    module_->history->author.workstation = hostName();
     check(db_, sqlite3_create_module_v2(db_, "dbf", &kModule, module_.get(), nullptr));
     check(db_, sqlite3_create_collation_v2(db_, "RO", SQLITE_UTF8, nullptr, collateRo, nullptr));
     static int upperTag = 1;
@@ -741,11 +809,22 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
                                           nullptr, nullptr, nullptr));
     check(db_, sqlite3_create_function_v2(db_, "dbf_live_count", 1, SQLITE_UTF8, module_.get(), liveCountFunction,
                                           nullptr, nullptr, nullptr));
+    check(db_, sqlite3_create_function_v2(db_, "dbf_max", 2, SQLITE_UTF8, module_.get(), largestFunction, nullptr,
+                                          nullptr, nullptr));
     // LIKE tells capitals from small letters, as the office's searches always did.
     check(db_, sqlite3_exec(db_, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
     // Large sorts (a register's act list) use the second core.
     check(db_, sqlite3_exec(db_, "PRAGMA threads = 1", nullptr, nullptr, nullptr));
     refresh();
+}
+
+void Database::setAuthor(Author author) { module_->history->author = std::move(author); }
+
+const Author& Database::author() const { return module_->history->author; }
+
+void Database::recordOutside(const std::vector<HistoryChange>& changes) {
+    if (inTransaction()) throw Error("Schimbarile din afara tabelelor se inregistreaza in afara tranzactiilor.");
+    module_->history->recordNow(changes);
 }
 
 Database::~Database() {
@@ -796,6 +875,8 @@ void Database::detach(const std::string& name) {
 }
 
 void Database::refresh() {
+    // A restore's swap cut short is finished before the folder's tables are listed.
+    settleSwap(dataDir_);
     std::map<std::string, fs::path> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dataDir_, ec)) {
@@ -852,25 +933,120 @@ bool Database::refreshChangedLayouts() {
     return !again.empty();
 }
 
+namespace {
+
+// The names a statement's text holds (outside its string literals), in capitals:
+// plain words and quoted names ("...", [...], `...`).
+std::set<std::string> namesIn(std::string_view sql) {
+    std::set<std::string> names;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'') {  // a string literal: skipped whole, a doubled '' inside it included
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != '\'') continue;
+                if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        } else if (c == '"' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            const std::size_t end = sql.find(close, i + 1);
+            names.insert(upperAscii(std::string(sql.substr(i + 1, end == std::string_view::npos ? end : end - i - 1))));
+            i = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (word(c)) {
+            std::size_t end = i;
+            while (end < sql.size() && word(sql[end])) ++end;
+            names.insert(upperAscii(std::string(sql.substr(i, end - i))));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+// Where the text after `from` holds more than blanks, semicolons and comments: the
+// position of the next statement, or npos.
+size_t nextStatementAt(std::string_view sql, size_t from) {
+    size_t i = from;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (sql.substr(i, 2) == "--") {
+            const size_t end = sql.find('\n', i);
+            i = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (sql.substr(i, 2) == "/*") {
+            const size_t end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? sql.size() : end + 2;
+        } else {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> splitStatements(std::string_view sql) {
+    std::vector<std::string> out;
+    size_t start = nextStatementAt(sql, 0);
+    while (start != std::string_view::npos) {
+        // SQLite's own lexer tells where a statement is complete: at a semicolon
+        // outside strings, quoted names, comments and trigger bodies.
+        size_t end = sql.size();
+        for (size_t semi = sql.find(';', start); semi != std::string_view::npos; semi = sql.find(';', semi + 1)) {
+            if (sqlite3_complete(std::string(sql.substr(start, semi + 1 - start)).c_str())) {
+                end = semi + 1;
+                break;
+            }
+        }
+        out.emplace_back(sql.substr(start, end - start));
+        start = nextStatementAt(sql, end);
+    }
+    return out;
+}
+
 Statement Database::prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr);
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
     if (rc != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_finalize(stmt);
         stmt = nullptr;
-        const bool noTable = msg.rfind("no such table: ", 0) == 0;
-        if (noTable) {
-            const std::string name = upperAscii(msg.substr(15));
-            if (auto b = broken_.find(name); b != broken_.end()) {
-                DbfFile probe(b->second);  // throws the damage of the file
-            }
-        }
-        if ((noTable && (refresh(), true)) || refreshChangedLayouts()) {
-            rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, nullptr);
-            if (rc != SQLITE_OK) {
-                msg = sqlite3_errmsg(db_);
-                sqlite3_finalize(stmt);
+        // SQLite refuses a table it does not know with its plain SQLITE_ERROR, the
+        // code of any statement it cannot compile; it says nothing more but in its
+        // message's words. So the folder itself is looked at: a damaged file the
+        // statement names reports its damage, and a statement that may name a file
+        // come since (or a table whose layout another program changed) is compiled
+        // again once they are presented.
+        if (rc == SQLITE_ERROR) {
+            const std::set<std::string> named = namesIn(sql);
+            for (const auto& [name, file] : broken_)
+                if (named.count(name)) DbfFile probe(file);  // throws the damage of the file
+            std::map<std::string, fs::path> before;
+            for (const auto& [key, entry] : tables_) before.emplace(key, entry.file);
+            refresh();
+            bool presented = false;
+            for (const auto& [key, entry] : tables_)
+                if (auto b = before.find(key); b == before.end() || b->second != entry.file) presented = true;
+            for (const auto& [name, file] : broken_)
+                if (named.count(name)) DbfFile probe(file);
+            // Inside a transaction this connection holds its tables' locks: their
+            // layouts are read again only outside one.
+            if (presented || (!inTransaction() && refreshChangedLayouts())) {
+                rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
+                if (rc != SQLITE_OK) {
+                    msg = sqlite3_errmsg(db_);
+                    sqlite3_finalize(stmt);
+                    throw Error(msg);
+                }
+            } else {
                 throw Error(msg);
             }
         } else {
@@ -878,6 +1054,14 @@ Statement Database::prepare(std::string_view sql) {
         }
     }
     if (!stmt) throw Error("Comanda SQL este goala.");
+    // SQLite prepares the first statement and leaves the rest unread: a second
+    // statement would be dropped without a word.
+    const size_t rest = tail ? size_t(tail - sql.data()) : sql.size();
+    if (const size_t next = nextStatementAt(sql, rest); next != std::string_view::npos) {
+        sqlite3_finalize(stmt);
+        throw Error("Se poate rula o singura comanda SQL odata; textul mai contine: " +
+                    std::string(sql.substr(next, 80)));
+    }
     return Statement(this, stmt);
 }
 
@@ -1008,8 +1192,10 @@ void Statement::reset() {
 
 Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN"); }
 
+bool Database::inTransaction() const { return !sqlite3_get_autocommit(db_); }
+
 Transaction::~Transaction() {
-    if (!open_ || sqlite3_get_autocommit(db_.handle())) return;
+    if (!open_ || !db_.inTransaction()) return;
     // Uncommitted: every table goes back as it was. A failure here cannot be
     // reported from a destructor; the journals then stay for the next opener.
     sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

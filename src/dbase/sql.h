@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dbase.h"
+#include "history.h"
 
 #include <initializer_list>
 #include <map>
@@ -75,6 +76,8 @@ public:
     // Looks at the data folder again: new files become tables, removed ones go.
     void refresh();
 
+    // One statement; a text holding another statement after it is refused
+    // (splitStatements() gives the statements of a text one by one).
     Statement prepare(std::string_view sql);
 
     // Runs a statement without result rows; returns the number of rows it changed.
@@ -85,6 +88,18 @@ public:
 
     // The first column of the first row, or NULL when there is no row.
     Value scalar(std::string_view sql, const std::vector<Value>& params = {});
+
+    // Whether a transaction begun by BEGIN (or a Transaction) is still open.
+    bool inTransaction() const;
+
+    // Who makes this connection's changes, as the history of the data folder records
+    // them (history.h). Every change a statement makes to a recorded table goes into
+    // the history in the statement's transaction.
+    void setAuthor(Author author);
+    const Author& author() const;
+    // Records changes made outside the tables (the settings files) at once, in a
+    // transaction of the history table alone; refused inside a transaction.
+    void recordOutside(const std::vector<HistoryChange>& changes);
 
     sqlite3* handle() const { return db_; }
 
@@ -112,6 +127,11 @@ public:
 private:
     std::unique_ptr<ModuleState> module_;
 };
+
+// The statements of an SQL text, in order, each with its own text (what the
+// IT staff's tool is given); the blanks, semicolons and comments between them are
+// left out. A semicolon inside a string, a quoted name or a comment ends nothing.
+std::vector<std::string> splitStatements(std::string_view sql);
 
 // A transaction over a database: BEGIN at construction, COMMIT in commit(), and
 // ROLLBACK when it goes out of scope uncommitted (an exception on the way out).

@@ -6,6 +6,7 @@
 #include "dbase/disk_index.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
+#include "dbase/restore_swap.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace dbase {
@@ -24,8 +26,8 @@ constexpr int kExclusiveWaitMs = 3000;
 constexpr int kRecoveryWaitMs = 30000;  // as long as a reader waits for a writer
 
 // An open descriptor holding the table's lock exclusively. Taking it puts back a
-// table that a killed transaction left half-changed and removes the new content a
-// killed rewrite left beside it: holding the lock, nobody else is writing either.
+// table that a killed transaction left half-changed and removes the new content (and
+// index) a killed rewrite left beside it: holding the lock, nobody else is writing either.
 class Held {
 public:
     explicit Held(const fs::path& file, int waitMs = kExclusiveWaitMs) : file_(file) {
@@ -42,12 +44,20 @@ public:
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
+            if (swapPending(file.parent_path())) {
+                // A restore's swap under way or cut short: take the table it leaves in place.
+                ::close(fd_);
+                fd_ = -1;
+                settleSwap(file.parent_path());
+                continue;
+            }
             struct stat byPath{}, byFd{};
             if (::stat(file.c_str(), &byPath) == 0 && ::fstat(fd_, &byFd) == 0 && byPath.st_ino == byFd.st_ino &&
                 byPath.st_dev == byFd.st_dev) {
                 try {
                     applyJournal(fd_, file);
-                    if (::unlink(rewritePath(file).c_str()) == 0) syncFolder(file.parent_path().empty() ? "." : file.parent_path());
+                    removeKilledRewrite(file);
+                    removeKilledIndexBuilds(file);
                 } catch (...) {
                     ::close(fd_);
                     fd_ = -1;
@@ -122,7 +132,7 @@ void eachRecord(int fd, const fs::path& file, const Layout& L, Fn&& fn) {
             const ssize_t r = ::pread(fd, buf.data() + got, want - got, off + off_t(got));
             if (r < 0 && errno == EINTR) continue;
             if (r <= 0) throw Error("Fisierul " + fileLabel(file) + " s-a scurtat in timpul citirii.");
-            countTableRead(uint64_t(r));
+            countTableRead(fd, uint64_t(r));
             got += size_t(r);
         }
         for (uint32_t i = 0; i < n; ++i) fn(buf.data() + size_t(i) * L.recordLength);
@@ -130,34 +140,75 @@ void eachRecord(int fd, const fs::path& file, const Layout& L, Fn&& fn) {
 }
 
 // Rewrites a held table with a new field list; `convert` builds each new record.
+// One pass over the table: the records are written as they are read, the count
+// goes into the new header after them, and the table's declared indexes are built
+// from the same records, to be put in place with the new file.
 template <typename Convert>
 void rewrite(const fs::path& file, const Layout& old, int fd, const std::vector<Field>& fields, bool dropDeleted,
              Convert&& convert) {
-    // Count first, so the new header is right before any record is written.
-    uint32_t kept = 0;
-    if (dropDeleted) {
-        eachRecord(fd, file, old, [&](const char* rec) { kept += rec[0] != '*'; });
-    } else {
-        kept = old.count;
-    }
-    std::string header = buildHeader(fields, kept, &old);
+    const std::string header = buildHeader(fields, 0, &old);
+    uint32_t recordLength = 1;
+    for (const auto& f : fields) recordLength = std::max(recordLength, f.offset + uint32_t(f.width));
     Layout fresh = old;
     fresh.fields = fields;
-    fresh.recordLength = 1;
-    for (const auto& f : fields) fresh.recordLength = std::max(fresh.recordLength, f.offset + uint32_t(f.width));
-    std::vector<char> out(fresh.recordLength);
-    dropDiskIndex(file);  // the index goes with the old file; the next user builds the new one's
-    replaceFile(file, header, [&](int outFd) {
-        BlockWriter w(outFd, file);
-        eachRecord(fd, file, old, [&](const char* rec) {
-            if (dropDeleted && rec[0] == '*') return;
-            convert(rec, out.data());
-            w.put(out.data(), out.size());
+    fresh.recordLength = recordLength;
+    fresh.headerLength = uint32_t(header.size());
+    fresh.header = header;
+    std::vector<char> out(recordLength);
+    dropDiskIndex(file);  // the index goes with the old file
+    // An index that cannot be built now is left to its next user: the rewrite goes on.
+    std::unique_ptr<IndexBuilder> index;
+    const auto indexFailed = [&index] { index.reset(); };
+    if (auto specs = declaredIndexes(file.stem().string()); !specs.empty()) {
+        try {
+            index = std::make_unique<IndexBuilder>(file, std::move(specs), fresh);
+        } catch (const std::exception&) {
+            indexFailed();
+        }
+    }
+    uint32_t kept = 0;
+    replaceFile(
+        file, header,
+        [&](int outFd) {
+            BlockWriter w(outFd, file);
+            eachRecord(fd, file, old, [&](const char* rec) {
+                if (dropDeleted && rec[0] == '*') return;
+                convert(rec, out.data());
+                w.put(out.data(), out.size());
+                if (index && out[0] != '*') {
+                    try {
+                        index->add(kept, out.data());
+                    } catch (const std::exception&) {
+                        indexFailed();
+                    }
+                }
+                ++kept;
+            });
+            const char eof = 0x1A;
+            w.put(&eof, 1);
+            w.flush();
+            const char count[4] = {char(kept & 0xFF), char((kept >> 8) & 0xFF), char((kept >> 16) & 0xFF),
+                                   char((kept >> 24) & 0xFF)};
+            if (!pwriteAll(outFd, count, 4, 4)) systemError(file, "scrie");
+            if (index) {
+                try {
+                    index->complete();
+                } catch (const std::exception&) {
+                    indexFailed();
+                }
+            }
+        },
+        [&](int heldFd) {
+            if (!index) return;
+            try {
+                struct stat st{};
+                if (::fstat(heldFd, &st) != 0) return;
+                const Layout written = parseLayout(file, heldFd, uint64_t(st.st_size));
+                index->seal(DbfFile::signatureOf(heldFd, written), written);
+            } catch (const std::exception&) {
+                indexFailed();
+            }
         });
-        const char eof = 0x1A;
-        w.put(&eof, 1);
-        w.flush();
-    });
 }
 
 // The position of a field in the layout; a missing field is an error naming the table.
@@ -333,10 +384,17 @@ void packTable(const fs::path& file) {
 void dropProductionIndex(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return;  // a file that cannot be opened is left alone
+    // Only a flag that is set is cleared: a write would change the file's times, and
+    // the indexes kept beside the table would have to be built again.
+    char flag = 0;
+    if (!preadAll(fd, &flag, 1, 28)) {
+        ::close(fd);
+        return;
+    }
     const char zero = 0;
-    const ssize_t r = ::pwrite(fd, &zero, 1, 28);
+    const bool cleared = flag == 0 || ::pwrite(fd, &zero, 1, 28) == 1;
     ::close(fd);
-    if (r != 1) return;
+    if (!cleared) return;
     fs::path mdx = file;
     mdx.replace_extension(".mdx");
     std::error_code ec;
@@ -487,17 +545,22 @@ ExclusiveTable::~ExclusiveTable() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-SharedTable::SharedTable(const fs::path& file) {
+SharedTable::SharedTable(const fs::path& file, int waitMs) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) systemError(file, "deschide");
         const auto start = std::chrono::steady_clock::now();
         while (!tryLock(fd, F_RDLCK)) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kExclusiveWaitMs)) {
+            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(waitMs)) {
                 ::close(fd);
-                throw Error("Tabela " + fileLabel(file) + " este scrisa de alt utilizator si nu poate fi citita acum.");
+                throw TableBusy("Tabela " + fileLabel(file) + " este scrisa de alt utilizator si nu poate fi citita acum.");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (swapPending(file.parent_path())) {
+            ::close(fd);
+            settleSwap(file.parent_path());
+            continue;
         }
         if (::access(journalPath(file).c_str(), F_OK) == 0) {
             // A journal beside a table nobody writes: a writer was killed mid-transaction.

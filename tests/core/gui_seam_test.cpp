@@ -3,14 +3,21 @@
 #include "core/gui/contor.h"
 #include "core/gui/desktop_ui.h"
 #include "core/gui/erori.h"
+#include "core/gui/scan_window.h"
 #include "core/services.h"
 #include "core/tables.h"
 #include "core/gui/scripted_ui.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/workspace.h"
+#include "dbase/disk_index.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -104,6 +111,7 @@ TEST_F(MesajWindowTest, AnswersWithThePressedButtonAndEscCancels) {
         {"Esc", mbDa | mbNu, key(Qt::Key_Escape), mrCancel},
         {"Esc with only OK", mbOK, key(Qt::Key_Escape), mrCancel},
         {"Enter presses the first button", mbDa | mbNu, key(Qt::Key_Return), mrYes},
+        {"Enter presses Nu when it is the default", mbDa | mbNu | mbImplicitNu, key(Qt::Key_Return), mrNo},
         // A bare letter answers as Alt and the letter does.
         {"D", all, letters({Qt::Key_D}), mrYes},
         {"N", all, letters({Qt::Key_N}), mrNo},
@@ -218,6 +226,72 @@ TEST(FileFilters, PairsBecomeQtFilters) {
     EXPECT_EQ(QtFileFilter("Salvare Orvelin|*.orv"), "Salvare Orvelin (*.orv)");
     EXPECT_EQ(QtFileFilter("Imagini|*.jpg;*.bmp|Toate|*.*"), "Imagini (*.jpg *.bmp);;Toate (*.*)");
     EXPECT_EQ(QtFileFilter("Documente (*.rtf)"), "Documente (*.rtf)");
+}
+
+// The desktop's opener answers whether a program took the file: an opener that
+// exists but ends with another code than 0 (no program for the kind of file)
+// leaves the clerk told, as when there is no opener at all.
+TEST_F(GuiTest, AFileNothingOpensIsToldEvenWhenTheOpenerExists) {
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("Act scanat; 12.jpg");
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    write(doc, "jpeg");
+    const QString args = dir.filePath("args"), later = dir.filePath("later");
+    struct Case {
+        const char* what;
+        QByteArray script;  // empty: no opener at that path
+        bool opened;
+    };
+    const Case cases[] = {
+        {"no program for the kind of file", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.toUtf8() + "'\nexit 3\n", false},
+        {"the opener fails otherwise", "#!/bin/sh\nkill -9 $$\n", false},
+        {"a program took the file", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.toUtf8() + "'\nexit 0\n", true},
+        {"the program runs in the foreground", "#!/bin/sh\nsleep 1\ntouch '" + later.toUtf8() + "'\n", true},
+        {"the opener is missing", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(args);
+        const QString opener = dir.filePath(QString::fromLatin1(c.what).replace(' ', '-'));
+        if (!c.script.isEmpty()) write(opener, c.script);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(OpenWithOpener(doc, opener, 400), c.opened);
+        EXPECT_LT(clock.elapsed(), 3000);
+        if (QFile::exists(args)) {
+            QFile f(args);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(f.readAll()), doc + "\n");  // the path as one argument
+        }
+    }
+    // The opener still running when the wait ended was left to run its program.
+    QDeadlineTimer deadline(5000);
+    while (!QFile::exists(later) && !deadline.hasExpired()) QTest::qWait(20);
+    EXPECT_TRUE(QFile::exists(later));
+
+    // Through the seam: the clerk is told which file nothing opened.
+    const QString bin = dir.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    write(bin + "/xdg-open", "#!/bin/sh\nexit 4\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8());
+    struct DesktopOpener : ScriptedUi {
+        bool openDocument(const QString& p) override {
+            ScriptedUi::openDocument(p);
+            return DesktopUi().openDocument(p);
+        }
+    } seam;
+    ShowScan(doc);
+    qputenv("PATH", path);
+    ASSERT_EQ(seam.messages.size(), 1u);
+    EXPECT_TRUE(seam.messages[0].text.contains(doc)) << seam.messages[0].text.toStdString();
+    EXPECT_EQ(seam.messages[0].kind, mkError);
 }
 
 TEST_F(GuiTest, ProgressStepsToItsMaximumAndFreesTheWindowUnderIt) {
@@ -342,6 +416,16 @@ TEST_F(ComboFillTest, DistinctNonBlankValuesSortedAfterTheExistingItems) {
     QComboBox all;
     FillComboDistinct(&all, "Siruta", Filter(), "JUD");
     EXPECT_EQ(all.count(), 4);
+
+    // Several lists from one read of the table, each as it would be on its own.
+    QComboBox counties, kinds, again;
+    const auto before = dbase::ioCounts().tableRead;
+    FillCombosDistinct("Siruta", Filter(), {{&counties, "JUD"}, {&kinds, "TIP"}, {&again, "JUD"}});
+    const auto read = dbase::ioCounts().tableRead - before;
+    EXPECT_EQ(items(counties), items(all));
+    EXPECT_EQ(items(again), items(all));
+    EXPECT_EQ(items(kinds), (QStringList{"1", "3"}));
+    EXPECT_LT(read, 2 * QFileInfo(dataPath("Siruta.dbf")).size()) << "the table was read more than once";
 
     for (const char* bad : {"Siruta; DROP", "Siruta s", ""})
         EXPECT_THROW(FillComboDistinct(&all, bad, Filter(), "JUD"), std::invalid_argument) << bad;

@@ -423,6 +423,62 @@ TEST_F(RevisionTest, TheMoveWaitsWhileAnotherProcessHoldsABirthTable) {
     ExpectMovedOnce();
 }
 
+// An office upgraded from an old layout keeps NastereOld beside Nastere: the
+// upgrade changes both the same way, so next year's move takes an act whose place
+// of birth fills the widened field.
+TEST_F(RevisionTest, AnUpgradeChangesNastereOldAsNastereSoNextYearsMoveGoesThrough) {
+    const Fields oldBirths = Plus(Changed(Without(BirthFields(), {"NUMEANTM", "NUMEANTT", "TDATAN", "MDATAN"}),
+                                          {Char("CLOC", 40), Char("TLOC", 40), Char("MLOC", 40), Char("CJUD", 32)}),
+                                  {Char("NUMEANT", 32)});
+    Make("Nastere", oldBirths);
+    Make("NastereOld", oldBirths);
+    Put("Nastere", {{"CRT", 1}, {"NR", 1}, {"DINDATA", "2026-02-01"}, {"CNUME", "POPA"}});
+    Put("NastereOld", {{"CRT", 10}, {"NR", 4}, {"DINDATA", "2019-06-01"}, {"CNUME", "BATRAN"}, {"NUMEANT", "IONESCU"},
+                       {"MCNP", "2850615123456"}, {"CLOC", "BAIA MARE"}, {"CSEX", "femeiesc"}});
+    CreateTheRest();
+    WriteIni("Server", "Versiune", "2.50");
+    SetIndex("ANARHIVAT", "2025");
+
+    const RevisionReport upgrade = ReviseData(options_);
+    EXPECT_TRUE(upgrade.upgraded);
+    EXPECT_TRUE(upgrade.moved);
+    EXPECT_EQ(dbase::readFields(toPath(file("NastereOld"))), BirthFields());
+    // Values carried over in the old table too: the mother's previous name, her
+    // birth date from her code, the sex word.
+    EXPECT_EQ(One("SELECT CNUME || '|' || NUMEANTM || '|' || MDATAN || '|' || CLOC || '|' || CSEX FROM NastereOld"),
+              "BATRAN|IONESCU|1985-06-15|BAIA MARE|FEMININ");
+
+    const std::string place60 = "MUNICIPIUL DROBETA-TURNU SEVERIN, CARTIERUL CRAIOVITA NOUA 1";
+    ASSERT_EQ(place60.size(), 60u);
+    Put("Nastere", {{"CRT", 2}, {"NR", 9}, {"DINDATA", "2026-11-20"}, {"CNUME", "DEPARTE"}, {"CLOC", place60}});
+    RevisionOptions nextYear = options_;
+    nextYear.today = QDate(2027, 1, 5);
+    EXPECT_TRUE(ReviseData(nextYear).moved);
+    EXPECT_EQ(PeekIndex("ANARHIVAT"), "2027");
+    EXPECT_EQ(Column("SELECT CRT FROM NastereOld ORDER BY CRT"), QStringList({"1", "2", "10"}));
+    EXPECT_EQ(One("SELECT CLOC FROM NastereOld WHERE CRT = 2"), QString::fromStdString(place60));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM Nastere"), "0");
+}
+
+// A folder an earlier revision left with narrower old tables: the move widens
+// (or completes) them before it copies, rather than stopping at every start.
+TEST_F(RevisionTest, AMoveWidensTheOldTablesBeforeItCopies) {
+    Make("NastereOld", Changed(Without(BirthFields(), {"NUMEANTT"}), {Char("CLOC", 40)}));
+    Make("CNastereOld", Changed(CertificateFields(), {Char("CERTIFS", 2)}));
+    CurrentFolderDueForTheMove();
+    const std::string place60 = "MUNICIPIUL DROBETA-TURNU SEVERIN, CARTIERUL CRAIOVITA NOUA 1";
+    Put("Nastere", {{"CRT", 4}, {"NR", 8}, {"DINDATA", "2025-07-01"}, {"CLOC", place60}, {"NUMEANTT", "VECHI"}});
+    Put("CNastere", {{"CRT", 4}, {"CERTIFS", "N.18A"}, {"CERTIFNR", 41}});
+
+    EXPECT_TRUE(ReviseData(options_).moved);
+    EXPECT_EQ(Column("SELECT CRT FROM NastereOld ORDER BY CRT"), QStringList({"1", "4"}));
+    EXPECT_EQ(One("SELECT CLOC || '|' || NUMEANTT FROM NastereOld WHERE CRT = 4"),
+              QString::fromStdString(place60) + "|VECHI");
+    EXPECT_EQ(Column("SELECT CERTIFS FROM CNastereOld WHERE CRT = 4"), QStringList({"N.18A"}));
+    EXPECT_EQ(Column("SELECT CRT FROM Nastere ORDER BY CRT"), QStringList({"2", "3"}));
+    EXPECT_EQ(PeekIndex("ANARHIVAT"), "2026");
+}
+
 TEST_F(RevisionTest, OldBulletinsAreLinkedToTheirActsAndRenumbered) {
     // Bulletin tables from before the links to acts: registration dates of the death
     // bulletins only as numbers, no village fields, the old DATAIN.

@@ -3,6 +3,7 @@
 #include "dbase/engine_support.h"
 
 #include "dbase/dbase.h"
+#include "dbase/disk_index.h"
 #include "dbase/sql.h"
 
 #include <gtest/gtest.h>
@@ -160,12 +161,20 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
          uint32_t(kBig)},
     };
 
+    // With an index declared, a rewrite also builds the table's index as it goes.
+    struct Declared {
+        Declared() { dbase::declareIndexes("registru", {{dbase::IndexSpec::Equal, {"CRT"}}}); }
+        ~Declared() { dbase::declareIndexes("registru", {}); }
+    } declared;
+
     int leftBehind = 0;
     for (const auto& rewrite : rewrites) {
         TempDir dir;
         const auto file = dir / "registru.dbf";
         int interrupted = 0;
+        int round = 0;
         for (int delayMs : {1, 5, 15, 40, 80, 150}) {
+            const bool writeFirst = round++ % 2 == 0;
             SCOPED_TRACE(std::string(rewrite.name) + " killed after " + std::to_string(delayMs) + " ms");
             fs::copy_file(master / "registru.dbf", file, fs::copy_options::overwrite_existing);
             const int pid = startChild([&] {
@@ -196,21 +205,33 @@ TEST(Concurrency, RewriteKilledPartWayLeavesTheOldOrTheNewTable) {
                 const std::int64_t want = std::int64_t(i / 2 * 3 + i % 2 + 1);  // 1, 2, 4, 5, 7, ...
                 ASSERT_EQ(n, want) << "record " << describeRow(rows[i]);
             }
-            // Files a killed rewrite left behind are not tables.
+            // Files a killed rewrite left behind are not tables, and readers leave them be.
             const auto tables = db.select("SELECT name FROM sqlite_master WHERE type = 'table'");
             EXPECT_EQ(showRows(tables), std::vector<std::string>{"registru"});
-            // And the killed process holds nothing: the table takes writes at once.
-            EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
-
-            // The next exclusive opener removes the new content the killed rewrite left beside the table.
-            auto files = [&] {
+            // What the killed rewrite left beside the table and its index (with the
+            // index's own journal, which a write keeps between changes).
+            auto leftovers = [&] {
                 std::vector<std::string> names;
-                for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+                for (const auto& e : fs::directory_iterator(dir.path())) {
+                    const std::string name = e.path().filename().string();
+                    if (name != "registru.dbf" && name != "registru.orx" && name != "registru.orx-journal")
+                        names.push_back(name);
+                }
                 return names;
             };
-            leftBehind += files().size() > 1;
-            { dbase::ExclusiveTable hold(file); }
-            EXPECT_EQ(files(), std::vector<std::string>{"registru.dbf"});
+            leftBehind += !leftovers().empty();
+
+            // The next holder of the exclusive lock removes the new content (and the
+            // index being built) the killed rewrite left: a statement that writes, or
+            // exclusive use. The killed process holds nothing: the table takes writes at once.
+            if (writeFirst) {
+                EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
+            } else {
+                { dbase::ExclusiveTable hold(file); }
+                EXPECT_EQ(leftovers(), std::vector<std::string>{});
+                EXPECT_EQ(db.exec(kInsert, rowOf(kBig + 1)), 1);
+            }
+            EXPECT_EQ(leftovers(), std::vector<std::string>{});
         }
         EXPECT_GT(interrupted, 0) << rewrite.name << " always finished before the kill";
     }

@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -417,6 +420,116 @@ TEST_F(DiskIndexTest, TableChangedByAnotherProgramMakesTheIndexRebuilt) {
     EXPECT_EQ(db.select("SELECT CRT FROM Acte WHERE CRT = 4343").rows.size(), 1u);
     EXPECT_EQ(db.select("SELECT CRT FROM Acte WHERE CRT = 1003").rows.size(), 0u);
     expectAgreement("after the foreign writer");
+}
+
+// A pack or a field change reads the table once and builds its indexes from the
+// records it writes: the next lookups find them ready and read no table.
+TEST_F(DiskIndexTest, ARewriteReadsTheTableOnceAndLeavesItsIndexesReady) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> run;
+    };
+    const Case cases[] = {
+        {"pack", [](const fs::path& f) { dbase::packTable(f); }},
+        {"field added", [](const fs::path& f) { dbase::addField(f, dbase::Char("OBS", 10)); }},
+        {"field widened", [](const fs::path& f) { dbase::alterFieldDesc(f, "CNUME", {"", '\0', 40, -1}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"Acte.dbf", "Acte.orx"}) fs::remove(dir / f);
+        fillRegister(dir.path(), 3000);
+        dbase::Database db(dir.path());
+        const auto size = fs::file_size(dir / "Acte.dbf");
+        auto before = tableBytesRead();
+        c.run(dir / "Acte.dbf");
+        EXPECT_LT(tableBytesRead() - before, size + size / 2) << "the table was read more than once";
+        ASSERT_TRUE(fs::exists(dir / "Acte.orx"));
+
+        before = tableBytesRead();
+        EXPECT_EQ(showRows(db.select("SELECT CRT FROM Acte WHERE CRT = 1005")), std::vector<std::string>{"1005"});
+        EXPECT_EQ(db.select("SELECT CRT FROM Acte ORDER BY DINDATA DESC, NR DESC LIMIT 5").rows.size(), 5u);
+        EXPECT_EQ(show(db.scalar("SELECT dbf_max('Acte', 'CRT')")), "3999");
+        EXPECT_EQ(show(db.scalar("SELECT dbf_live_count('Acte')")), "2940");
+        EXPECT_LT(tableBytesRead() - before, 64u * 1024) << "a lookup read the table";
+        expectAgreement(c.what);
+    }
+}
+
+// Another writer that edits records in place and puts the modification time back
+// (a repair tool, an older program on the share, a share that keeps coarse times):
+// the size, the record count and the time are as the index knows them, and still
+// no query may take the index's word for the changed records.
+TEST_F(DiskIndexTest, ForeignEditThatPutsTheTimeBackMakesTheIndexRebuilt) {
+    struct Case {
+        const char* how;
+        bool wholeFile;  // false: the changed bytes written in place
+    };
+    for (const Case c : {Case{"patched in place", false}, Case{"rewritten whole on the same inode", true}}) {
+        SCOPED_TRACE(c.how);
+        for (const char* f : {"Acte.dbf", "Acte.orx", "Simplu.dbf"}) fs::remove(dir / f);
+        fillRegister(dir.path(), 300);
+        expectAgreement("built");
+        const fs::path file = dir / "Acte.dbf";
+        struct stat before{};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+        const std::string original = readBytes(file);
+        std::string bytes = original;
+        const size_t headerLength = le16(bytes, 8);
+        const auto at = [&](int record, size_t offset) { return headerLength + size_t(record) * kRecordLength + offset; };
+        constexpr size_t kCrt = 1 + 10, kDate = 1 + 10 + 10 + 6 + 2, kName = kDate + 8;
+        bytes.replace(at(3, kCrt), 10, "      4242");            // act 1003 gets another CRT
+        bytes.replace(at(4, kName), 7, "ZZTOPAN");                 // act 1004 another surname
+        bytes.replace(at(6, kDate), 8, "19000101");                // act 1006 the earliest date
+        ASSERT_EQ(bytes[at(7, 0)], '*');
+        bytes[at(7, 0)] = ' ';                                     // act 1007 undeleted
+        if (c.wholeFile) {
+            writeBytes(file, bytes);
+        } else {
+            const int fd = ::open(file.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                if (bytes[i] != original[i]) {
+                    ASSERT_EQ(::pwrite(fd, &bytes[i], 1, off_t(i)), 1);
+                }
+            }
+            ::close(fd);
+        }
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        struct stat after{};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+        // The same bytes under a name without indexes give the right answers.
+        fs::copy_file(file, dir / "Simplu.dbf");
+        dbase::Database db(dir.path());
+        const char* const queries[] = {
+            "SELECT CRT FROM {} WHERE CRT = 4242",
+            "SELECT CRT FROM {} WHERE CRT = 1003",
+            "SELECT CRT, CNUME FROM {} WHERE CRT = 1007",
+            "SELECT CRT FROM {} WHERE CNUME LIKE 'ZZ%'",
+            "SELECT CRT FROM {} WHERE CNUME LIKE 'POPA%' AND CPRENUME LIKE 'I%'",
+            "SELECT CRT, DINDATA FROM {} ORDER BY DINDATA, NR LIMIT 6",
+            "SELECT CRT FROM {} WHERE DINDATA <= '1900-12-31'",
+            "SELECT dbf_live_count('{}')",
+            "SELECT dbf_max('{}', 'CRT')",
+        };
+        for (const char* q : queries) {
+            const auto on = [&](const char* table) {
+                std::string sql = q;
+                sql.replace(sql.find("{}"), 2, table);
+                return showRows(db.select(sql));
+            };
+            EXPECT_EQ(on("Acte"), on("Simplu")) << q;
+        }
+        EXPECT_EQ(showRows(db.select("SELECT CRT FROM Acte WHERE CRT = 4242")), std::vector<std::string>{"4242"});
+        EXPECT_EQ(showRows(db.select("SELECT CRT FROM Acte WHERE CRT = 1007")), std::vector<std::string>{"1007"});
+        expectAgreement("after the foreign writer");
+    }
 }
 
 // ------------------------------------------------------------ processes

@@ -56,12 +56,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    // Runs the tool with exactly these arguments (no shell in between).
-    Outcome admin(const std::vector<std::string>& args) const {
+    // Runs the tool with exactly these arguments (no shell in between), `input` on
+    // its standard input.
+    Outcome admin(const std::vector<std::string>& args, const std::string& input = {}) const {
+        const fs::path inFile = root_ / "out" / "stdin";
         const fs::path outFile = root_ / "out" / "stdout";
         const fs::path errFile = root_ / "out" / "stderr";
+        std::ofstream(inFile, std::ios::binary) << input;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, inFile.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
@@ -226,6 +230,53 @@ TEST_F(AdminTool, ExportStatWritesTheMonthOrSaysWhyNot) {
     }
 }
 
+TEST_F(AdminTool, StatementsRunInOrderAndStopAtTheFirstThatFails) {
+    makePersons();
+    const std::string dir = data_.string();
+    const std::string ana = "INSERT INTO Persoane (NUME, NR) VALUES ('ANA', 1)";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after: sql DIR
+        std::string input;
+        int status;
+        std::string out;
+        std::string inStderr;
+        std::string kept;  // Persoane afterwards
+    };
+    const Case cases[] = {
+        {"a transaction kept whole",
+         {"BEGIN; " + ana + "; INSERT INTO Persoane (NUME, NR) VALUES ('ION; POP', 2); COMMIT;"}, "", 0, "", "",
+         "NUME\r\nANA\r\nION; POP\r\n"},
+        {"a failing statement rolls the open transaction back",
+         {"BEGIN;\n" + ana + ";\nUPDATE Lipsa\n   SET X = 1;\nCOMMIT"}, "", 1, "",
+         "statement 3 of 4 failed: \"UPDATE Lipsa SET X = 1;\"", "NUME\r\n"},
+        {"without a transaction the statements before the failure stay",
+         {ana + "; INSERT INTO Persoane (NUMEX) VALUES ('X'); INSERT INTO Persoane (NUME, NR) VALUES ('ION', 2)"}, "",
+         1, "", "statement 2 of 3", "NUME\r\nANA\r\n"},
+        {"a transaction begun and not committed is rolled back", {"BEGIN; " + ana}, "", 1, "", "COMMIT",
+         "NUME\r\n"},
+        {"statements from standard input, a comment between them",
+         {"-"}, ana + ";\n-- nota; fara comanda\nSELECT NUME FROM Persoane;\nSELECT COUNT(*) AS N FROM Persoane;\n", 0,
+         "NUME\r\nANA\r\n\r\nN\r\n1\r\n", "", "NUME\r\nANA\r\n"},
+        {"values belong to one statement", {"INSERT INTO Persoane (NUME) VALUES (?1); DELETE FROM Persoane", "ANA"}, "",
+         1, "", "DELETE FROM Persoane", "NUME\r\n"},
+        {"a bound value with a semicolon stays one value",
+         {"INSERT INTO Persoane (NUME, NR) VALUES (?1, 1)", "ANA'); DELETE FROM Persoane; --"}, "", 0, "", "",
+         "NUME\r\nANA'); DELETE FROM Persoane; --\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(admin({"sql", dir, "DELETE FROM Persoane"}).status, 0);
+        std::vector<std::string> args{"sql", dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = admin(args, c.input);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_NE(run.err.find(c.inStderr), std::string::npos) << run.err;
+        EXPECT_EQ(admin({"sql", dir, "SELECT NUME FROM Persoane ORDER BY NR"}).out, c.kept);
+    }
+}
+
 TEST_F(AdminTool, DumpShowsFieldsThenRows) {
     const fs::path file = makePersons();
     {
@@ -244,6 +295,47 @@ TEST_F(AdminTool, DumpShowsFieldsThenRows) {
               "\r\n"
               "NUME,NR,SUMA,DATA\r\n"
               "\"ION, POP\",7,2.5,2023-01-15\r\n");
+}
+
+TEST_F(AdminTool, HistoryPrintsTheChangesAsCsvByUserTableAndKey) {
+    ASSERT_EQ(admin({"init", data_.string()}).status, 0);
+    const std::string mention(130, 'm');
+    const Outcome write = admin({"sql", data_.string(),
+                                 "BEGIN; INSERT INTO Nastere (CRT, NR, CNUME) VALUES (5, 12, 'POPESCU');"
+                                 "INSERT INTO MentN (CRT, IDMENT, MENTIUNE1) VALUES (5, 9, '" + mention + "');"
+                                 "UPDATE Nastere SET CNUME = 'POPA' WHERE CRT = 5;"
+                                 "INSERT INTO Nastere (CRT, NR, CNUME) VALUES (6, 13, 'ALTUL'); COMMIT"});
+    ASSERT_EQ(write.status, 0) << write.err;
+
+    const Outcome byKey = admin({"history", data_.string(), "--table", "Nastere", "--key", "5", "--user", "orvelin-admin"});
+    ASSERT_EQ(byKey.status, 0) << byKey.err;
+    std::vector<std::string> rows;
+    std::istringstream in(byKey.out);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Date, time and workstation vary: the rest is checked.
+        size_t cut = 0;
+        for (int comma = 0; comma < 3 && cut != std::string::npos; ++comma) cut = line.find(',', cut + 1);
+        rows.push_back(rows.empty() ? line : line.substr(cut + 1));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"DATA,ORA,STATIE,UTZ,ACTIUNE,TABELA,CHEIE,CRT,CAMP,VECHI,NOU",
+                                              "ORVELIN-ADMIN,ADAUGARE,Nastere,5,5,CRT,,5",
+                                              "ORVELIN-ADMIN,ADAUGARE,Nastere,5,5,NR,,12",
+                                              "ORVELIN-ADMIN,ADAUGARE,Nastere,5,5,CNUME,,POPESCU",
+                                              "ORVELIN-ADMIN,MODIFICARE,Nastere,5,5,CNUME,POPESCU,POPA"}));
+
+    // --key also names the act: its mention comes with it, its long text whole.
+    const Outcome act = admin({"history", data_.string(), "--key", "5", "--from", "2000-01-01", "--to", "31.12.2999"});
+    ASSERT_EQ(act.status, 0) << act.err;
+    EXPECT_NE(act.out.find(",MentN,9,5,MENTIUNE1,," + mention + "\r\n"), std::string::npos) << act.out;
+    EXPECT_EQ(act.out.find("ALTUL"), std::string::npos);
+    EXPECT_EQ(admin({"history", data_.string(), "--from", "2000-01-01", "--to", "2000-12-31"}).out,
+              "DATA,ORA,STATIE,UTZ,ACTIUNE,TABELA,CHEIE,CRT,CAMP,VECHI,NOU\r\n");
+
+    // The history itself is only read.
+    EXPECT_EQ(admin({"sql", data_.string(), "DELETE FROM Istoric"}).status, 1);
+    EXPECT_EQ(admin({"history", data_.string(), "--from", "31.02.2024"}).status, 1);
+    EXPECT_EQ(admin({"history", data_.string(), "--table"}).status, 2);
 }
 
 TEST_F(AdminTool, BackupThenRestorePutsTheSavedDataBack) {
@@ -269,12 +361,19 @@ TEST_F(AdminTool, BackupThenRestorePutsTheSavedDataBack) {
 
 TEST_F(AdminTool, BackupNamesTheFilesItLeavesOut) {
     makePersons();
-    std::ofstream(data_ / "Cerere Mu\u00f1oz.rtf") << "{\\rtf1 cerere}";
+    // Left out: a letter code page 1250 lacks, a name a restore takes for another's.
+    // Saved under another spelling: comma-below letters.
+    for (const char* name : {"Cerere Mu\u00f1oz.rtf", "nota.txt", "NOTA.TXT", "\u021aar\u0103.txt"})
+        std::ofstream(data_ / name) << "text";
     const std::string archive = (root_ / "azi.orv").string();
     const Outcome saved = admin({"backup", data_.string(), archive});
     EXPECT_EQ(saved.status, 0) << saved.err;
-    EXPECT_NE(saved.err.find("Cerere Mu\u00f1oz.rtf"), std::string::npos) << saved.err;
+    for (const char* line : {"nu am salvat fisierul Cerere Mu\u00f1oz.rtf", "nu am salvat fisierul nota.txt",
+                             "am salvat fisierul \u021aar\u0103.txt sub numele \u0162ar\u0103.txt"})
+        EXPECT_NE(saved.err.find(line), std::string::npos) << line << " in " << saved.err;
+    EXPECT_EQ(saved.err.find("nu am salvat fisierul NOTA.TXT"), std::string::npos) << saved.err;
     EXPECT_TRUE(fs::exists(archive));
+    EXPECT_EQ(admin({"restore", archive, data_.string()}).status, 0);
 
     // Only such files: nothing could be saved, and that is a failure.
     const fs::path only = root_ / "Doar";
@@ -284,6 +383,36 @@ TEST_F(AdminTool, BackupNamesTheFilesItLeavesOut) {
     EXPECT_EQ(nothing.status, 1);
     EXPECT_NE(nothing.err.find("Cerere Mu\u00f1oz.rtf"), std::string::npos) << nothing.err;
     EXPECT_FALSE(fs::exists(root_ / "nimic.orv"));
+}
+
+// An older archive (no list of control) that would remove the office's tables
+// while bringing one the program does not know is refused unless --force.
+TEST_F(AdminTool, RestoreOfADoubtfulOlderArchiveNeedsForce) {
+    makePersons();
+    const std::string archive = (root_ / "veche.orv").string();
+    ASSERT_EQ(admin({"backup", data_.string(), archive}).status, 0);
+    // The same archive as an older program wrote it: without its last entry, the list of control.
+    std::string bytes = readAll(archive);
+    const std::string last = "Date\\Orvelin.manifest";
+    const size_t at = bytes.rfind(last);
+    ASSERT_NE(at, std::string::npos);
+    bytes.resize(at - 4);
+    bytes[0] = static_cast<char>(bytes[0] - 1);
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+
+    const fs::path office = root_ / "Birou";
+    ASSERT_EQ(admin({"init", office.string()}).status, 0);
+    const Outcome refused = admin({"restore", archive, office.string()});
+    EXPECT_EQ(refused.status, 1);
+    for (const char* word : {"Nastere.dbf", "Persoane.dbf", "--force"})
+        EXPECT_NE(refused.err.find(word), std::string::npos) << word << " in " << refused.err;
+    EXPECT_TRUE(fs::exists(office / "Nastere.dbf"));
+    EXPECT_FALSE(fs::exists(office / "Persoane.dbf"));
+
+    const Outcome forced = admin({"restore", "--force", archive, office.string()});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(fs::exists(office / "Persoane.dbf"));
+    EXPECT_FALSE(fs::exists(office / "Nastere.dbf"));
 }
 
 TEST(AdminCsv, QuotesOnlyTheFieldsThatNeedIt) {

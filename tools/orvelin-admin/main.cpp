@@ -2,9 +2,13 @@
 // office's IT staff, the tests and the benchmarks.
 //
 //   orvelin-admin init DIR                        create the missing tables
-//   orvelin-admin sql [--stats] DIR "STATEMENT" [VALUE...]
-//                                                 run one statement, rows as CSV
+//   orvelin-admin sql [--stats] DIR "STATEMENTS"|- [VALUE...]
+//                                                 run statements in order, rows as CSV
 //   orvelin-admin dump FILE.dbf                   field list and rows of one table
+//   orvelin-admin history DIR [--from DATE] [--to DATE] [--user NAME] [--table T] [--key N]
+//                                                 the history of changes as CSV
+//   orvelin-admin backup DIR ARCHIVE              save the data folder into an archive
+//   orvelin-admin restore [--force] ARCHIVE DIR   put an archive's files in place of DIR's
 //   orvelin-admin export-stat DIR FORMAT YYYY-MM FOLDER
 //                                                 the month's statistical bulletins
 //                                                 for the statistics office
@@ -17,6 +21,7 @@
 #include "core/services.h"
 #include "core/startup.h"
 #include "core/ui_seam.h"
+#include "core/history.h"
 #include "core/tables.h"
 #include "core/workspace.h"
 #include "documents/template_store.h"
@@ -25,6 +30,7 @@
 #include "dbase/sql.h"
 #include "statistics/export.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -32,6 +38,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -52,14 +59,16 @@ using orvelin::admin::csvValue;
 using Args = std::span<const std::string>;
 
 // Steps a statement to its end, writing its rows to `out` as CSV under a line
-// of column names. A statement without result columns writes nothing. The
+// of column names, after `before` (what separates it from an earlier result).
+// A statement without result columns writes nothing and returns false. The
 // header waits for the first step, so a statement that fails at once leaves
-// stdout empty.
-void writeRows(dbase::Statement& statement, std::ostream& out) {
+// stdout as it was.
+bool writeRows(dbase::Statement& statement, std::ostream& out, std::string_view before = {}) {
     bool more = statement.next();
     const int columns = statement.columnCount();
-    if (columns == 0) return;
+    if (columns == 0) return false;
 
+    out << before;
     std::vector<std::string> fields(columns);
     for (int c = 0; c < columns; ++c) fields[c] = statement.columnName(c);
     out << csvLine(fields);
@@ -67,7 +76,24 @@ void writeRows(dbase::Statement& statement, std::ostream& out) {
         for (int c = 0; c < columns; ++c) fields[c] = csvValue(statement.value(c));
         out << csvLine(fields);
     }
+    return true;
 }
+
+// A statement as named in a message: on one line, cut after 200 characters.
+std::string shortened(const std::string& statement) {
+    std::string line;
+    for (const char c : statement) {
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (blank && (line.empty() || line.back() == ' ')) continue;
+        line += blank ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.size() > 200) line = line.substr(0, 200) + "...";
+    return "\"" + line + "\"";
+}
+
+// The name under which this tool's changes stand in the history.
+const dbase::Author kAuthor{"ORVELIN-ADMIN", dbase::hostName()};
 
 fs::path existingFolder(const std::string& dir) {
     if (!fs::is_directory(dir)) throw std::runtime_error("no data folder " + dir);
@@ -105,18 +131,48 @@ int runSql(Args args) {
         }
     } report{stats};
     dbase::Database db(existingFolder(args[0]));
-    dbase::Statement statement = db.prepare(args[1]);
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const int index = static_cast<int>(i - 1);
+    db.setAuthor(kAuthor);
+    // "-": the statements come on standard input (a script too long for a command line).
+    const std::string text = args[1] == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : args[1];
+    const Args values = args.subspan(2);
+    // Values belong to one statement: with values the text is prepared whole, and a
+    // second statement in it is refused rather than run without them.
+    const std::vector<std::string> statements = values.empty() ? dbase::splitStatements(text)
+                                                               : std::vector<std::string>{text};
+    if (statements.empty()) throw std::runtime_error("no SQL statement given");
+
+    // A statement that fails ends the run; a transaction it leaves open is rolled
+    // back, so "BEGIN; ...; COMMIT" is kept whole or not at all.
+    const auto rollBackOpen = [&db] {
+        if (!db.inTransaction()) return false;
+        db.exec("ROLLBACK");
+        return true;
+    };
+    bool printed = false;
+    for (std::size_t n = 0; n < statements.size(); ++n) {
         try {
-            statement.bind(index, dbase::Value(args[i]));
+            dbase::Statement statement = db.prepare(statements[n]);
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const int index = static_cast<int>(i + 1);
+                try {
+                    statement.bind(index, dbase::Value(values[i]));
+                } catch (const std::exception& e) {
+                    // Mostly a value too many: name it, the engine's word alone is cryptic.
+                    throw std::runtime_error("cannot bind value " + std::to_string(index) + " to ?" +
+                                             std::to_string(index) + ": " + e.what());
+                }
+            }
+            // Results of several queries are parted by an empty line.
+            printed = writeRows(statement, std::cout, printed ? "\r\n" : "") || printed;
         } catch (const std::exception& e) {
-            // Mostly a value too many: name it, the engine's word alone is cryptic.
-            throw std::runtime_error("cannot bind value " + std::to_string(index) + " to ?" +
-                                     std::to_string(index) + ": " + e.what());
+            std::string message = "statement " + std::to_string(n + 1) + " of " + std::to_string(statements.size()) +
+                                  " failed: " + shortened(statements[n]) + ": " + e.what();
+            if (rollBackOpen()) message += "; the open transaction was rolled back";
+            throw std::runtime_error(message);
         }
     }
-    writeRows(statement, std::cout);
+    if (rollBackOpen())
+        throw std::runtime_error("a transaction was begun and not committed; it was rolled back (end it with COMMIT)");
     return 0;
 }
 
@@ -138,6 +194,39 @@ int runDump(Args args) {
     db.attach("ORVELIN_ADMIN_DUMP", file);
     dbase::Statement statement = db.prepare("SELECT * FROM ORVELIN_ADMIN_DUMP");
     writeRows(statement, std::cout);
+    return 0;
+}
+
+// A date of the command line: "yyyy-mm-dd" or "dd.mm.yyyy".
+QDate dateArgument(const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid()) throw std::runtime_error("not a date: " + text + " (yyyy-mm-dd or dd.mm.yyyy)");
+    return d;
+}
+
+int runHistory(Args args) {
+    orvelin::HistoryFilter filter;
+    for (std::size_t i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return usageError();
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--from") filter.from = dateArgument(value);
+        else if (option == "--to") filter.to = dateArgument(value);
+        else if (option == "--user") filter.user = QString::fromStdString(value).toUpper();
+        else if (option == "--table") filter.table = QString::fromStdString(value);
+        else if (option == "--key") filter.key = QString::fromStdString(value);
+        else return usageError();
+    }
+    dbase::Database db(existingFolder(args[0]));
+    std::cout << csvLine({"DATA", "ORA", "STATIE", "UTZ", "ACTIUNE", "TABELA", "CHEIE", "CRT", "CAMP", "VECHI", "NOU"});
+    for (const orvelin::HistoryEntry& e : orvelin::ReadHistory(db, filter)) {
+        std::cout << csvLine({e.date.toString(QStringLiteral("yyyy-MM-dd")).toStdString(), e.time.toStdString(),
+                              e.workstation.toStdString(), e.user.toStdString(), e.action.toStdString(),
+                              e.table.toStdString(), e.key.toStdString(), e.act ? std::to_string(e.act) : std::string(),
+                              e.field.toStdString(), e.before.toStdString(), e.after.toStdString()});
+    }
     return 0;
 }
 
@@ -201,18 +290,30 @@ struct Command {
 constexpr Command kCommands[] = {
     {"init", "init DIR", "create DIR and every missing table of the data folder in it", 1, false,
      runInit},
-    {"sql", "sql [--stats] DIR \"STATEMENT\" [VALUE...]",
-     "run one SQL statement on the tables of DIR; VALUEs are bound as text to ?1, ?2, ...;\n"
-     "result rows go to stdout as CSV with a header line; --stats prints on stderr the\n"
-     "bytes read and written from table and index files",
+    {"sql", "sql [--stats] DIR \"STATEMENTS\"|- [VALUE...]",
+     "run the SQL statements (separated by ';', or read from stdin with -) on the tables\n"
+     "of DIR, in order, stopping at the first that fails; an open transaction is then\n"
+     "rolled back. VALUEs are bound as text to ?1, ?2, ... of a single statement.\n"
+     "Result rows go to stdout as CSV with a header line, an empty line between two\n"
+     "results; --stats prints on stderr the bytes read and written from table and index files",
      2, true, runSql},
     {"dump", "dump FILE.dbf", "print the field list, a blank line, then the rows as CSV", 1, false,
      runDump},
-    {"backup", "backup DIR ARCHIVE", "save every file of the data folder DIR into the archive (.orv)", 2, false,
-     runBackup},
-    {"restore", "restore ARCHIVE DIR",
-     "put the archive's files in place of the data folder's; on any fault DIR stays as it was", 2, false,
-     runRestore},
+    {"history", "history DIR [--from DATE] [--to DATE] [--user NAME] [--table T] [--key N]",
+     "print the history of changes of the data folder DIR as CSV, oldest first: when, which\n"
+     "workstation and user, the action, the table and record (its key; CRT the act it belongs\n"
+     "to), the field with its old and new value. DATE is yyyy-mm-dd or dd.mm.yyyy; --key N\n"
+     "matches a record's key or the CRT of its act. Writes of other programs are not in it",
+     1, true, runHistory},
+    {"backup", "backup DIR ARCHIVE",
+     "save every file of the data folder DIR into the archive (.orv); files a restore could\n"
+     "not take back are left out (or saved under another spelling) and named on stderr",
+     2, false, runBackup},
+    {"restore", "restore [--force] ARCHIVE DIR",
+     "put the archive's files in place of the data folder's; on any fault DIR stays as it was;\n"
+     "an older archive (without a list of control) that would remove tables of DIR while\n"
+     "bringing tables the program does not know is refused unless --force is given",
+     2, true, runRestore},
     {"export-stat", "export-stat DIR FORMAT YYYY-MM FOLDER",
      "write the statistical bulletins of the month into FOLDER for the statistics office: FORMAT\n"
      "timisoara (the office's layout) or complete (the bulletin tables cut to the month; the\n"

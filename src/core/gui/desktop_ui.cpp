@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace orvelin {
 
@@ -211,7 +214,38 @@ std::optional<QFont> DesktopUi::chooseFont(const QFont& initial) {
 int DesktopUi::execDialog(QDialog* dialog) { return dialog ? dialog->exec() : int(QDialog::Rejected); }
 
 bool DesktopUi::openDocument(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const QString opener = DocumentOpener();
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (opener.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return OpenWithOpener(file, opener, kOpenerAnswerMs);
+}
+
+QString DocumentOpener() { return QStandardPaths::findExecutable(QStringLiteral("xdg-open")); }
+
+bool OpenWithOpener(const QString& path, const QString& opener, int answerMs) {
+    // An opener still running when the wait ends has started the file's program
+    // (some run it in the foreground until the clerk closes it): its QProcess is
+    // kept alive past this call, since destroying it would end the program.
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // The path is one argument of the program, never text for a shell.
+    process->start(opener, {path});
+    if (!process->waitForStarted()) return false;
+    {
+        // Windows repaint while the opener answers; the clerk's keys and clicks wait.
+        QEventLoop wait;
+        QObject::connect(process.get(), &QProcess::finished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(answerMs, &wait, &QEventLoop::quit);
+        if (process->state() != QProcess::NotRunning) wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (process->state() != QProcess::NotRunning) {
+        QProcess* running = process.release();
+        running->setParent(QCoreApplication::instance());
+        QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+        return true;
+    }
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }
 
 bool DesktopUi::printDocument(const QString& path) { return PrintWithOffice(path, OfficeProgram()); }

@@ -76,6 +76,19 @@ private:
 // The office suite's program ("soffice" on the PATH), or "" when not installed.
 QString OfficeProgram();
 
+// The desktop's opener of files by their kind ("xdg-open" on the PATH), or "".
+QString DocumentOpener();
+
+// How long the clerk's document waits for the opener's answer, in milliseconds.
+inline constexpr int kOpenerAnswerMs = 5000;
+
+// Opens a file with the desktop's opener, started with the path as its one
+// argument. False when the opener cannot be started, or says within `answerMs`
+// that nothing took the file (it ends with another code than 0, as xdg-open does
+// when no program is set for the file's kind). An opener still running then has
+// started the file's program: true, and it is left running.
+bool OpenWithOpener(const QString& path, const QString& opener, int answerMs);
+
 // Prints a document: with the office suite's headless printing when `office`
 // names its program (office --headless -p <file>, started with an argument list
 // in the file's folder and not waited for), otherwise by opening the file in its

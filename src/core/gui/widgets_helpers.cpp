@@ -12,7 +12,13 @@
 #include <QRegularExpressionValidator>
 #include <QValidator>
 
+#include "dbase/romanian.h"
+
+#include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace orvelin {
 
@@ -65,18 +71,58 @@ bool RequireText(const QString& text, QWidget* control, const QString& message) 
     return true;
 }
 
-void FillComboDistinct(QComboBox* combo, const QString& table, const Filter& condition, const QString& field) {
-    if (!isPlainName(table) || !isPlainName(field))
-        throw std::invalid_argument("FillComboDistinct: not a table or field name");
-    const QString sql = "SELECT DISTINCT " + field + " FROM " + table + " " + condition.where() + " ORDER BY 1";
-    const dbase::Rows rows = db().select(sql.toStdString(), condition.params());
-    QStringList items;
-    for (const auto& row : rows.rows) {
-        const QString text = TextOf(row.at(0));
-        if (!text.trimmed().isEmpty()) items << text;
+namespace {
+
+// A value in the order of "ORDER BY" over the tables: NULL, then numbers, then text
+// in the Romanian order (which tells every two different texts apart, so equal keys
+// are the values DISTINCT keeps once).
+struct ListKey {
+    int rank = 0;
+    double number = 0;
+    std::string text;
+    bool operator<(const ListKey& o) const {
+        if (rank != o.rank) return rank < o.rank;
+        if (rank == 1) return number < o.number;
+        return rank == 2 && dbase::compareRomanian(text, o.text) < 0;
     }
-    combo->addItems(items);
-    if (combo->count() > 0) combo->setCurrentIndex(0);
+};
+
+ListKey listKey(const dbase::Value& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return {1, double(*i), {}};
+    if (const auto* r = std::get_if<double>(&v)) return {1, *r, {}};
+    if (const auto* t = std::get_if<std::string>(&v)) return {2, 0, *t};
+    return {};
+}
+
+}  // namespace
+
+void FillCombosDistinct(const QString& table, const Filter& condition, const std::vector<ComboField>& lists) {
+    if (lists.empty()) return;
+    QStringList fields;
+    for (const ComboField& l : lists) fields << l.field;
+    if (!isPlainName(table) || !std::all_of(fields.begin(), fields.end(), isPlainName))
+        throw std::invalid_argument("FillCombosDistinct: not a table or field name");
+    const QString sql = "SELECT " + fields.join(QStringLiteral(", ")) + " FROM " + table + " " + condition.where();
+    std::vector<std::map<ListKey, QString>> values(lists.size());
+    dbase::Statement st = db().prepare(sql.toStdString());
+    st.bindAll(condition.params());
+    while (st.next()) {
+        for (size_t c = 0; c < lists.size(); ++c) {
+            const dbase::Value v = st.value(int(c));
+            const QString text = TextOf(v);
+            if (!text.trimmed().isEmpty()) values[c].try_emplace(listKey(v), text);
+        }
+    }
+    for (size_t c = 0; c < lists.size(); ++c) {
+        QStringList items;
+        for (const auto& [key, text] : values[c]) items << text;
+        lists[c].combo->addItems(items);
+        if (lists[c].combo->count() > 0) lists[c].combo->setCurrentIndex(0);
+    }
+}
+
+void FillComboDistinct(QComboBox* combo, const QString& table, const Filter& condition, const QString& field) {
+    FillCombosDistinct(table, condition, {{combo, field}});
 }
 
 void SelectComboItem(QComboBox* combo, const QString& text) {
@@ -93,6 +139,11 @@ void SetNumericStyle(QLineEdit* edit) {
 void SetUpperCase(QLineEdit* edit, int maxLength) {
     edit->setValidator(new UpperCaseValidator(edit));
     if (maxLength > 0) edit->setMaxLength(maxLength);
+}
+
+void FitToChars(QWidget* input, int chars) {
+    const int capitals = input->fontMetrics().horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    input->setMinimumWidth(capitals * chars / 26 + (qobject_cast<QComboBox*>(input) ? 40 : 16));
 }
 
 QLabel* BindLabel(QLabel* label, QWidget* input, const QString& name) {

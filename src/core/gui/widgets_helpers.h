@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <vector>
 
 class QComboBox;
 class QHBoxLayout;
@@ -32,6 +33,14 @@ bool RequireText(const QString& text, QWidget* control, const QString& message);
 // anything but a plain name throws std::invalid_argument.
 void FillComboDistinct(QComboBox* combo, const QString& table, const Filter& condition, const QString& field);
 
+// The same for several combo boxes, each from its field of the one table, in one
+// read of the table (an editor's lists of a register, filled at start-up).
+struct ComboField {
+    QComboBox* combo;
+    QString field;
+};
+void FillCombosDistinct(const QString& table, const Filter& condition, const std::vector<ComboField>& lists);
+
 // Selects the first item equal to `text` (case counts) and shows it; when none is
 // equal, selects nothing and clears the text.
 void SelectComboItem(QComboBox* combo, const QString& text);
@@ -42,6 +51,10 @@ void SetNumericStyle(QLineEdit* edit);
 // Whatever is typed or pasted shows in capitals (Romanian letters included);
 // `maxLength` > 0 also limits the length.
 void SetUpperCase(QLineEdit* edit, int maxLength = 0);
+
+// Room in `input` for `chars` capitals of its font (and a combo's arrow), so a
+// field typed to its full width shows whole.
+void FitToChars(QWidget* input, int chars);
 
 // Makes the label name its input: Alt and the label's underlined letter ("&Numele")
 // move the focus to the input, and a screen reader announces the label's text as the
