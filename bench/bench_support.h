@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -56,6 +57,19 @@ private:
 // A figure of the closing tables: seconds as "s", "ms" or "us", or kilobytes
 // read as "KB"; "-" when not measured.
 std::string FormatFigure(double v, bool kilobytes);
+
+// A benchmark body whose exception marks the benchmark as failed, with its message,
+// instead of ending the program.
+template <class Body>
+auto Guarded(Body body) {
+    return [body](benchmark::State& state) {
+        try {
+            body(state);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+    };
+}
 
 // The console report, keeping each benchmark's median (seconds) and error.
 class MedianCollector : public benchmark::ConsoleReporter {

@@ -50,6 +50,7 @@ using orvelin::bench::GeneratedAct;
 using orvelin::bench::Register;
 using dbase::Value;
 using orvelin::bench::Clock;
+using orvelin::bench::Guarded;
 using orvelin::bench::MedianCollector;
 using orvelin::bench::PeakResidentKb;
 using orvelin::bench::RunSelf;
@@ -314,17 +315,6 @@ dbase::Database& indexedDb() {
         return std::make_unique<dbase::Database>(g.registerDir());
     }();
     return *db;
-}
-
-template <class Body>
-auto guarded(Body body) {
-    return [body](benchmark::State& state) {
-        try {
-            body(state);
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-        }
-    };
 }
 
 // ---------------------------------------------------------------------------
@@ -754,30 +744,30 @@ void registerBenchmarks() {
     auto heavy = [](benchmark::internal::Benchmark* b) {
         b->Unit(kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
     };
-    heavy(benchmark::RegisterBenchmark("act_list/orvelin", guarded(actListOrvelin)));
-    heavy(benchmark::RegisterBenchmark("act_list/native", guarded(actListNative)));
-    for (auto* b : {benchmark::RegisterBenchmark("name_search/orvelin", guarded(nameSearchOrvelin)),
-                    benchmark::RegisterBenchmark("name_search/native", guarded(nameSearchNative))})
+    heavy(benchmark::RegisterBenchmark("act_list/orvelin", Guarded(actListOrvelin)));
+    heavy(benchmark::RegisterBenchmark("act_list/native", Guarded(actListNative)));
+    for (auto* b : {benchmark::RegisterBenchmark("name_search/orvelin", Guarded(nameSearchOrvelin)),
+                    benchmark::RegisterBenchmark("name_search/native", Guarded(nameSearchNative))})
         b->Unit(kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    for (auto* b : {benchmark::RegisterBenchmark("by_crt/orvelin", guarded(byCrtOrvelin)),
-                    benchmark::RegisterBenchmark("by_crt/native", guarded(byCrtNative))})
+    for (auto* b : {benchmark::RegisterBenchmark("by_crt/orvelin", Guarded(byCrtOrvelin)),
+                    benchmark::RegisterBenchmark("by_crt/native", Guarded(byCrtNative))})
         b->Unit(kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     // A lookup of about a millisecond after a child process: one sample per
     // repetition is at the mercy of the machine's other work, so each repetition
     // is the mean of ten.
-    for (auto* b : {benchmark::RegisterBenchmark("by_crt_first_use/orvelin", guarded(byCrtFirstUseOrvelin)),
-                    benchmark::RegisterBenchmark("by_crt_first_use/native", guarded(byCrtFirstUseNative)),
-                    benchmark::RegisterBenchmark("by_crt_after_append/orvelin", guarded(byCrtAfterAppendOrvelin))})
+    for (auto* b : {benchmark::RegisterBenchmark("by_crt_first_use/orvelin", Guarded(byCrtFirstUseOrvelin)),
+                    benchmark::RegisterBenchmark("by_crt_first_use/native", Guarded(byCrtFirstUseNative)),
+                    benchmark::RegisterBenchmark("by_crt_after_append/orvelin", Guarded(byCrtAfterAppendOrvelin))})
         b->Unit(kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime();
-    for (auto* b : {benchmark::RegisterBenchmark("first_screen/orvelin", guarded(firstScreenOrvelin)),
-                    benchmark::RegisterBenchmark("first_screen/native", guarded(firstScreenNative)),
-                    benchmark::RegisterBenchmark("name_search_first_use/orvelin", guarded(nameSearchFirstUseOrvelin)),
-                    benchmark::RegisterBenchmark("name_search_first_use/native", guarded(nameSearchFirstUseNative))}) {
+    for (auto* b : {benchmark::RegisterBenchmark("first_screen/orvelin", Guarded(firstScreenOrvelin)),
+                    benchmark::RegisterBenchmark("first_screen/native", Guarded(firstScreenNative)),
+                    benchmark::RegisterBenchmark("name_search_first_use/orvelin", Guarded(nameSearchFirstUseOrvelin)),
+                    benchmark::RegisterBenchmark("name_search_first_use/native", Guarded(nameSearchFirstUseNative))}) {
         heavy(b);
         b->UseManualTime();
     }
     auto append = [](const char* name, std::function<void(benchmark::State&)> fn) {
-        benchmark::RegisterBenchmark(name, guarded(fn))
+        benchmark::RegisterBenchmark(name, Guarded(fn))
             ->Unit(kMicrosecond)
             ->MinTime(0.2)
             ->Repetitions(5)
@@ -791,11 +781,11 @@ void registerBenchmarks() {
     // Beside its time without the history, measured again in the same run.
     append("append_history/orvelin", [](benchmark::State& s) { appendOrvelin(s, appendHistoryDb(), nullptr); });
     append("append_history/native", [](benchmark::State& s) { appendOrvelin(s, appendEmptyDb(), nullptr); });
-    auto* history = benchmark::RegisterBenchmark("history_window/orvelin", guarded(historyWindowOpen));
+    auto* history = benchmark::RegisterBenchmark("history_window/orvelin", Guarded(historyWindowOpen));
     heavy(history);
     history->UseManualTime();
-    for (auto* b : {benchmark::RegisterBenchmark("pack/orvelin", guarded(packOrvelin)),
-                    benchmark::RegisterBenchmark("pack/native", guarded(packNative))}) {
+    for (auto* b : {benchmark::RegisterBenchmark("pack/orvelin", Guarded(packOrvelin)),
+                    benchmark::RegisterBenchmark("pack/native", Guarded(packNative))}) {
         heavy(b);
         b->UseManualTime();
     }

@@ -69,6 +69,7 @@ using namespace orvelin::registers;
 using orvelin::bench::RegisterKind;
 using dbase::Value;
 using orvelin::bench::Clock;
+using orvelin::bench::Guarded;
 using orvelin::bench::FormatFigure;
 using orvelin::bench::MedianCollector;
 using orvelin::bench::SecondsSince;
@@ -370,17 +371,6 @@ std::string nativeIdentityListSql() {
            "WHERE D.DINDATA >= ?1 AND D.DINDATA <= ?2 ORDER BY D.NR, D.DECDATA";
 }
 
-template <class Body>
-auto guarded(Body body) {
-    return [body](benchmark::State& state) {
-        try {
-            body(state);
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-        }
-    };
-}
-
 // ---------------------------------------------------------------------------
 // The benchmarks.
 
@@ -591,25 +581,25 @@ void registerBenchmarks() {
             const std::string side = orvelinSide ? "/orvelin" : "/native";
             for (bool search : {false, true})
                 benchmark::RegisterBenchmark((key + (search ? "/search" : "/open") + side).c_str(),
-                                             guarded([=](benchmark::State& s) { openBench(s, k, search, orvelinSide); }))
+                                             Guarded([=](benchmark::State& s) { openBench(s, k, search, orvelinSide); }))
                     ->Unit(kMillisecond)
                     ->Iterations(1)
                     ->Repetitions(5)
                     ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark((key + "/move" + side).c_str(),
-                                         guarded([=](benchmark::State& s) { moveBench(s, k, orvelinSide); }))
+                                         Guarded([=](benchmark::State& s) { moveBench(s, k, orvelinSide); }))
                 ->Unit(kMicrosecond)
                 ->MinTime(0.3)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark((key + "/open_cold" + side).c_str(),
-                                         guarded([=](benchmark::State& s) { coldOpenBench(s, k, orvelinSide); }))
+                                         Guarded([=](benchmark::State& s) { coldOpenBench(s, k, orvelinSide); }))
                 ->Unit(kMillisecond)
                 ->Iterations(1)
                 ->Repetitions(3)
                 ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark((key + "/page" + side).c_str(),
-                                         guarded([=](benchmark::State& s) { pageBench(s, k, orvelinSide); }))
+                                         Guarded([=](benchmark::State& s) { pageBench(s, k, orvelinSide); }))
                 ->Unit(kMicrosecond)
                 ->MinTime(0.3)
                 ->Repetitions(5)
@@ -621,14 +611,14 @@ void registerBenchmarks() {
         for (auto [what, fn] : {std::pair{"/window_open/orvelin", &windowOpenBench},
                                 std::pair{"/window_search/orvelin", &windowSearchBench}})
             benchmark::RegisterBenchmark((key + what).c_str(),
-                                         guarded([=](benchmark::State& s) { fn(s, k); }))
+                                         Guarded([=](benchmark::State& s) { fn(s, k); }))
                 ->Unit(kMillisecond)
                 ->Iterations(1)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
         for (bool search : {false, true})
             benchmark::RegisterBenchmark((key + (search ? "/window_move_search/orvelin" : "/window_move/orvelin")).c_str(),
-                                         guarded([=](benchmark::State& s) { windowMoveBench(s, k, search); }))
+                                         Guarded([=](benchmark::State& s) { windowMoveBench(s, k, search); }))
                 ->Unit(kMicrosecond)
                 ->Iterations(200)
                 ->Repetitions(5)
@@ -636,7 +626,7 @@ void registerBenchmarks() {
     }
     for (bool orvelinSide : {true, false})
         benchmark::RegisterBenchmark(orvelinSide ? "deaths/identity_list/orvelin" : "deaths/identity_list/native",
-                                     guarded([=](benchmark::State& s) { identityListBench(s, orvelinSide); }))
+                                     Guarded([=](benchmark::State& s) { identityListBench(s, orvelinSide); }))
             ->Unit(kMillisecond)
             ->Iterations(1)
             ->Repetitions(5)

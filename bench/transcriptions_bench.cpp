@@ -69,6 +69,7 @@ namespace fs = std::filesystem;
 using namespace orvelin;
 using dbase::Value;
 using orvelin::bench::FormatFigure;
+using orvelin::bench::Guarded;
 using orvelin::bench::MedianCollector;
 using orvelin::bench::ReadMeter;
 
@@ -333,17 +334,6 @@ void paintAndClose(QDialog* d) {
     d->hide();
 }
 
-template <class Body>
-auto guarded(Body body) {
-    return [body](benchmark::State& state) {
-        try {
-            body(state);
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-        }
-    };
-}
-
 struct Windows {
     transcriptions::TSelectRef report;
     transcriptions::TTranscrF transcrieri{&report};
@@ -510,24 +500,24 @@ void registerBenchmarks() {
     using benchmark::kMillisecond;
     for (bool requests : {true, false}) {
         const std::string key = requests ? "transcriptions" : "rectifications";
-        benchmark::RegisterBenchmark((key + "/open").c_str(), guarded([=](benchmark::State& s) { openBench(s, requests); }))
+        benchmark::RegisterBenchmark((key + "/open").c_str(), Guarded([=](benchmark::State& s) { openBench(s, requests); }))
             ->Unit(kMillisecond)
             ->Iterations(1)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark((key + "/filter").c_str(),
-                                     guarded([=](benchmark::State& s) { filterBench(s, requests); }))
+                                     Guarded([=](benchmark::State& s) { filterBench(s, requests); }))
             ->Unit(kMillisecond)
             ->Iterations(10)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark((key + "/move").c_str(), guarded([=](benchmark::State& s) { moveBench(s, requests); }))
+        benchmark::RegisterBenchmark((key + "/move").c_str(), Guarded([=](benchmark::State& s) { moveBench(s, requests); }))
             ->Unit(kMicrosecond)
             ->MinTime(0.3)
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
     }
-    benchmark::RegisterBenchmark("marriages/letters", guarded([](benchmark::State& s) { letterBench(s); }))
+    benchmark::RegisterBenchmark("marriages/letters", Guarded([](benchmark::State& s) { letterBench(s); }))
         ->Unit(kMillisecond)
         ->Iterations(1)
         ->Repetitions(5)

@@ -6,6 +6,7 @@
 #include "registers/births/birth_register.h"
 #include "registers/common/mention_models.h"
 
+#include "core/siruta.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/workspace.h"
@@ -248,12 +249,15 @@ TEST_F(BirthsTest, ModifyRewritesTheActsBulletinRowsNamesAndCodesTogether) {
     EXPECT_EQ(TextOf(db().scalar("SELECT CNUMEP FROM StatNasV WHERE CRT = 999")), "ALTUL");
     EXPECT_EQ(count("StatNasM"), 0);  // no stillbirth row is made up
 
-    // Where the statistics know the codes, a changed county changes its code with it.
-    const ActWriter coded = BirthWriter([](const QString& field, const QString& name) -> dbase::Value {
-        if (field == "INRGJUDCOD") return std::int64_t(name == "CLUJ" ? 12 : 8);
-        return {};
-    });
-    ASSERT_TRUE(coded.modify(a.crt, a.set, r.set("INRGJUD", "CLUJ"), y).saved);
+    // Where the locality dictionary knows the codes, a changed county changes its code with it.
+    OSiruta cluj;
+    cluj.TIP = skPlace;
+    cluj.TARA = "ROMANIA";
+    cluj.TARACOD = 642;
+    cluj.JUD = "CLUJ";
+    cluj.JUDCOD = 12;
+    AddSiruta(cluj);
+    ASSERT_TRUE(writer.modify(a.crt, a.set, r.set("INRGJUD", "CLUJ"), y).saved);
     const auto codedRow = db().select("SELECT INRGJUD, INRGJUDCOD FROM StatNasV WHERE CRT = ?1", {std::int64_t(a.crt)});
     EXPECT_EQ(TextOf(codedRow.rows[0][0]), "CLUJ");
     EXPECT_EQ(IntOf(codedRow.rows[0][1]), 12);

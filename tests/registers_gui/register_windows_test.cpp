@@ -24,6 +24,7 @@
 #include "core/workspace.h"
 #include "documents/gui/listare.h"
 #include "documents/template_store.h"
+#include "statistics/kinds.h"
 
 #include "core/qt_app_support.h"
 
@@ -181,7 +182,9 @@ TEST_F(RegisterWindowsTest, DeletingAnActAsksFirstTakesWhatHangsOnItAndStandsOnT
         for (qint64 n : {1, 2, 3}) crts.push_back(seed(r, r.act(n, QDate(thisYear(), 1, int(4 + n)))));
         CertificateStore(d.current).add(crts[1], "X", 12, QDate(thisYear(), 2, 1));
         MentionStore(d.current, d.mentionPieces).add(crts[1], QDate(thisYear(), 2, 2), "DIVORTAT");
-        for (const QString& bulletin : d.bulletinTables)
+        QStringList bulletins;
+        for (statistics::Kind kind : statistics::KindsOf(d.bulletins)) bulletins << statistics::Info(kind).table;
+        for (const QString& bulletin : bulletins)
             db().exec(QStringLiteral("INSERT INTO %1 (IDEXT, CRT) VALUES (1, ?1)").arg(bulletin).toStdString(),
                       {std::int64_t(crts[1])});
         OpenScanRegister(d.scanWord);  // as the window's opening does
@@ -202,7 +205,7 @@ TEST_F(RegisterWindowsTest, DeletingAnActAsksFirstTakesWhatHangsOnItAndStandsOnT
         w->DelActBClick();
         EXPECT_EQ(count(d.current.acts), 2);
         QStringList hanging{d.current.certificates, d.current.mentions};
-        hanging << d.bulletinTables;
+        hanging << bulletins;
         for (const QString& t : hanging) EXPECT_EQ(count(t), 0) << t.toStdString();
         EXPECT_EQ(w->currentCrt(), crts[0]);
         EXPECT_FALSE(w->DelCertB->isEnabled());

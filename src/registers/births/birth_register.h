@@ -59,16 +59,10 @@ void ApplyChildCode(ActRecord& act);
 // the write.
 const std::vector<EditorCheck>& BirthChecks();
 
-// The statistical code of a name a bulletin copies from the act (county, country,
-// citizenship, locality), by the name of its code field ("INRGJUDCOD", "MLOC2SIR"):
-// the statistics' code lists answer it. Without one, bulletins get the names alone.
-using BulletinCoder = std::function<dbase::Value(const QString& codeField, const QString& name)>;
-
-// The register's checks, its shaping of the record and the live-birth and
-// stillbirth bulletin rows that follow a modified act.
-RegisterRules BirthRules(BulletinCoder coder = {});
-ActWriter BirthWriter(BulletinCoder coder = {});
-std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& act, const BulletinCoder& coder = {});
+// The register's checks and its shaping of the record; the live-birth and
+// stillbirth bulletins follow the act through the writer (the statistics keep them).
+RegisterRules BirthRules();
+ActWriter BirthWriter();
 
 // The editor's first proposal: volume and number from the counters.
 std::pair<qint64, qint64> ProposedVolumeAndNumber();

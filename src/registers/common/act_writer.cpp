@@ -3,6 +3,7 @@
 #include "core/scans.h"
 #include "core/settings.h"
 #include "core/workspace.h"
+#include "statistics/bulletins.h"
 
 #include <exception>
 
@@ -11,22 +12,6 @@ namespace orvelin::registers {
 namespace {
 
 std::string s(const QString& q) { return q.toStdString(); }
-
-void writeBulletins(const std::vector<BulletinUpdate>& updates, qint64 crt) {
-    for (const auto& u : updates) {
-        QStringList sets;
-        std::vector<dbase::Value> values;
-        for (const auto& [field, value] : u.fields) {
-            values.push_back(value);
-            sets << QStringLiteral("%1 = ?%2").arg(field).arg(values.size());
-        }
-        AddNumber(values, crt);
-        db().exec(s(QStringLiteral("UPDATE %1 SET %2 WHERE CRT = ?%3")
-                        .arg(u.table, sets.join(QStringLiteral(", ")))
-                        .arg(values.size())),
-                  values);
-    }
-}
 
 // Tries to store the scan inside the open transaction; an error when it cannot.
 QString storeScan(qint64 crt, const QString& file, const QDate& actDate) {
@@ -120,7 +105,7 @@ WriteResult ActWriter::modify(qint64 crt, const TableSet& set, const ActRecord& 
             result.problem = p;
             return result;
         }
-        if (rules_.bulletinFields) writeBulletins(rules_.bulletinFields(clean), crt);
+        statistics::SyncBulletins(d_.bulletins, set.acts, crt);
         if (scanFile) {
             result.error = storeScan(crt, *scanFile, clean.date(QStringLiteral("DINDATA")));
             if (!result.error.isEmpty()) return result;
@@ -141,10 +126,9 @@ WriteResult ActWriter::remove(qint64 crt, const TableSet& set, bool withScan) co
     result.crt = crt;
     try {
         Transaction tx;
-        QStringList tables{set.acts, set.certificates, set.mentions};
-        tables << d_.bulletinTables;
-        for (const QString& t : tables)
+        for (const QString& t : {set.acts, set.certificates, set.mentions})
             db().exec(s(QStringLiteral("DELETE FROM %1 WHERE CRT = ?1").arg(t)), {std::int64_t(crt)});
+        statistics::DeleteBulletinsOfAct(d_.bulletins, crt);
         tx.commit();
         result.saved = true;
     } catch (const std::exception& e) {

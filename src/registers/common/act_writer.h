@@ -14,12 +14,6 @@
 
 namespace orvelin::registers {
 
-// A write of a bulletin row that copies fields of the act (bound values, WHERE CRT).
-struct BulletinUpdate {
-    QString table;
-    std::vector<std::pair<QString, dbase::Value>> fields;
-};
-
 // What one register adds to the shared editor and writes.
 struct RegisterRules {
     // The editor's checks in the office's order; those that look at other acts run
@@ -29,9 +23,6 @@ struct RegisterRules {
     // The register's shaping of a cleaned record before it is checked and written
     // (marriages: the act letter in capitals); none leaves it as cleaned.
     std::function<ActRecord(const ActRecord&)> prepare = {};
-    // The bulletin fields an act gives (names and their codes together); the
-    // modify writes them into the act's existing bulletin rows.
-    std::function<std::vector<BulletinUpdate>(const ActRecord&)> bulletinFields = {};
     // Counters a register moves once an act is written (`added` for a new act),
     // besides the number and volume counters the add moves for every register.
     std::function<void(const ActRecord&, bool added)> afterSave = {};
@@ -66,7 +57,7 @@ public:
     WriteResult add(const ActRecord& record, int currentYear, const QString& scanFile = QString()) const;
 
     // Rewrites act `crt` in `set` (a changed date never moves it to the other set)
-    // and the copied fields of its bulletin rows. The number counter is not
+    // and, through the statistics, the fields its bulletins copy from it. The number counter is not
     // touched; the volume one only when the register says so, once written.
     // `scanFile`, when given, replaces (or with "" removes) the act's scan.
     WriteResult modify(qint64 crt, const TableSet& set, const ActRecord& record, int currentYear,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "registers/common/act_record.h"
+#include "statistics/kinds.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,8 +76,8 @@ struct RegisterDescription {
     // Births keep the acts of earlier years in a second set ("Old"); the other
     // registers have none.
     std::optional<TableSet> old;
-    // Bulletin tables that point to the act by CRT (StatNasV, StatNasM).
-    QStringList bulletinTables;
+    // The statistical bulletins of the register's acts (kept by the statistics).
+    statistics::Register bulletins = statistics::Register::Births;
     int mentionPieces = 2;     // 254-character pieces a mention table stores
     QString mentionDeleteTitle;  // the confirmation before a mention is deleted
     QString mentionDeleteText;

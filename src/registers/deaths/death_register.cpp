@@ -6,7 +6,6 @@
 #include "core/settings.h"
 #include "core/tables.h"
 #include "core/workspace.h"
-#include "statistics/bulletin_tables.h"
 
 namespace orvelin::registers::deaths {
 
@@ -25,7 +24,7 @@ QStringList deathFieldNames() {
 RegisterDescription makeDescription() {
     RegisterDescription d;
     d.current = {QStringLiteral("Decese"), QStringLiteral("CDEC"), QStringLiteral("MentD")};
-    d.bulletinTables = {QStringLiteral("StatDec")};
+    d.bulletins = statistics::Register::Deaths;
     d.mentionPieces = 2;
     d.mentionDeleteTitle = QStringLiteral("Stergere Mentiune");
     d.mentionDeleteText = QStringLiteral("Stergeti mentiunea?");
@@ -79,15 +78,6 @@ std::vector<EditorCheck> makeChecks() {
     // A personal code stands on at most one death act.
     c.push_back(CodeUnique(DeathRegister(), QStringLiteral("CNP")));
     return c;
-}
-
-// A bulletin field's width: a name longer than the bulletin keeps is cut there
-// rather than refused by the table.
-int bulletinWidth(const char* field) {
-    static const std::vector<dbase::FieldDef> layout = StatDecFields();
-    for (const auto& f : layout)
-        if (f.name == field) return f.width;
-    return 254;
 }
 
 }  // namespace
@@ -148,43 +138,9 @@ const std::vector<EditorCheck>& DeathChecks() {
 }
 
 
-std::vector<BulletinUpdate> DeathBulletinFields(const ActRecord& a) {
-    BulletinUpdate u;
-    u.table = QStringLiteral("StatDec");
-    auto text = [&](const char* field, const QString& v) {
-        u.fields.emplace_back(QString::fromLatin1(field), TextValue(v.left(bulletinWidth(field))));
-    };
-    auto number = [&](const char* field, qint64 v) { u.fields.emplace_back(QString::fromLatin1(field), dbase::Value(std::int64_t(v))); };
-    auto parts = [&](const char* y, const char* m, const char* d, const QDate& date) {
-        number(y, date.isValid() ? date.year() : 0);
-        number(m, date.isValid() ? date.month() : 0);
-        number(d, date.isValid() ? date.day() : 0);
-    };
-    const QDate act = a.date(QStringLiteral("DINDATA"));
-    text("INRGLOC", a.text("INRGLOC"));
-    text("INRGJUD", a.text("INRGJUD"));
-    u.fields.emplace_back(QStringLiteral("DINDATA"), DateValue(act));
-    parts("INRGANUL", "INRGLUNA", "INRGZIUA", act);
-    number("NR", a.number("NR"));
-    text("CNP", a.text("CNP"));
-    text("NUMEP", (a.text("NUME") + QLatin1Char(' ') + a.text("PRENUME")).trimmed());
-    // The position of the selected sex plus one: 0 when none was chosen.
-    number("SEX", kSexItems.indexOf(a.text("SEX").trimmed().toUpper()) + 1);
-    parts("DECANUL", "DECLUNA", "DECZIUA", a.date(QStringLiteral("DECDATA")));
-    number("ANUL", a.number("ANUL"));
-    number("LUNA", a.number("LUNA"));
-    number("ZIUA", a.number("ZIUA"));
-    text("CETAT", a.text("CETAT"));
-    text("NATION", a.text("NATION"));
-    text("DOMLOC", a.text("DOMLOC"));
-    text("DOMJUD", a.text("DOMJUD"));
-    return {u};
-}
-
 RegisterRules DeathRules() {
     RegisterRules rules;
     rules.checks = &DeathChecks();
-    rules.bulletinFields = DeathBulletinFields;
     rules.afterSave = [](const ActRecord& act, bool added) {
         if (added) {
             // The add has set NRDECES and VARDEC/VOLUM already.

@@ -64,7 +64,6 @@ const std::vector<EditorCheck>& DeathChecks();
 // the volume; after a new act DecNrInreg moves by one.
 RegisterRules DeathRules();
 ActWriter DeathWriter();
-std::vector<BulletinUpdate> DeathBulletinFields(const ActRecord& act);
 
 // The editor's first proposal: volume, number and registration number.
 struct DeathProposal {

@@ -6,7 +6,6 @@
 #include "core/settings.h"
 #include "core/tables.h"
 #include "core/workspace.h"
-#include "statistics/bulletin_tables.h"
 
 namespace orvelin::registers::marriages {
 
@@ -26,7 +25,7 @@ QStringList marriageFieldNames() {
 RegisterDescription makeDescription() {
     RegisterDescription d;
     d.current = {QStringLiteral("Casatorie"), QStringLiteral("CCAS"), QStringLiteral("MentC")};
-    d.bulletinTables = {QStringLiteral("StatCas")};
+    d.bulletins = statistics::Register::Marriages;
     d.mentionPieces = 3;
     d.mentionDeleteTitle = QStringLiteral("Stergere Mentiune");
     d.mentionDeleteText = QStringLiteral("Stergeti mentiunea selectata?");
@@ -77,14 +76,6 @@ RegisterDescription makeDescription() {
 }
 
 QString f(Spouse s, const char* field) { return Prefix(s) + QLatin1String(field); }
-
-// A text cut to the bulletin field's width.
-dbase::Value bulletinText(const std::vector<dbase::FieldDef>& layout, const char* field, const QString& v) {
-    int width = 254;
-    for (const auto& d : layout)
-        if (d.name == field) width = d.width;
-    return TextValue(v.left(width));
-}
 
 }  // namespace
 
@@ -153,31 +144,10 @@ ActRecord PrepareMarriageRecord(const ActRecord& clean) {
     return r;
 }
 
-std::vector<BulletinUpdate> MarriageBulletinFields(const ActRecord& a) {
-    const auto layout = StatCasFields();
-    BulletinUpdate u;
-    u.table = QStringLiteral("StatCas");
-    auto text = [&](const char* field, const QString& v) { u.fields.emplace_back(QLatin1String(field), bulletinText(layout, field, v)); };
-    u.fields.emplace_back(QStringLiteral("TRANSCRIS"), std::int64_t(a.text("NRDET").trimmed().isEmpty() ? 2 : 1));
-    text("INRGLOC", a.text("INRGLOC"));
-    text("INRGJUD", a.text("INRGJUD"));
-    u.fields.emplace_back(QStringLiteral("DINDATA"), DateValue(a.date("DINDATA")));
-    u.fields.emplace_back(QStringLiteral("NR"), std::int64_t(a.number("NR")));
-    text("FCNP", a.text("FCNP"));
-    text("MCNP", a.text("MCNP"));
-    text("FNUMEP", (a.text("FNUME") + QLatin1Char(' ') + a.text("FPRENUME")).trimmed());
-    text("MNUMEP", (a.text("MNUME") + QLatin1Char(' ') + a.text("MPRENUME")).trimmed());
-    u.fields.emplace_back(QStringLiteral("FDATAN"), DateValue(SpouseBirthDate(a, Spouse::Wife)));
-    u.fields.emplace_back(QStringLiteral("MDATAN"), DateValue(SpouseBirthDate(a, Spouse::Husband)));
-    for (const char* field : {"FCETAT", "MCETAT", "FNATION", "MNATION"}) text(field, a.text(QLatin1String(field)));
-    return {u};
-}
-
 RegisterRules MarriageRules() {
     RegisterRules rules;
     rules.checks = &MarriageChecks();
     rules.prepare = PrepareMarriageRecord;
-    rules.bulletinFields = MarriageBulletinFields;
     return rules;
 }
 

@@ -59,11 +59,8 @@ ActRecord PrepareMarriageRecord(const ActRecord& clean);
 // about; the number is looked for again inside the write.
 const std::vector<EditorCheck>& MarriageChecks();
 
-// The StatCas fields a modified act rewrites (TRANSCRIS: 1 with a letter, 2 without).
-std::vector<BulletinUpdate> MarriageBulletinFields(const ActRecord& act);
-
-// The register's checks, its shaping of the record (the letter in capitals, the
-// fixed sexes) and the bulletin row that follows a modified act.
+// The register's checks and its shaping of the record (the letter in capitals, the
+// fixed sexes); the bulletin follows a modified act through the writer.
 RegisterRules MarriageRules();
 // The writer of marriage acts: NRCASAT and VARCAS/VOLUM moved only once written.
 ActWriter MarriageWriter();

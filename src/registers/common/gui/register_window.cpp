@@ -1,5 +1,8 @@
 #include "registers/common/gui/register_window.h"
 
+#include "statistics/bulletins.h"
+#include "statistics/gui/stat_window.h"
+
 #include "registers/common/gui/act_editor.h"
 #include "registers/common/gui/banded_header.h"
 #include "registers/common/gui/certificate_dialog.h"
@@ -489,10 +492,18 @@ void RegisterWindow::DelMentBClick() {
     showMentions(std::nullopt);
 }
 
+statistics::TStatF& RegisterWindow::statisticsWindow() {
+    if (statistics_) return *statistics_;
+    if (!ownStatistics_) ownStatistics_ = std::make_unique<statistics::TStatF>();
+    return *ownStatistics_;
+}
+
 void RegisterWindow::OpenBulletin(QPushButton* button) {
     button->setEnabled(false);
-    Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
-          mkInformation);
+    if (crt_ && act_) {
+        const statistics::Kind kind = statistics::BulletinKindOf(d_.bulletins, act_->text(QStringLiteral("CCNP")));
+        statisticsWindow().OpenBulletinOfAct(kind, *crt_);
+    }
     button->setEnabled(crt_.has_value());
 }
 

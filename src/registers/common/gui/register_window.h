@@ -32,6 +32,10 @@ struct ActMention;
 struct CertificateRow;
 }  // namespace orvelin
 
+namespace orvelin::statistics {
+class TStatF;
+}  // namespace orvelin::statistics
+
 namespace orvelin::registers {
 
 class ActEditor;
@@ -134,9 +138,13 @@ public:
     TMentiuni* mentionEditor();
     // The communication of the selected mention (each register's own letter).
     virtual void ListMentBClick();
-    // "Buletin Statistic" of the selected act; `button` is off while it runs.
-    // The bulletins have no editor in this program yet: the clerk is told so.
+    // "Buletin Statistic" of the selected act; `button` is off while it runs: the
+    // act's bulletin (made first when it has none) in its editor.
     void OpenBulletin(QPushButton* button);
+    // The statistics window the bulletins open through: the program's one once
+    // given, else the window's own.
+    statistics::TStatF& statisticsWindow();
+    void setStatistics(statistics::TStatF* window) { statistics_ = window; }
 
 protected:
     // The selected act changed: the register's panels show it (nothing when the
@@ -191,6 +199,8 @@ private:
     CertificateDialog* certificateDialog_ = nullptr;
     TListare* listare_ = nullptr;
     std::unique_ptr<TListare> ownListare_;
+    statistics::TStatF* statistics_ = nullptr;
+    std::unique_ptr<statistics::TStatF> ownStatistics_;
     TMentiuni* mentiuni_ = nullptr;
 };
 
