@@ -385,39 +385,52 @@ void DeclareTableIndexes() {
     DeclareBulletinIndexes();
 }
 
+namespace {
+
+using Creator = bool (*)(const fs::path&);
+struct TableEntry {
+    const char* file;
+    Creator create;
+};
+// The order is the office's start-up order; keep it.
+const TableEntry kTables[] = {
+    {"Nastere.dbf", CreateBirthTable},
+    {"NastereOld.dbf", CreateBirthTable},
+    {"CNastere.dbf", CreateCertificateTable},
+    {"CNastereOld.dbf", CreateCertificateTable},
+    {"MentN.dbf", CreateMentionTable},
+    {"MentNOld.dbf", CreateMentionTable},
+    {"Transcrieri.dbf", CreateTranscriptionTable},
+    {"Casatorie.dbf", CreateMarriageTable},
+    {"CCAS.dbf", CreateCertificateTable},
+    {"Decese.dbf", CreateDeathTable},
+    {"CDEC.dbf", CreateCertificateTable},
+    {"Rectificari.dbf", CreateRectificationTable},
+    {"RectifDet.dbf", CreateRectificationDetailTable},
+    {"Arhiva.dbf", CreateArchiveTable},
+    {"StatNasV.dbf", CreateStatNasVTable},
+    {"StatNasM.dbf", CreateStatNasMTable},
+    {"StatCas.dbf", CreateStatCasTable},
+    {"StatDec.dbf", CreateStatDecTable},
+    {"MentC.dbf", CreateMarriageMentionTable},
+    {"MentD.dbf", CreateMentionTable},
+    {"Siruta.dbf", CreateSirutaTable},
+};
+
+}  // namespace
+
+std::vector<std::string> OfficeTableNames() {
+    std::vector<std::string> names;
+    for (const TableEntry& t : kTables) names.emplace_back(t.file);
+    names.emplace_back("PS.dbf");
+    names.emplace_back("MentSTAS.dbf");
+    return names;
+}
+
 std::vector<std::string> CreateTables(const fs::path& dataDir) {
     DeclareTableIndexes();
-    using Creator = bool (*)(const fs::path&);
-    struct Entry {
-        const char* file;
-        Creator create;
-    };
-    // The order is the office's start-up order; keep it.
-    static const Entry kTables[] = {
-        {"Nastere.dbf", CreateBirthTable},
-        {"NastereOld.dbf", CreateBirthTable},
-        {"CNastere.dbf", CreateCertificateTable},
-        {"CNastereOld.dbf", CreateCertificateTable},
-        {"MentN.dbf", CreateMentionTable},
-        {"MentNOld.dbf", CreateMentionTable},
-        {"Transcrieri.dbf", CreateTranscriptionTable},
-        {"Casatorie.dbf", CreateMarriageTable},
-        {"CCAS.dbf", CreateCertificateTable},
-        {"Decese.dbf", CreateDeathTable},
-        {"CDEC.dbf", CreateCertificateTable},
-        {"Rectificari.dbf", CreateRectificationTable},
-        {"RectifDet.dbf", CreateRectificationDetailTable},
-        {"Arhiva.dbf", CreateArchiveTable},
-        {"StatNasV.dbf", CreateStatNasVTable},
-        {"StatNasM.dbf", CreateStatNasMTable},
-        {"StatCas.dbf", CreateStatCasTable},
-        {"StatDec.dbf", CreateStatDecTable},
-        {"MentC.dbf", CreateMarriageMentionTable},
-        {"MentD.dbf", CreateMentionTable},
-        {"Siruta.dbf", CreateSirutaTable},
-    };
     std::vector<std::string> created;
-    for (const Entry& t : kTables) {
+    for (const TableEntry& t : kTables) {
         // A NASTERE.DBF copied from a Windows server is the birth table: it gets no
         // Nastere.dbf beside it.
         if (t.create(toPath(FindDataFile(fromPath(dataDir), QString::fromLatin1(t.file))))) created.emplace_back(t.file);

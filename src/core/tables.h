@@ -75,6 +75,10 @@ bool CreateBordTable(const std::filesystem::path& file);
 // that order. PS.dbf and MentSTAS.dbf are not made here but when first needed.
 std::vector<std::string> CreateTables(const std::filesystem::path& dataDir);
 
+// The file names of every table the program keeps in the data folder: those
+// CreateTables makes, the users (PS.dbf) and the mention models (MentSTAS.dbf).
+std::vector<std::string> OfficeTableNames();
+
 // Declares to the engine the indexes kept on disk beside the tables (and the
 // bulletin tables): equality on CRT wherever an act is pointed to, the act lists'
 // order (DINDATA, NR) and the name beginnings the searches use. Called by

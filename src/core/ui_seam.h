@@ -19,8 +19,9 @@ namespace orvelin {
 // Kinds of Mesaj.
 enum MesajKind { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3 };
 
-// Buttons of Mesaj (bits) and the modal results they give.
-enum MesajButton { mbDa = 1, mbNu = 2, mbOK = 4, mbRenunt = 8 };
+// Buttons of Mesaj (bits) and the modal results they give. mbImplicitNu, added
+// to mbDa | mbNu, makes "Nu" the default button: for a question whose "Da" risks data.
+enum MesajButton { mbDa = 1, mbNu = 2, mbOK = 4, mbRenunt = 8, mbImplicitNu = 16 };
 enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 class Ui {

@@ -108,13 +108,19 @@ private:
     int fd_ = -1;
 };
 
+// A table another process keeps locked beyond the wait.
+class TableBusy : public Error {
+public:
+    using Error::Error;
+};
+
 // Holds a table's shared lock until destroyed: other readers go on, while a
 // writer (which needs the exclusive lock) waits, so the file read through fd()
-// never shows a write half done. Throws an Error naming the table when a writer
-// holds it beyond a short wait.
+// never shows a write half done. Throws TableBusy naming the table when a writer
+// holds it beyond `waitMs` (0: only one try).
 class SharedTable {
 public:
-    explicit SharedTable(const fs::path& file);
+    explicit SharedTable(const fs::path& file, int waitMs = 3000);
     ~SharedTable();
     SharedTable(const SharedTable&) = delete;
     SharedTable& operator=(const SharedTable&) = delete;

@@ -3,6 +3,7 @@
 #include "dbase/cp1250.h"
 #include "dbase/journal.h"
 #include "dbase/disk_index.h"
+#include "dbase/restore_swap.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -646,6 +647,7 @@ void DbfFile::recoverIfJournaled() {
 }
 
 void DbfFile::open() {
+    settleSwap(path_.parent_path());
     recoverIfJournaled();
     int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     writable_ = fd >= 0;
@@ -656,6 +658,7 @@ void DbfFile::open() {
         ::close(fd);
         systemError(path_, "citi");
     }
+    bool swapping = false;
     try {
         // Read the layout under a shared lock so a writer's half-done header is never seen.
         if (!tryLock(fd, F_RDLCK)) {
@@ -664,12 +667,21 @@ void DbfFile::open() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
-        if (::fstat(fd, &st) != 0) systemError(path_, "citi");
-        layout_ = parseLayout(path_, fd, uint64_t(st.st_size));
-        unlock(fd);
+        swapping = swapPending(path_.parent_path());
+        if (!swapping) {
+            if (::fstat(fd, &st) != 0) systemError(path_, "citi");
+            layout_ = parseLayout(path_, fd, uint64_t(st.st_size));
+            unlock(fd);
+        }
     } catch (...) {
         ::close(fd);
         throw;
+    }
+    if (swapping) {
+        // A restore began its swap meanwhile: open the table it leaves in place.
+        ::close(fd);
+        open();
+        return;
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
@@ -723,6 +735,14 @@ bool DbfFile::acquire(short type, bool upgrading) {
     };
     for (int attempt = 0;; ++attempt) {
         waitLock(type);
+        if (!upgrading && swapPending(path_.parent_path())) {
+            // A restore's swap under way or cut short: no table of the folder is
+            // read until it is finished (or undone).
+            unlock(fd_);
+            if (attempt > 100) throw Error("Tabela " + label_ + " nu poate fi citita: directorul ei este restaurat.");
+            settleSwap(path_.parent_path());
+            continue;
+        }
         if (!upgrading && ::access(journalPath(path_).c_str(), F_OK) == 0) {
             // A transaction killed half-way: the table is put back before anyone reads it.
             unlock(fd_);

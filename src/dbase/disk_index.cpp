@@ -1301,7 +1301,13 @@ bool isIndexFile(const fs::path& file) {
     const auto endsWith = [&](std::string_view tail) {
         return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
-    return endsWith(".orx") || endsWith(".orx-journal") || name.find(".orx.") != std::string::npos;
+    if (endsWith(".orx") || endsWith(".orx-journal")) return true;
+    // A rebuild's new file, "<index>.orx.<process number>.new", left by a rebuild killed half-way.
+    if (!endsWith(".new")) return false;
+    const size_t at = name.rfind(".orx.", name.size() - 4);
+    if (at == std::string::npos || at == 0 || at + 5 > name.size() - 4) return false;
+    const std::string_view digits(name.data() + at + 5, name.size() - 4 - (at + 5));
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool parseNumber(sqlite3_value* v, double& out) {

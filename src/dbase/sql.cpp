@@ -8,6 +8,7 @@
 #include "dbase/folding.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
+#include "dbase/restore_swap.h"
 #include "dbase/romanian.h"
 
 #include <sqlite3.h>
@@ -841,6 +842,8 @@ void Database::detach(const std::string& name) {
 }
 
 void Database::refresh() {
+    // A restore's swap cut short is finished before the folder's tables are listed.
+    settleSwap(dataDir_);
     std::map<std::string, fs::path> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dataDir_, ec)) {

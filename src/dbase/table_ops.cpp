@@ -6,6 +6,7 @@
 #include "dbase/disk_index.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
+#include "dbase/restore_swap.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +42,13 @@ public:
                                 " este folosita de alt utilizator si nu poate fi deschisa exclusiv.");
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (swapPending(file.parent_path())) {
+                // A restore's swap under way or cut short: take the table it leaves in place.
+                ::close(fd_);
+                fd_ = -1;
+                settleSwap(file.parent_path());
+                continue;
             }
             struct stat byPath{}, byFd{};
             if (::stat(file.c_str(), &byPath) == 0 && ::fstat(fd_, &byFd) == 0 && byPath.st_ino == byFd.st_ino &&
@@ -446,17 +454,22 @@ ExclusiveTable::~ExclusiveTable() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-SharedTable::SharedTable(const fs::path& file) {
+SharedTable::SharedTable(const fs::path& file, int waitMs) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) systemError(file, "deschide");
         const auto start = std::chrono::steady_clock::now();
         while (!tryLock(fd, F_RDLCK)) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kExclusiveWaitMs)) {
+            if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(waitMs)) {
                 ::close(fd);
-                throw Error("Tabela " + fileLabel(file) + " este scrisa de alt utilizator si nu poate fi citita acum.");
+                throw TableBusy("Tabela " + fileLabel(file) + " este scrisa de alt utilizator si nu poate fi citita acum.");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (swapPending(file.parent_path())) {
+            ::close(fd);
+            settleSwap(file.parent_path());
+            continue;
         }
         if (::access(journalPath(file).c_str(), F_OK) == 0) {
             // A journal beside a table nobody writes: a writer was killed mid-transaction.

@@ -9,6 +9,7 @@
 #include "dbase/dbase.h"
 #include "dbase/sql.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@ QByteArray randomBytes(int size, unsigned seed) {
 
 // An entry as an independent reader sees it.
 struct ReadEntry {
+    qsizetype at = 0;  // where its header begins
     QByteArray name;
     QByteArray content;
     QByteArray streamHead;  // first two bytes of the zlib stream
@@ -54,6 +56,7 @@ std::vector<ReadEntry> readIndependently(const QByteArray& archive) {
     pos += 4;
     for (std::int32_t i = 0; i < n; ++i) {
         ReadEntry e;
+        e.at = pos;
         const std::int32_t l = int32At(pos);
         e.name = archive.mid(pos + 4, l);
         const std::int32_t s = int32At(pos + 4 + l);
@@ -108,8 +111,9 @@ TEST_F(BackupTest, DataFolderRoundTrip) {
     std::vector<std::pair<int, int>> steps;
     const int saved = orvelin::SaveArchive(data_, archive(), [&](int d, int t) { steps.emplace_back(d, t); }).saved;
     EXPECT_EQ(saved, kept.size());
-    ASSERT_EQ(steps.size(), static_cast<size_t>(saved + 1));
-    for (int i = 0; i <= saved; ++i) EXPECT_EQ(steps[i], std::make_pair(i, saved));
+    const int entries = saved + 1;  // and the list of control
+    ASSERT_EQ(steps.size(), static_cast<size_t>(entries + 1));
+    for (int i = 0; i <= entries; ++i) EXPECT_EQ(steps[i], std::make_pair(i, entries));
 
     // Another office's folder: its files go, its subfolders stay.
     const QString target = away_.path() + "/Alta/Date";
@@ -127,18 +131,28 @@ TEST_F(BackupTest, DataFolderRoundTrip) {
 }
 
 TEST_F(BackupTest, IndependentReaderSeesOurArchive) {
-    const QByteArray table = randomBytes(70000, 2);
-    writeFile(data_ + "/Naştere.dbf", table);
-    writeFile(data_ + "/Ședințe.txt", "comma-below letters are kept as the cedilla ones");
+    // Over a megabyte: compressed in blocks on several cores, joined into one stream.
+    const QByteArray table = randomBytes(1500000, 2);
+    writeFile(data_ + "/Naştere.dat", table);
+    writeFile(data_ + "/Scurt.txt", "a one-block stream");
     orvelin::SaveArchive(data_, archive());
 
     const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].name, QByteArray("Date\\Na\xBAtere.dbf"));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, QByteArray("Date\\Na\xBAtere.dat"));
     EXPECT_EQ(entries[0].content, table);
-    EXPECT_EQ(entries[1].name, QByteArray("Date\\\xAA" "edin\xFE" "e.txt"));
-    EXPECT_EQ(entries[1].content, QByteArray("comma-below letters are kept as the cedilla ones"));
+    EXPECT_EQ(entries[1].name, QByteArray("Date\\Scurt.txt"));
+    EXPECT_EQ(entries[1].content, QByteArray("a one-block stream"));
     for (const ReadEntry& e : entries) EXPECT_EQ(e.streamHead, QByteArray("\x78\xDA")) << "level 9 stream header";
+
+    // The list of control is a plain text file to this reader: SHA-256, size and
+    // name of every entry before it.
+    EXPECT_EQ(entries[2].name, QByteArray("Date\\Orvelin.manifest"));
+    QByteArray expected = "Orvelin.manifest 1\r\n";
+    for (int i = 0; i < 2; ++i)
+        expected += QCryptographicHash::hash(entries[i].content, QCryptographicHash::Sha256).toHex() + ' ' +
+                    QByteArray::number(entries[i].content.size()) + ' ' + entries[i].name + "\r\n";
+    EXPECT_EQ(entries[2].content, expected);
 }
 
 TEST_F(BackupTest, ArchiveOfAnotherWriterRestores) {
@@ -148,7 +162,7 @@ TEST_F(BackupTest, ArchiveOfAnotherWriterRestores) {
                              {"DATE\\Orvelin.ini", "[CONSTANTE]\r\nLASTPACK=45000\r\n"},
                              {"Date\\Zero.txt", ""},
                          }));
-    writeFile(data_ + "/Vechi.dbf", "old");
+    writeFile(data_ + "/Vechi.rtf", "old");
 
     EXPECT_EQ(orvelin::RestoreArchive(archive(), data_), 3);
     const QMap<QString, QByteArray> expected{
@@ -189,6 +203,12 @@ TEST_F(BackupTest, HostileOrDamagedArchivesAreRefused) {
     auto after = [&](const QByteArray& entry) { return le32(2) + goodBytes + entry; };
     QByteArray flipped = archiveBytes({good});
     flipped[flipped.size() - 3] = static_cast<char>(flipped[flipped.size() - 3] ^ 0x40);
+    // A list of control, written here as its format says.
+    const auto manifest = [](const QByteArray& name, const QByteArray& content) {
+        return "Orvelin.manifest 1\r\n" + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + ' ' +
+               QByteArray::number(content.size()) + ' ' + name + "\r\n";
+    };
+    const QByteArray listed = manifest(good.name, good.content);
 
     const struct {
         const char* what;
@@ -216,25 +236,39 @@ TEST_F(BackupTest, HostileOrDamagedArchivesAreRefused) {
         {"stream checksum", flipped},
         {"bytes after the last entry", archiveBytes({good}) + "Z"},
         {"count above the entries", after(entryBytes({"Date\\Alt.dbf", "x"})).replace(0, 4, le32(3))},
+        {"list of control not last", le32(2) + entryBytes({"Date\\Orvelin.manifest", listed}) + goodBytes},
+        {"list of control naming another file", after(entryBytes({"Date\\Orvelin.manifest",
+                                                                  manifest("Date\\Bun.DBF", good.content)}))},
+        {"list of control with another digest", after(entryBytes({"Date\\Orvelin.manifest",
+                                                                  manifest(good.name, good.content + " ")}))},
+        {"list of control naming a file too many", after(entryBytes({"Date\\Orvelin.manifest",
+                                                                     listed + manifest("Date\\Alt.dbf", "x").mid(20)}))},
+        {"list of control that is not one", after(entryBytes({"Date\\Orvelin.manifest", "Orvelin.manifest 1\r\nzz\r\n"}))},
+        {"list of control under a damaged name", after(entryBytes({"Date\\Orvelin.manifesu", listed}))},
     };
     writeFile(data_ + "/Curent.dbf", "the data in use");
     const auto before = snapshot(root_.path());
     for (const auto& c : cases) {
         writeFile(archive(), c.bytes);
-        EXPECT_THROW(orvelin::RestoreArchive(archive(), data_), BackupError) << c.what;
+        try {
+            orvelin::RestoreArchive(archive(), data_);
+            ADD_FAILURE() << c.what << ": restored";
+        } catch (const BackupError& e) {
+            EXPECT_TRUE(e.message().contains(" este deteriorata: ")) << c.what << ": " << e.what();
+        }
         EXPECT_EQ(snapshot(root_.path()), before) << c.what;
     }
 }
 
 TEST_F(BackupTest, AutoSaveTakesTheFirstFreeNumberOfTheDay) {
-    writeFile(data_ + "/Nastere.dbf", "births");
+    writeFile(data_ + "/Nastere.dbf", tableBytes(1));
     const QString folder = away_.path();
     for (const char* name : {"01.02.2024_0.orv", "01.02.2024_1.orv", "01.02.2024_3.orv", "02.02.2024_2.orv"})
         writeFile(folder + "/" + name, "earlier");
     const QDate day(2024, 2, 1);
 
     EXPECT_EQ(orvelin::AutoSave(folder, data_, {}, day).archive, folder + "/01.02.2024_2.orv");
-    EXPECT_EQ(readIndependently(readFile(folder + "/01.02.2024_2.orv")).size(), 1u);
+    EXPECT_EQ(readIndependently(readFile(folder + "/01.02.2024_2.orv")).size(), 2u);
     EXPECT_EQ(orvelin::AutoSave(folder, data_, {}, day).archive, folder + "/01.02.2024_4.orv");
     EXPECT_EQ(orvelin::AutoSaveName(folder, QDate(2024, 2, 2)), folder + "/02.02.2024_0.orv");
 }
@@ -307,22 +341,57 @@ TEST_F(BackupTest, ArchivesStayOutOfTheFoldersTheProgramEmpties) {
     }
 }
 
-TEST_F(BackupTest, FilesWhoseNamesTheArchiveCannotHoldAreLeftOutAndNamed) {
-    const QByteArray table = tableBytes(4);
-    writeFile(data_ + "/Nastere.dbf", table);
-    writeFile(data_ + "/Cerere Muñoz.rtf", "{\\rtf1 cerere}");
-    writeFile(data_ + "/Ștefan.rtf", "{\\rtf1 comma-below letters have a code}");
-    writeFile(data_ + "/日本.txt", "no code page 1250 letters");
+// A save never writes an archive its own restore would refuse: of the files a
+// restore would take for one (letter case, Ș written as Ş) one is kept, and every
+// file left out or saved under another spelling is named.
+TEST_F(BackupTest, NamesARestoreCouldNotTakeBackAreLeftOutOrRenamedAndNamed) {
+    const struct {
+        QString file;
+        bool saved;
+        QString restoredAs;  // saved: the name after a restore
+        QString why;         // left out: a piece of the reason
+    } cases[] = {
+        {"Nastere.dbf", true, "Nastere.dbf", {}},
+        {"Cerere Muñoz.rtf", false, {}, "litere"},
+        {"日本.txt", false, {}, "litere"},
+        {"a:b.txt", false, {}, "semne"},
+        {"x\\y.txt", false, {}, "semne"},
+        {"NOTA.TXT", true, "NOTA.TXT", {}},
+        {"nota.txt", false, {}, "acelasi nume ca fisierul NOTA.TXT"},
+        {"Ştefan.rtf", true, "Ştefan.rtf", {}},  // spelt as the archive keeps it: this one stays
+        {"Ștefan.rtf", false, {}, "acelasi nume ca fisierul Ştefan.rtf"},
+        {"Țară.txt", true, "Ţară.txt", {}},
+        {"nota.orx.txt", true, "nota.orx.txt", {}},  // not an index: only exact suffixes are the engine's
+        {"orvelin.MANIFEST", false, {}, "listei de control"},
+    };
+    QMap<QString, QByteArray> restored;
+    for (const auto& c : cases) {
+        const QByteArray content = c.file == "Nastere.dbf" ? tableBytes(4) : ("content of " + c.file).toUtf8();
+        writeFile(data_ + "/" + c.file, content);
+        if (c.saved) restored[c.restoredAs] = content;
+    }
 
     const orvelin::SaveResult r = orvelin::SaveArchive(data_, archive());
-    EXPECT_EQ(r.saved, 2);
-    EXPECT_EQ(r.skipped, (QStringList{"Cerere Muñoz.rtf", "日本.txt"}));
-    EXPECT_TRUE(orvelin::SkippedFilesNote(r.skipped).contains("Cerere Muñoz.rtf, 日本.txt"));
-    const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].name, QByteArray("Date\\Nastere.dbf"));
-    EXPECT_EQ(entries[0].content, table);
-    EXPECT_EQ(entries[1].name, QByteArray("Date\\\xAA" "tefan.rtf"));
+    EXPECT_EQ(r.saved, restored.size());
+    QMap<QString, const orvelin::SaveNote*> notes;
+    for (const orvelin::SaveNote& n : r.notes) notes[n.file] = &n;
+    const QString text = orvelin::SaveNotesText(r.notes);
+    for (const auto& c : cases) {
+        const bool named = !c.saved || c.restoredAs != c.file;
+        ASSERT_EQ(notes.contains(c.file), named) << c.file.toStdString();
+        if (!named) continue;
+        EXPECT_EQ(notes[c.file]->leftOut, !c.saved) << c.file.toStdString();
+        EXPECT_EQ(r.skipped.contains(c.file), !c.saved) << c.file.toStdString();
+        if (c.saved) EXPECT_EQ(notes[c.file]->archivedAs, c.restoredAs);
+        else EXPECT_TRUE(notes[c.file]->why.contains(c.why)) << notes[c.file]->why.toStdString();
+        EXPECT_TRUE(text.contains(c.file)) << c.file.toStdString();
+    }
+
+    // And the archive restores.
+    const QString target = away_.path() + "/Tinta";
+    QDir().mkpath(target);
+    EXPECT_EQ(orvelin::RestoreArchive(archive(), target), restored.size());
+    EXPECT_EQ(snapshot(target), restored);
 
     // Nothing at all that can be saved: a failure that names the file, and no archive.
     const QString only = away_.path() + "/Doar";
@@ -336,16 +405,65 @@ TEST_F(BackupTest, FilesWhoseNamesTheArchiveCannotHoldAreLeftOutAndNamed) {
     EXPECT_FALSE(QFile::exists(archive("doar.orv")));
 }
 
+// A table a restore would refuse to open is left out and named, rather than
+// making the whole archive one the restore refuses.
+TEST_F(BackupTest, ATableThatDoesNotOpenIsLeftOutAndNamed) {
+    writeFile(data_ + "/Nastere.dbf", tableBytes(3));
+    writeFile(data_ + "/Stricat.dbf", "not a table at all");
+    const orvelin::SaveResult r = orvelin::SaveArchive(data_, archive());
+    EXPECT_EQ(r.saved, 1);
+    EXPECT_EQ(r.skipped, QStringList{"Stricat.dbf"});
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_TRUE(r.notes[0].why.contains("nu se poate deschide")) << r.notes[0].why.toStdString();
+    const QString target = away_.path() + "/Tinta";
+    QDir().mkpath(target);
+    EXPECT_EQ(orvelin::RestoreArchive(archive(), target), 1);
+}
+
+// The save reads its new archive back as a restore would before it replaces
+// the previous one: an archive damaged on its way to the disk is not kept.
+TEST_F(BackupTest, AnArchiveThatDoesNotReadBackNeverReplacesThePreviousOne) {
+    writeFile(data_ + "/Nastere.dbf", tableBytes(40));
+    writeFile(data_ + "/Orvelin.ini", "[INDEX]\r\nCRT=40\r\n");
+    orvelin::SaveArchive(data_, archive());
+    const QByteArray previous = readFile(archive());
+    const qsizetype nameAt = 8 + 5;  // N, L, then "Date\" before the first file's name
+    const struct {
+        const char* what;
+        std::function<void(int fd)> damage;
+    } cases[] = {
+        {"a bit of a name", [&](int fd) {
+             char c = previous[nameAt] ^ 0x01;
+             ASSERT_EQ(::pwrite(fd, &c, 1, nameAt), 1);
+         }},
+        {"a byte of the data", [&](int fd) {
+             char c = previous[80] ^ 0x40;
+             ASSERT_EQ(::pwrite(fd, &c, 1, 80), 1);
+         }},
+        {"the end cut off", [&](int fd) { ASSERT_EQ(::ftruncate(fd, previous.size() - 5), 0); }},
+    };
+    for (const auto& c : cases) {
+        orvelin::SetArchiveWrittenHook(c.damage);
+        EXPECT_THROW(orvelin::SaveArchive(data_, archive()), BackupError) << c.what;
+        orvelin::SetArchiveWrittenHook({});
+        EXPECT_EQ(readFile(archive()), previous) << c.what;
+        EXPECT_EQ(QDir(away_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"arhiva.orv"}) << c.what;
+    }
+}
+
 TEST_F(BackupTest, ScratchFilesOfTheEngineStayOut) {
     const QByteArray table = tableBytes(2);
     writeFile(data_ + "/Nastere.dbf", table);
     for (const char* scratch : {"Nastere.dbf-journal", "Nastere.DBF-REWRITE", "orvelin-1a2b.dbf-commit", "Nastere.orx",
                                 "NASTERE.ORX-journal", "Nastere.orx.4242.new"})
         writeFile(data_ + "/" + scratch, "engine work in progress");
+    writeFile(data_ + "/nota.orx.txt", "a clerk's note");
     orvelin::SaveArchive(data_, archive());
     const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));
-    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, QByteArray("Date\\Nastere.dbf"));
+    EXPECT_EQ(entries[1].name, QByteArray("Date\\nota.orx.txt"));
+    EXPECT_EQ(entries[2].name, QByteArray("Date\\Orvelin.manifest"));
 
     // An archive of another writer that holds a journal: the journal is not put
     // back beside the table, where it would roll the restored table back.
@@ -377,7 +495,7 @@ TEST_F(BackupTest, SaveWaitsForAWorkstationWritingATable) {
     orvelin::SaveArchive(data_, archive());
     EXPECT_EQ(writer.wait(), 0);
     const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));
-    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].content, after) << "the copy holds half of a write";
 
     // A workstation that keeps the table beyond the wait: the save fails naming
@@ -418,7 +536,7 @@ TEST_F(BackupTest, SaveCopiesTheTableAsItWasBeforeAWriterKilledMidTransaction) {
 
     orvelin::SaveArchive(data_, archive());
     const std::vector<ReadEntry> entries = readIndependently(readFile(archive()));
-    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name, "Date\\Nastere.dbf");
     EXPECT_EQ(entries[0].content, before);
     EXPECT_EQ(readFile(table), before);
@@ -484,8 +602,10 @@ TEST_F(BackupTest, RestoreKilledAtAnySwapStepIsFinishedByTheNextStart) {
         if (status == 0) break;  // past the last step: the restore ran to its end
         ASSERT_EQ(status, 128 + SIGKILL);
 
-        const orvelin::InterruptedRestore outcome = orvelin::FinishInterruptedRestore(data_);
-        EXPECT_NE(outcome, orvelin::InterruptedRestore::Busy);
+        // The next opener finishes it: the start-up's check, or the engine's connection
+        // (another workstation, orvelin-admin).
+        if (step % 2 == 0) EXPECT_NE(orvelin::FinishInterruptedRestore(data_), orvelin::InterruptedRestore::Busy);
+        else dbase::Database(data_.toStdString()).select("SELECT COUNT(*) FROM Nastere");
         // Killed before its marker, the restore never happened; after it, it is finished.
         EXPECT_EQ(snapshot(root_.path()), withFolder(step == 0 ? oldFiles : newFiles));
         EXPECT_EQ(orvelin::FinishInterruptedRestore(data_), orvelin::InterruptedRestore::None);
@@ -528,6 +648,227 @@ TEST_F(BackupTest, RestoreKilledAtAnySwapStepIsFinishedByTheNextStart) {
     ASSERT_EQ(lost.wait(), 128 + SIGKILL);
     EXPECT_EQ(orvelin::FinishInterruptedRestore(data_), orvelin::InterruptedRestore::Undone);
     EXPECT_EQ(snapshot(root_.path()), withFolder(oldFiles));
+}
+
+// A bit flipped in any entry's header (the count, a name's length, a name, a
+// size) never restores as success with other data: the list of control at the
+// end names every entry, so the restore refuses, leaving the folder as it was.
+TEST_F(BackupTest, EveryBitFlipInTheEntryHeadersIsRefusedOrHarmless) {
+    writeFile(data_ + "/Nastere.dbf", tableBytes(3));
+    writeFile(data_ + "/PS.dbf", tableBytes(1));
+    orvelin::SaveArchive(data_, archive());
+    const QByteArray good = readFile(archive());
+    const auto saved = snapshot(data_);
+
+    // Where each entry's header lies, found by an independent reading.
+    std::vector<std::pair<qsizetype, qsizetype>> headers{{0, 4}};
+    for (const ReadEntry& e : readIndependently(good)) headers.emplace_back(e.at, 8 + e.name.size());
+    ASSERT_EQ(headers.size(), 4u);  // the count, two files, the list of control
+
+    writeFile(data_ + "/Curent.rtf", "the data in use");
+    const auto before = snapshot(root_.path());
+    int refused = 0;
+    for (const auto& [start, length] : headers) {
+        for (qsizetype at = start; at < start + length; ++at) {
+            for (int bit = 0; bit < 8; ++bit) {
+                QByteArray bytes = good;
+                bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit));
+                writeFile(archive("flip.orv"), bytes);
+                try {
+                    orvelin::RestoreArchive(archive("flip.orv"), data_);
+                } catch (const BackupError&) {
+                    ++refused;
+                    ASSERT_EQ(snapshot(root_.path()), before) << "byte " << at << " bit " << bit;
+                    continue;
+                }
+                // Restored: then exactly the saved files (no other name, no other content).
+                ASSERT_EQ(snapshot(data_), saved) << "byte " << at << " bit " << bit;
+                writeFile(data_ + "/Curent.rtf", "the data in use");
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// An archive without a list of control (an older one) that would remove a table
+// the folder has while bringing one the program does not know is what a damaged
+// name looks like: the restore asks, and without a yes it refuses naming both.
+TEST_F(BackupTest, OlderArchiveThatSwapsAKnownTableForAnUnknownOneIsDoubted) {
+    const struct {
+        const char* what;
+        std::vector<RawEntry> entries;
+        bool doubted;
+    } cases[] = {
+        {"birth table under a damaged name", {{"Date\\Nastese.dbf", tableBytes(2)}, {"Date\\PS.dbf", tableBytes(1)}}, true},
+        {"an extra table of the office", {{"Date\\Nastere.dbf", tableBytes(2)}, {"Date\\PS.dbf", tableBytes(1)},
+                                          {"Date\\Extra.dbf", tableBytes(1)}}, false},
+        {"a table fewer, none unknown", {{"Date\\Nastere.dbf", tableBytes(2)}}, false},
+    };
+    for (const auto& c : cases) {
+        QDir(data_).removeRecursively();
+        writeFile(data_ + "/Nastere.dbf", tableBytes(5));
+        writeFile(data_ + "/PS.dbf", tableBytes(3));
+        writeFile(archive(), archiveBytes(c.entries));
+        const auto before = snapshot(root_.path());
+
+        QStringList asked;
+        const auto answer = [&](bool yes) {
+            return [&asked, yes](const QString& text) {
+                asked << text;
+                return yes;
+            };
+        };
+        if (c.doubted) {
+            try {
+                orvelin::RestoreArchive(archive(), data_, {}, answer(false));
+                ADD_FAILURE() << c.what << ": restored without a yes";
+            } catch (const BackupError& e) {
+                EXPECT_TRUE(e.message().contains("Nastere.dbf") && e.message().contains("Nastese.dbf")) << e.what();
+                EXPECT_TRUE(e.message().contains("neschimbate")) << e.what();
+            }
+            ASSERT_EQ(asked.size(), 1) << c.what;
+            EXPECT_TRUE(asked[0].contains("Nastere.dbf") && asked[0].contains("Nastese.dbf")) << asked[0].toStdString();
+            EXPECT_EQ(snapshot(root_.path()), before) << c.what;
+            EXPECT_THROW(orvelin::RestoreArchive(archive(), data_), BackupError) << c.what << ": nobody to ask";
+            EXPECT_EQ(snapshot(root_.path()), before) << c.what;
+        }
+        asked.clear();
+        EXPECT_EQ(orvelin::RestoreArchive(archive(), data_, {}, answer(true)), static_cast<int>(c.entries.size()))
+            << c.what;
+        EXPECT_EQ(asked.size(), c.doubted ? 1 : 0) << c.what;
+    }
+}
+
+// Each transaction of the other workstations (an act with its certificate,
+// mention and bulletin) is in an archive wholly or not at all, whichever order
+// the writer takes the tables in.
+TEST_F(BackupTest, ArchivesTakenWhileTransactionsCommitHoldEachTransactionWhollyOrNotAtAll) {
+    const std::vector<const char*> tables{"Acte", "Buletine", "Certificate", "Mentiuni"};
+    const char* inserts[] = {
+        "INSERT INTO Acte (K, PAD) VALUES (?1, ?2)",
+        "INSERT INTO Buletine (K, PAD) VALUES (?1, ?2)",
+        "INSERT INTO Certificate (K, PAD) VALUES (?1, ?2)",
+        "INSERT INTO Mentiuni (K, PAD) VALUES (?1, ?2)",
+    };
+    for (const char* t : tables)
+        dbase::createTable((data_ + "/" + t + ".dbf").toStdString(), {dbase::Decimal("K", 10), dbase::Char("PAD", 200)});
+    {
+        // A few thousand earlier rows, so that copying and compressing each table takes a while.
+        dbase::Database db(data_.toStdString());
+        dbase::Transaction tx(db);
+        for (const char* sql : inserts)
+            for (int k = 0; k < 4000; ++k) db.exec(sql, {std::int64_t{0}, std::string(150, 'x')});
+        tx.commit();
+    }
+    ChildProcess writer([&](const std::function<void()>& ready) {
+        dbase::Database db(data_.toStdString());
+        for (std::int64_t k = 1;; ++k) {
+            dbase::Transaction tx(db);
+            for (int i = 0; i < 4; ++i) db.exec(inserts[k % 2 ? i : 3 - i], {k, std::string("act ") + std::to_string(k)});
+            tx.commit();
+            if (k == 2) ready();
+        }
+    });
+    ASSERT_TRUE(writer.waitReady());
+    const int archives = 6;
+    for (int i = 0; i < archives; ++i) orvelin::SaveArchive(data_, archive(QString("a%1.orv").arg(i)));
+    writer.kill();
+
+    int committed = 0;
+    for (int i = 0; i < archives; ++i) {
+        SCOPED_TRACE(i);
+        const QString target = away_.path() + QString("/Restaurat%1").arg(i);
+        QDir().mkpath(target);
+        orvelin::RestoreArchive(archive(QString("a%1.orv").arg(i)), target);
+        dbase::Database db(target.toStdString());
+        std::vector<std::vector<std::int64_t>> ks;
+        for (const char* sql : {"SELECT K FROM Acte WHERE K > 0 ORDER BY K", "SELECT K FROM Buletine WHERE K > 0 ORDER BY K",
+                                "SELECT K FROM Certificate WHERE K > 0 ORDER BY K",
+                                "SELECT K FROM Mentiuni WHERE K > 0 ORDER BY K"}) {
+            ks.emplace_back();
+            for (const auto& row : db.select(sql).rows) ks.back().push_back(std::get<std::int64_t>(row[0]));
+        }
+        for (size_t t = 1; t < ks.size(); ++t) EXPECT_EQ(ks[t], ks[0]) << tables[t] << " beside Acte";
+        committed = std::max<int>(committed, static_cast<int>(ks[0].size()));
+    }
+    EXPECT_GT(committed, 2) << "the writer committed while the archives were taken";
+}
+
+// A restore killed inside its swap leaves part of the old and part of the new
+// files; a workstation that stayed open through it (reading both tables in one
+// statement, and writing) must never see the folder half swapped, and what it
+// writes afterwards must stay.
+TEST_F(BackupTest, ARestoreKilledInItsSwapIsNeverSeenHalfDone) {
+    const auto table = [](const char* value, int rows) {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/T.dbf";
+        dbase::createTable(path.toStdString(), {dbase::Char("NUME", 20)});
+        {
+            dbase::Database db(dir.path().toStdString());
+            for (int i = 0; i < rows; ++i) db.exec("INSERT INTO T (NUME) VALUES (?1)", {std::string(value)});
+        }
+        return readFile(path);
+    };
+    const QByteArray oldActs = table("VECHI", 3), newActs = table("NOU", 5);
+    writeFile(archive(), archiveBytes({{"Date\\Acte.dbf", newActs}, {"Date\\Certificate.dbf", newActs}}));
+    const QString stop = away_.path() + "/stop", log = away_.path() + "/scrise";
+    const auto count = [](dbase::Database& db) {
+        const dbase::Rows r = db.select(
+            "SELECT (SELECT COUNT(*) FROM Acte WHERE NUME = 'VECHI'), (SELECT COUNT(*) FROM Acte WHERE NUME = 'NOU'), "
+            "(SELECT COUNT(*) FROM Certificate WHERE NUME = 'VECHI'), (SELECT COUNT(*) FROM Certificate WHERE NUME = 'NOU')");
+        std::vector<std::int64_t> v;
+        for (const dbase::Value& x : r.rows.at(0)) v.push_back(std::get<std::int64_t>(x));
+        return v;
+    };
+    const std::vector<std::int64_t> before{3, 0, 3, 0}, after{0, 5, 0, 5};
+
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        QDir(data_).removeRecursively();
+        writeFile(data_ + "/Acte.dbf", oldActs);
+        writeFile(data_ + "/Certificate.dbf", oldActs);
+        QFile::remove(stop);
+        QFile::remove(log);
+        ChildProcess station([&](const std::function<void()>& ready) {
+            dbase::Database db(data_.toStdString());
+            ready();
+            bool seenNew = false;
+            for (int i = 0; !QFile::exists(stop); ++i) {
+                const std::vector<std::int64_t> seen = count(db);
+                if (seen == after) seenNew = true;
+                else if (seen != before || seenNew) ::_exit(5);  // mixed, or back to the old files
+                db.exec("INSERT INTO Certificate (NUME) VALUES (?1)", {"S" + std::to_string(i)});
+                if (seenNew) {
+                    QFile f(log);
+                    if (!f.open(QIODevice::Append) || f.write(QByteArray::number(i) + "\n") <= 0) ::_exit(6);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (!seenNew) ::_exit(7);
+        });
+        ASSERT_TRUE(station.waitReady());
+        ChildProcess restore([&](const std::function<void()>&) {
+            orvelin::SetRestoreStepHook([&](int at) {
+                if (at == step) ::raise(SIGKILL);
+            });
+            orvelin::RestoreArchive(archive(), data_);
+        });
+        const int status = restore.wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the station works on
+        writeFile(stop, "");
+        EXPECT_EQ(station.wait(), 0) << "the station saw the folder half swapped or failed";
+        if (status == 0) break;  // past the last step: the restore ran to its end
+        ASSERT_EQ(status, 128 + SIGKILL);
+
+        dbase::Database db(data_.toStdString());
+        EXPECT_EQ(count(db), after);
+        QStringList kept;
+        for (const auto& row : db.select("SELECT NUME FROM Certificate WHERE NUME LIKE 'S%'").rows)
+            kept << QString::fromStdString(std::get<std::string>(row[0]));
+        const QStringList written = QString::fromLatin1(readFile(log)).split('\n', Qt::SkipEmptyParts);
+        EXPECT_FALSE(written.isEmpty());
+        for (const QString& i : written) EXPECT_TRUE(kept.contains("S" + i)) << "lost write S" << i.toStdString();
+    }
 }
 
 }  // namespace

@@ -141,6 +141,35 @@ TEST_F(BackupWindowTest, Restore) {
     }
 }
 
+// An older archive that would drop the birth table for one the program does not
+// know: the window asks, with "Nu" as the default, and only a "Da" restores it.
+TEST_F(BackupWindowTest, RestoreOfADoubtfulOlderArchiveAsksWithNuAsTheDefault) {
+    writeFile(away("veche.orv"), archiveBytes({{"Date\\Nastese.dbf", tableBytes(2)}, {"Date\\PS.dbf", tableBytes(1)}}));
+    const auto inUse = snapshot(data_);
+    for (const int answer : {orvelin::mrNo, orvelin::mrYes}) {
+        ui_.messages.clear();
+        ui_.mesajAnswers = {orvelin::mrYes, answer};
+        ui_.pickerAnswers = {away("veche.orv")};
+        window_.LoadBaza();
+        ASSERT_EQ(ui_.messages.size(), 3u) << answer;
+        const auto& question = ui_.messages[1];
+        EXPECT_EQ(question.buttons, orvelin::mbDa | orvelin::mbNu | orvelin::mbImplicitNu);
+        EXPECT_TRUE(question.text.contains("Nastere.dbf") && question.text.contains("Nastese.dbf"))
+            << question.text.toStdString();
+        const auto& last = ui_.messages[2];
+        if (answer == orvelin::mrNo) {
+            EXPECT_EQ(last.kind, orvelin::mkError);
+            EXPECT_TRUE(last.text.endsWith("Datele actuale au ramas neschimbate.")) << last.text.toStdString();
+            EXPECT_EQ(snapshot(data_), inUse);
+            EXPECT_EQ(ended_, 0);
+        } else {
+            EXPECT_TRUE(last.text.startsWith("Restaurare incheiata cu succes !"));
+            EXPECT_TRUE(QFile::exists(data_ + "/Nastese.dbf"));
+            EXPECT_EQ(ended_, 1);
+        }
+    }
+}
+
 TEST_F(BackupWindowTest, AutoSaveAtExit) {
     EXPECT_TRUE(orvelin::RunAutoSave(away_.path()));
     const QString name = away_.path() + "/" + QDate::currentDate().toString("dd.MM.yyyy") + "_0.orv";
@@ -153,8 +182,9 @@ TEST_F(BackupWindowTest, AutoSaveAtExit) {
               (QStringList{"Informatie|Salvare incheiata cu succes !",
                            "Salvare Automata|Nu puteti salva in directorul Data al programului!!\rIn alta "
                            "parte nu gasiti un loc?!",
-                           "Informatie|Salvare incheiata cu succes !\rNu am salvat fisierul Cerere Muñoz.rtf: numele "
-                           "au litere pe care salvarea nu le poate scrie.\rRedenumiti-le si salvati din nou."}));
+                           "Informatie|Salvare incheiata cu succes !\rNu am salvat fisierul Cerere Muñoz.rtf (numele "
+                           "are litere pe care salvarea nu le poate scrie).\rRedenumiti sau mutati aceste fisiere si "
+                           "salvati din nou."}));
     EXPECT_EQ(ui_.messages.back().kind, orvelin::mkWarning);
 }
 

@@ -111,6 +111,7 @@ TEST_F(MesajWindowTest, AnswersWithThePressedButtonAndEscCancels) {
         {"Esc", mbDa | mbNu, key(Qt::Key_Escape), mrCancel},
         {"Esc with only OK", mbOK, key(Qt::Key_Escape), mrCancel},
         {"Enter presses the first button", mbDa | mbNu, key(Qt::Key_Return), mrYes},
+        {"Enter presses Nu when it is the default", mbDa | mbNu | mbImplicitNu, key(Qt::Key_Return), mrNo},
         // A bare letter answers as Alt and the letter does.
         {"D", all, letters({Qt::Key_D}), mrYes},
         {"N", all, letters({Qt::Key_N}), mrNo},

@@ -273,12 +273,19 @@ TEST_F(AdminTool, BackupThenRestorePutsTheSavedDataBack) {
 
 TEST_F(AdminTool, BackupNamesTheFilesItLeavesOut) {
     makePersons();
-    std::ofstream(data_ / "Cerere Mu\u00f1oz.rtf") << "{\\rtf1 cerere}";
+    // Left out: a letter code page 1250 lacks, a name a restore takes for another's.
+    // Saved under another spelling: comma-below letters.
+    for (const char* name : {"Cerere Mu\u00f1oz.rtf", "nota.txt", "NOTA.TXT", "\u021aar\u0103.txt"})
+        std::ofstream(data_ / name) << "text";
     const std::string archive = (root_ / "azi.orv").string();
     const Outcome saved = admin({"backup", data_.string(), archive});
     EXPECT_EQ(saved.status, 0) << saved.err;
-    EXPECT_NE(saved.err.find("Cerere Mu\u00f1oz.rtf"), std::string::npos) << saved.err;
+    for (const char* line : {"nu am salvat fisierul Cerere Mu\u00f1oz.rtf", "nu am salvat fisierul nota.txt",
+                             "am salvat fisierul \u021aar\u0103.txt sub numele \u0162ar\u0103.txt"})
+        EXPECT_NE(saved.err.find(line), std::string::npos) << line << " in " << saved.err;
+    EXPECT_EQ(saved.err.find("nu am salvat fisierul NOTA.TXT"), std::string::npos) << saved.err;
     EXPECT_TRUE(fs::exists(archive));
+    EXPECT_EQ(admin({"restore", archive, data_.string()}).status, 0);
 
     // Only such files: nothing could be saved, and that is a failure.
     const fs::path only = root_ / "Doar";
@@ -288,6 +295,36 @@ TEST_F(AdminTool, BackupNamesTheFilesItLeavesOut) {
     EXPECT_EQ(nothing.status, 1);
     EXPECT_NE(nothing.err.find("Cerere Mu\u00f1oz.rtf"), std::string::npos) << nothing.err;
     EXPECT_FALSE(fs::exists(root_ / "nimic.orv"));
+}
+
+// An older archive (no list of control) that would remove the office's tables
+// while bringing one the program does not know is refused unless --force.
+TEST_F(AdminTool, RestoreOfADoubtfulOlderArchiveNeedsForce) {
+    makePersons();
+    const std::string archive = (root_ / "veche.orv").string();
+    ASSERT_EQ(admin({"backup", data_.string(), archive}).status, 0);
+    // The same archive as an older program wrote it: without its last entry, the list of control.
+    std::string bytes = readAll(archive);
+    const std::string last = "Date\\Orvelin.manifest";
+    const size_t at = bytes.rfind(last);
+    ASSERT_NE(at, std::string::npos);
+    bytes.resize(at - 4);
+    bytes[0] = static_cast<char>(bytes[0] - 1);
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+
+    const fs::path office = root_ / "Birou";
+    ASSERT_EQ(admin({"init", office.string()}).status, 0);
+    const Outcome refused = admin({"restore", archive, office.string()});
+    EXPECT_EQ(refused.status, 1);
+    for (const char* word : {"Nastere.dbf", "Persoane.dbf", "--force"})
+        EXPECT_NE(refused.err.find(word), std::string::npos) << word << " in " << refused.err;
+    EXPECT_TRUE(fs::exists(office / "Nastere.dbf"));
+    EXPECT_FALSE(fs::exists(office / "Persoane.dbf"));
+
+    const Outcome forced = admin({"restore", "--force", archive, office.string()});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_TRUE(fs::exists(office / "Persoane.dbf"));
+    EXPECT_FALSE(fs::exists(office / "Nastere.dbf"));
 }
 
 TEST(AdminCsv, QuotesOnlyTheFieldsThatNeedIt) {

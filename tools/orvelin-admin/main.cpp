@@ -5,6 +5,8 @@
 //   orvelin-admin sql [--stats] DIR "STATEMENTS"|- [VALUE...]
 //                                                 run statements in order, rows as CSV
 //   orvelin-admin dump FILE.dbf                   field list and rows of one table
+//   orvelin-admin backup DIR ARCHIVE              save the data folder into an archive
+//   orvelin-admin restore [--force] ARCHIVE DIR   put an archive's files in place of DIR's
 //
 // Exit codes: 0 done, 1 the work failed (message on stderr), 2 wrong usage.
 
@@ -208,11 +210,15 @@ constexpr Command kCommands[] = {
      2, true, runSql},
     {"dump", "dump FILE.dbf", "print the field list, a blank line, then the rows as CSV", 1, false,
      runDump},
-    {"backup", "backup DIR ARCHIVE", "save every file of the data folder DIR into the archive (.orv)", 2, false,
-     runBackup},
-    {"restore", "restore ARCHIVE DIR",
-     "put the archive's files in place of the data folder's; on any fault DIR stays as it was", 2, false,
-     runRestore},
+    {"backup", "backup DIR ARCHIVE",
+     "save every file of the data folder DIR into the archive (.orv); files a restore could\n"
+     "not take back are left out (or saved under another spelling) and named on stderr",
+     2, false, runBackup},
+    {"restore", "restore [--force] ARCHIVE DIR",
+     "put the archive's files in place of the data folder's; on any fault DIR stays as it was;\n"
+     "an older archive (without a list of control) that would remove tables of DIR while\n"
+     "bringing tables the program does not know is refused unless --force is given",
+     2, true, runRestore},
 };
 
 void printUsage(std::ostream& out) {

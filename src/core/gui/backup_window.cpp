@@ -52,14 +52,14 @@ private:
 // TEMP and TEMPSQL: the program empties them at exit, an archive there is lost.
 QStringList ScratchFolders() { return {workspace().tempDir, workspace().privateDir}; }
 
-// The success message; files left out are named in it, and make it a warning.
+// The success message; files left out or renamed are named in it, and make it a warning.
 void ReportSaved(const QString& title, const SaveResult& saved) {
     const QString done = QStringLiteral("Salvare incheiata cu succes !");
-    if (saved.skipped.isEmpty()) {
+    if (saved.notes.empty()) {
         Mesaj(title, done, mbOK, mkInformation);
         return;
     }
-    Mesaj(title, done + "\r" + SkippedFilesNote(saved.skipped), mbOK, mkWarning);
+    Mesaj(title, done + "\r" + SaveNotesText(saved.notes), mbOK, mkWarning);
 }
 
 }  // namespace
@@ -138,7 +138,13 @@ void TForm21::LoadBaza() {
     QString failure;
     try {
         ProgressShown progress(QStringLiteral("Restaurez baza de date..."));
-        RestoreArchive(*path, workspace().dataDir, progress.callback());
+        // An older archive that would drop tables for ones the program does not
+        // know is likely damaged: restored only when the clerk says so, "Nu" the default.
+        const auto ask = [](const QString& text) {
+            return Mesaj(QStringLiteral("Restaurare date"), text + "\rContinuati restaurarea?", mbDa | mbNu | mbImplicitNu,
+                         mkWarning) == mrYes;
+        };
+        RestoreArchive(*path, workspace().dataDir, progress.callback(), ask);
     } catch (const RestoreInterrupted& e) {
         // The folder is half replaced: the next start finishes the swap.
         setEnabled(true);

@@ -139,6 +139,7 @@ QPushButton* TErori::button(MesajButton bit) const {
     case mbNu: return nu_;
     case mbRenunt: return renunt_;
     case mbOK: return ok_;
+    case mbImplicitNu: break;  // a choice of default, not a button
     }
     return nullptr;
 }
@@ -175,8 +176,9 @@ bool TErori::prepare(const QString& title, const QString& text, int buttons, int
         b->show();
         if (!first) first = b;
     }
-    first->setDefault(true);
-    first->setFocus();
+    QPushButton* chosen = (buttons & mbImplicitNu) && (buttons & mbNu) ? nu_ : first;
+    chosen->setDefault(true);
+    chosen->setFocus();
     setResult(mrNone);
     return true;
 }

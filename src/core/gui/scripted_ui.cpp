@@ -5,8 +5,9 @@
 namespace orvelin {
 namespace {
 
-int firstButtonResult(int buttons) {
-    // The order in which the message window lays its buttons out.
+// The default button's result: the first one the message window lays out, or "Nu" when asked to.
+int defaultButtonResult(int buttons) {
+    if ((buttons & mbImplicitNu) && (buttons & mbNu)) return mrNo;
     if (buttons & mbDa) return mrYes;
     if (buttons & mbNu) return mrNo;
     if (buttons & mbRenunt) return mrCancel;
@@ -29,7 +30,7 @@ int ScriptedUi::mesaj(const QString& title, const QString& text, int buttons, in
         mesajAnswers.pop_front();
         return a;
     }
-    return firstButtonResult(buttons);
+    return defaultButtonResult(buttons);
 }
 
 void ScriptedUi::showProblem(const QString& text, QWidget* control) {

@@ -26,7 +26,7 @@ public:
         QWidget* control = nullptr;
     };
 
-    std::deque<int> mesajAnswers;                       // default: the first button shown
+    std::deque<int> mesajAnswers;                       // default: the default button
     std::deque<std::optional<QString>> pickerAnswers;   // folder / open / save; default: cancelled
     std::deque<std::optional<QFont>> fontAnswers;       // default: cancelled
     std::function<int(QDialog*)> onDialog;              // default: rejected without showing
