@@ -796,20 +796,29 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
     }
     // Beginnings of text fields, or of their folded form (character fields only: the
     // index keeps no folded form of other values), the first field of the index at least.
+    // A folded index serves a LIKE beginning too: a text that begins so has a folded
+    // form that begins with the beginning's folded form, and SQLite checks each
+    // record found again (so one index serves both searches of a name). Its LIKE
+    // terms are marked "L" in the plan.
     for (size_t s = 0; s < specs_.size(); ++s) {
         const auto& spec = specs_[s];
         if (spec.kind != IndexSpec::Prefix && spec.kind != IndexSpec::Folded) continue;
         const bool folded = spec.kind == IndexSpec::Folded;
-        const int op = folded ? kFoldPrefixOp : SQLITE_INDEX_CONSTRAINT_LIKE;
         int argv = 0;
         std::string which;
         for (size_t k = 0; k < spec.fields.size(); ++k) {
             int found = -1;
-            for (int i = 0; i < info->nConstraint && found < 0; ++i) {
-                const auto& c = info->aConstraint[i];
-                if (!c.usable || c.op != op || fieldOf(c.iColumn) != spec.fields[k]) continue;
-                if (folded && L.fields[columns[size_t(c.iColumn)]].type != 'C') continue;
-                found = i;
+            for (const int op : {folded ? kFoldPrefixOp : SQLITE_INDEX_CONSTRAINT_LIKE, SQLITE_INDEX_CONSTRAINT_LIKE}) {
+                for (int i = 0; i < info->nConstraint && found < 0; ++i) {
+                    const auto& c = info->aConstraint[i];
+                    if (!c.usable || c.op != op || fieldOf(c.iColumn) != spec.fields[k]) continue;
+                    if (folded && L.fields[columns[size_t(c.iColumn)]].type != 'C') continue;
+                    found = i;
+                }
+                if (found >= 0) {
+                    which += " " + std::to_string(k) + (folded && op == SQLITE_INDEX_CONSTRAINT_LIKE ? "L" : "");
+                    break;
+                }
             }
             if (found < 0) {
                 if (k == 0) break;
@@ -817,7 +826,6 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
             }
             info->aConstraintUsage[found].argvIndex = ++argv;
             info->aConstraintUsage[found].omit = 0;
-            which += " " + std::to_string(k);
         }
         if (argv == 0) continue;
         info->idxNum = kPlan;
@@ -1019,18 +1027,25 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         const bool folded = plan[0] == 'F';
         int s = -1;
         std::vector<int> which;
+        std::vector<bool> like;  // a LIKE beginning, of a folded plan
         {
             size_t p = 2;
             s = std::atoi(plan.c_str() + p);
-            while ((p = plan.find(' ', p)) != std::string::npos) which.push_back(std::atoi(plan.c_str() + ++p));
+            while ((p = plan.find(' ', p)) != std::string::npos) {
+                which.push_back(std::atoi(plan.c_str() + ++p));
+                const size_t end = plan.find_first_not_of("0123456789", p);
+                like.push_back(end != std::string::npos && plan[end] == 'L');
+            }
         }
         if (s < 0 || size_t(s) >= specs_.size() || which.empty() || int(which.size()) > argc) return false;
         const auto& spec = specs_[size_t(s)];
         std::string sql = "SELECT rec FROM entries WHERE 1";
         std::vector<std::string> bounds;
         for (size_t i = 0; i < which.size(); ++i) {
-            if (folded && sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;  // holds for no record
-            std::string low = folded ? foldedPrefix(argv[i]) : fixedPrefix(argv[i]);
+            if (folded && !like[i] && sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;  // holds for no record
+            std::string low = !folded ? fixedPrefix(argv[i])
+                              : like[i] ? foldRomanian(fixedPrefix(argv[i]))
+                                        : foldedPrefix(argv[i]);
             if (low.empty()) {
                 if (which[i] == 0) return false;  // nothing fixed on the leading field: whole table
                 continue;

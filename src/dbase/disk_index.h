@@ -57,7 +57,8 @@ bool parseNumber(sqlite3_value* v, double& out);
 //   Prefix - beginnings of text fields (WHERE CNUME LIKE 'POP%' [AND CPRENUME LIKE 'ION%']);
 //   Folded - the same, whatever the letters' diacritics and case: the fields' folded
 //            form is kept (WHERE fold_prefix(CNUME, ?) [AND fold_prefix(CPRENUME, ?)],
-//            dbase/folding.h).
+//            dbase/folding.h); it serves the LIKE beginnings of Prefix as well, so a
+//            table needs only the one.
 struct IndexSpec {
     enum Kind { Equal, Order, Prefix, Folded };
     Kind kind = Equal;

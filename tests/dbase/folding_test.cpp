@@ -70,9 +70,8 @@ constexpr int kOthers = 3000;  // acts of other names, CRT from 100
 class FoldedSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        dbase::declareIndexes("Acte", {{IndexSpec::Equal, {"CRT"}},
-                                       {IndexSpec::Prefix, {"CNUME", "CPRENUME"}},
-                                       {IndexSpec::Folded, {"CNUME", "CPRENUME"}}});
+        // The folded index alone serves the exact beginnings (LIKE) as well.
+        dbase::declareIndexes("Acte", {{IndexSpec::Equal, {"CRT"}}, {IndexSpec::Folded, {"CNUME", "CPRENUME"}}});
         dbase::createTable(dir / "Acte.dbf", kFields);
         dbase::Database db(dir.path());
         db.exec("BEGIN");
@@ -151,6 +150,18 @@ TEST_F(FoldedSearch, CriteriaFindTheNamesWhateverTheirDiacriticsWithAndWithoutTh
         {"SELECT CRT FROM {T} WHERE fold_prefix(CRT, ?1) ORDER BY CRT", {std::string("10")}},
         {"SELECT a.CRT FROM {T} a JOIN {T} b ON fold_prefix(b.CNUME, a.CNUME) AND b.CRT = 3 ORDER BY a.CRT", {}},
         {"SELECT count(*) FROM {T} WHERE NOT fold_prefix(CNUME, ?1)", {std::string("ANGHEL")}},
+        // Exact beginnings (capitals apart from small letters, ş apart from s).
+        {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 ORDER BY CRT", {std::string("ŞTEF%")}},
+        {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 ORDER BY CRT", {std::string("Ştef%")}},
+        {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2 ORDER BY CRT",
+         {std::string("ŞTEF%"), std::string("ION%")}},
+        {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 AND fold_prefix(CPRENUME, ?2) ORDER BY CRT",
+         {std::string("STEF%"), std::string("ţ")}},
+        {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 ORDER BY CRT", {std::string("P_P%A")}},
+        {"SELECT CRT FROM {T} WHERE CNUME LIKE ?1 ORDER BY CRT", {std::string("CÂMP%")}},
+        {"SELECT CRT FROM {T} WHERE CPRENUME LIKE ?1 ORDER BY CRT", {std::string("ȚĂR%")}},
+        {"SELECT count(*) FROM {T} WHERE CNUME LIKE ?1", {std::string("%")}},
+        {"SELECT count(*) FROM {T} WHERE CNUME LIKE ?1", {Value{}}},
     };
     for (const auto& [sql, params] : others) {
         auto on = [&](const std::string& table) {
