@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,6 +38,24 @@ std::string RunSelf(const std::vector<std::string>& args);
 // the engine's wrapper gives it.
 void BindValue(sqlite3_stmt* s, int index, const dbase::Value& v);
 dbase::Value ColumnValue(sqlite3_stmt* s, int column);
+
+// The bytes read from the tables and their index files from its making on, per
+// iteration counted.
+class ReadMeter {
+public:
+    ReadMeter();
+    void count() { ++iterations_; }
+    // Kilobytes a counted iteration read; NaN when none was counted.
+    double kilobytesPerIteration() const;
+
+private:
+    std::uint64_t start_ = 0;
+    std::size_t iterations_ = 0;
+};
+
+// A figure of the closing tables: seconds as "s", "ms" or "us", or kilobytes
+// read as "KB"; "-" when not measured.
+std::string FormatFigure(double v, bool kilobytes);
 
 // The console report, keeping each benchmark's median (seconds) and error.
 class MedianCollector : public benchmark::ConsoleReporter {

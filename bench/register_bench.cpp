@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "generator.h"
 
+#include "core/history.h"
 #include "core/tables.h"
 #include "dbase/dbf_file.h"
 #include "dbase/disk_index.h"
@@ -646,6 +647,79 @@ dbase::Database& appendEmptyDb() {
     return *db;
 }
 
+// The same empty register with the history of changes beside it: every act added
+// also writes its values to Istoric.dbf in the same transaction.
+dbase::Database& appendHistoryDb() {
+    static std::unique_ptr<dbase::Database> db = [] {
+        const fs::path dir = g.work() / "append-history";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        orvelin::CreateBirthTable(dir / "NastereOld.dbf");
+        orvelin::CreateHistoryTable(dir / "Istoric.dbf");
+        auto db = std::make_unique<dbase::Database>(dir);
+        db->setAuthor({"ION", "POST-1"});
+        return db;
+    }();
+    return *db;
+}
+
+// A year of 100,000 changes in the history, spread over its days, as the recorder
+// writes them (several fields per change, a few users and tables).
+fs::path historyYearDir() {
+    const fs::path dir = g.work() / "history-year";
+    if (fs::exists(dir / "Istoric.dbf")) return dir;
+    fs::create_directories(dir);
+    orvelin::CreateHistoryTable(dir / "Istoric.dbf");
+    dbase::DbfFile file(dir / "Istoric.dbf");
+    file.lockExclusive();
+    const dbase::Layout& L = file.layout();
+    std::vector<char> rec(L.recordLength);
+    auto put = [&](const char* field, const Value& v) {
+        dbase::encodeField(L.fields[size_t(L.find(field))], v, rec.data(), file.label());
+    };
+    const QDate today = QDate::currentDate();
+    const char* users[] = {"ION", "MARIA", "ADMIN", "ELENA"};
+    const char* tables[] = {"Nastere", "CNastere", "MentN", "Casatorie", "Decese"};
+    const char* fields[] = {"CNUME", "CPRENUME", "NR", "DINDATA", "CERTIFNR"};
+    constexpr int kChanges = 100000;
+    for (int i = 0; i < kChanges; ++i) {
+        dbase::blankRecord(L, rec.data());
+        const QDate day = today.addDays(-365 + i * 365 / kChanges);
+        put("DATA", day.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+        put("ORA", std::string("10:15:00"));
+        put("STATIE", std::string("POST-1"));
+        put("UTZ", std::string(users[i % 4]));
+        put("ACTIUNE", std::string(dbase::kHistoryChanged));
+        put("TABELA", std::string(tables[i % 5]));
+        put("CHEIE", std::to_string(i / 3));
+        put("CRT", std::int64_t(i / 3));
+        put("CAMP", std::string(fields[i % 5]));
+        put("PARTE", std::int64_t(1));
+        put("VECHI", std::string("POPESCU"));
+        put("NOU", std::string("POPA"));
+        file.append(rec.data());
+    }
+    file.unlockExclusive();
+    return dir;
+}
+
+// Opening the history window: its users and the last thirty days, as the window reads them.
+void historyWindowOpen(benchmark::State& state) {
+    const fs::path dir = historyYearDir();
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        dbase::Database db(dir);
+        const QStringList users = orvelin::HistoryUsers(db);
+        orvelin::HistoryFilter f;
+        f.from = QDate::currentDate().addDays(-30);
+        f.to = QDate::currentDate();
+        const auto shown = orvelin::ReadHistory(db, f);
+        state.SetIterationTime(SecondsSince(t0));
+        if (users.size() != 4 || shown.empty()) state.SkipWithError("the history showed nothing");
+        state.counters["rows"] = double(shown.size());
+    }
+}
+
 Native& appendFullNative() {
     static std::unique_ptr<Native> db = [] {
         copyFile(g.nativeFile(), g.work() / "append-full.sqlite");
@@ -757,6 +831,12 @@ void registerBenchmarks() {
     append("append_full/orvelin",
            [](benchmark::State& s) { appendOrvelin(s, appendFullDb(), "append_full_written/orvelin"); });
     append("append_full/native", [](benchmark::State& s) { appendNative(s, appendFullNative()); });
+    // Beside its time without the history, measured again in the same run.
+    append("append_history/orvelin", [](benchmark::State& s) { appendOrvelin(s, appendHistoryDb(), nullptr); });
+    append("append_history/native", [](benchmark::State& s) { appendOrvelin(s, appendEmptyDb(), nullptr); });
+    auto* history = benchmark::RegisterBenchmark("history_window/orvelin", guarded(historyWindowOpen));
+    heavy(history);
+    history->UseManualTime();
     for (auto* b : {benchmark::RegisterBenchmark("pack/orvelin", guarded(packOrvelin)),
                     benchmark::RegisterBenchmark("pack/native", guarded(packNative))}) {
         heavy(b);
@@ -906,6 +986,8 @@ std::string printTable(const MedianCollector& c) {
         {"append one act, empty table", "append_empty", Unit::Seconds, 5e-3, 0},
         {"append one act, " + n + "-act table", "append_full", Unit::Seconds, 5e-3, 0},
         {"  bytes written to table and indexes", "append_full_written", Unit::Kilobytes, 64, 0},
+        {"append one act with history (native: without)", "append_history", Unit::Seconds, 0, 1.2},
+        {"history window opens, a year of 100,000 changes", "history_window", Unit::Seconds, 0.5, 0},
         {"build every disk index of the register", "build_disk_indexes", Unit::Seconds, 3.0, 0},
         {"pack the " + n + "-act table (1% deleted)", "pack", Unit::Seconds, 5.0, 0},
         {"peak memory of the act list", "peak_act_list", Unit::Megabytes, 300.0, 0},
@@ -931,13 +1013,14 @@ std::string printTable(const MedianCollector& c) {
         if (f.limit > 0) target = limitText();
         if (f.maxRatio > 0) {
             char r[32];
-            std::snprintf(r, sizeof r, "%s%.0fx native", target.empty() ? "<= " : ", <= ", f.maxRatio);
+            std::snprintf(r, sizeof r, "%s%gx native", target.empty() ? "<= " : ", <= ", f.maxRatio);
             target += r;
         }
         std::string verdict;
         if (auto e = c.errors.find(f.key + "/orvelin"); e != c.errors.end()) {
             verdict = "ERROR: " + e->second;
-        } else if (std::isnan(mine)) {
+        } else if (std::isnan(mine) || (f.limit <= 0 && std::isnan(ratio))) {
+            // A figure judged only against native is not judged without it.
             verdict = "not measured";
         } else if (f.limit <= 0 && f.maxRatio <= 0) {
             verdict = "info";

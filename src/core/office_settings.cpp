@@ -1,5 +1,6 @@
 #include "core/office_settings.h"
 
+#include "core/history.h"
 #include "core/settings.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ OfficeValues OfficeSettings::Read() {
 
 void OfficeSettings::Store(const OfficeValues& v) {
     auto entry = [](const char* key, const QString& value) { return IniEntry{kSetari, QLatin1String(key), value}; };
-    WriteIni({
+    WriteIniRecorded({
         entry("COMUNA", v.comuna.trimmed()),
         entry("JUDET", v.judet.trimmed()),
         entry("CONSILIUL", v.consiliul.trimmed()),
@@ -115,7 +116,7 @@ void OfficeSettings::Store(const OfficeValues& v) {
 }
 
 void OfficeSettings::StoreFont(const PrintFont& font) {
-    WriteIni({
+    WriteIniRecorded({
         {kListFont, QStringLiteral("CHARSET"), QString::number(font.charset)},
         {kListFont, QStringLiteral("HEIGHT"), QString::number(font.height)},
         {kListFont, QStringLiteral("NAME"), font.name},

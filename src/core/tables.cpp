@@ -1,5 +1,6 @@
 #include "core/tables.h"
 
+#include "core/history.h"
 #include "core/workspace.h"
 #include "dbase/disk_index.h"
 
@@ -359,6 +360,7 @@ bool CreateUserTable(const fs::path& file) { return CreateTableIfMissing(file, U
 bool CreateMentionModelTable(const fs::path& file) { return CreateTableIfMissing(file, MentionModelFields()); }
 bool CreateUpTmpTable(const fs::path& file) { return CreateTableIfMissing(file, UpTmpFields()); }
 bool CreateBordTable(const fs::path& file) { return CreateTableIfMissing(file, BordFields()); }
+bool CreateHistoryTable(const fs::path& file) { return CreateTableIfMissing(file, dbase::historyFields()); }
 
 void DeclareTableIndexes() {
     using dbase::IndexSpec;
@@ -380,6 +382,9 @@ void DeclareTableIndexes() {
     dbase::declareIndexes("Rectificari", {byCrt, {IndexSpec::Order, {"CRT"}}});
     dbase::declareIndexes("RectifDet", {byCrt, {IndexSpec::Equal, {"NRR"}}});
     DeclareBulletinIndexes();
+    // The history read by period (its rows are appended in time order) and by act.
+    dbase::declareIndexes(dbase::kHistoryStem, {{IndexSpec::Order, {"DATA", "ORA"}}, byCrt});
+    DeclareTableHistory();
 }
 
 namespace {
@@ -412,6 +417,7 @@ const TableEntry kTables[] = {
     {"MentC.dbf", CreateMarriageMentionTable},
     {"MentD.dbf", CreateMentionTable},
     {"Siruta.dbf", CreateSirutaTable},
+    {"Istoric.dbf", CreateHistoryTable},
 };
 
 }  // namespace

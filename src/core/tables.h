@@ -66,11 +66,13 @@ bool CreateUserTable(const std::filesystem::path& file);
 bool CreateMentionModelTable(const std::filesystem::path& file);
 bool CreateUpTmpTable(const std::filesystem::path& file);
 bool CreateBordTable(const std::filesystem::path& file);
+// The history of changes: Istoric.dbf (dbase::historyFields()).
+bool CreateHistoryTable(const std::filesystem::path& file);
 
 // Creates, at start-up, every table of the data folder whose file is missing,
 // in a fixed order: Nastere, NastereOld, CNastere, CNastereOld, MentN, MentNOld,
 // Transcrieri, Casatorie, CCAS, Decese, CDEC, Rectificari, RectifDet, Arhiva,
-// StatNasV, StatNasM, StatCas, StatDec, MentC, MentD, Siruta. Existing tables
+// StatNasV, StatNasM, StatCas, StatDec, MentC, MentD, Siruta, Istoric. Existing tables
 // are left as they are. Returns the file names created (e.g. "Nastere.dbf"), in
 // that order. PS.dbf and MentSTAS.dbf are not made here but when first needed.
 std::vector<std::string> CreateTables(const std::filesystem::path& dataDir);
@@ -81,7 +83,8 @@ std::vector<std::string> OfficeTableNames();
 
 // Declares to the engine the indexes kept on disk beside the tables (and the
 // bulletin tables): equality on CRT wherever an act is pointed to, the act lists'
-// order (DINDATA, NR) and the name beginnings the searches use. Called by
+// order (DINDATA, NR) and the name beginnings the searches use; and how each table
+// is recorded in the history (DeclareTableHistory). Called by
 // CreateTables; every program that opens the data folder calls it first.
 void DeclareTableIndexes();
 

@@ -6,6 +6,7 @@
 namespace orvelin {
 namespace {
 std::unique_ptr<dbase::Database> g_db;
+dbase::Author g_author{"ORVELIN", dbase::hostName()};
 }
 
 Workspace& workspace() {
@@ -39,8 +40,16 @@ void setupWorkspace(const QString& appDir) {
 }
 
 dbase::Database& db() {
-    if (!g_db) g_db = std::make_unique<dbase::Database>(toPath(workspace().dataDir));
+    if (!g_db) {
+        g_db = std::make_unique<dbase::Database>(toPath(workspace().dataDir));
+        g_db->setAuthor(g_author);
+    }
     return *g_db;
+}
+
+void SetDatabaseAuthor(const dbase::Author& author) {
+    g_author = author;
+    if (g_db) g_db->setAuthor(author);
 }
 
 void useDataDir(const QString& dataDir, bool networkMode) {

@@ -41,6 +41,8 @@ void setupWorkspace(const QString& appDir);
 // The connection to the tables of workspace().dataDir, opened on first use and
 // reopened after useDataDir() changes the folder.
 dbase::Database& db();
+// Who makes the changes of db(), now and after it is reopened (history.h).
+void SetDatabaseAuthor(const dbase::Author& author);
 void useDataDir(const QString& dataDir, bool networkMode);
 void closeDatabase();
 

@@ -6,6 +6,7 @@
 #include "dbase/dbf_file.h"
 #include "dbase/disk_index.h"
 #include "dbase/folding.h"
+#include "dbase/history.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
 #include "dbase/restore_swap.h"
@@ -44,6 +45,7 @@ struct Database::ModuleState {
     std::vector<FieldDef> connectedFields;
     Shared tx;
     std::map<std::string, sqlite3_vtab*> byName;  // NAME -> the table connected under it
+    std::unique_ptr<HistoryRecorder> history;     // the changes of the data folder's tables
 };
 
 namespace {
@@ -64,6 +66,10 @@ struct Table : sqlite3_vtab {
     std::vector<std::pair<uint64_t, std::shared_ptr<FieldIndex>>> lastIndex;
     // The table's indexes on disk, when it has any.
     std::unique_ptr<DiskIndex> disk;
+    // How its changes are recorded in the history; the history table itself is only read.
+    std::optional<HistorySpec> recorded;
+    bool isHistory = false;
+    std::vector<char> previous;  // a record as it was, for the history
 };
 
 struct Cursor : sqlite3_vtab_cursor {
@@ -150,6 +156,8 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     }
     t->name = argv[2];
     t->state = state;
+    t->recorded = state->history->specFor(t->file->path(), t->name);
+    t->isHistory = state->history->isHistoryFile(t->file->path());
     try {
         t->disk = DiskIndex::forTable(*t->file);
     } catch (const std::exception&) {
@@ -491,6 +499,10 @@ int sync(sqlite3_vtab* vtab) {
     if (!t->writing) return SQLITE_OK;
     Shared& tx = t->state->tx;
     try {
+        // The history's rows join the transaction as one more table, before the
+        // first table is made durable, so the commit record covers it too.
+        if (tx.synced == 0)
+            if (DbfFile* history = t->state->history->flush(tx.commitName)) tx.changed.push_back(history);
         t->file->syncTransaction();
         if (t->file->journaled()) tx.changed.push_back(t->file.get());
         if (++tx.synced == tx.begun && tx.changed.size() > 1) {
@@ -516,6 +528,7 @@ int commit(sqlite3_vtab* vtab) {
     if (!t->writing) return SQLITE_OK;
     int rc = SQLITE_OK;
     try {
+        t->state->history->commit();  // once, at the first table: its commit record stands until the last
         t->file->commitTransaction();
         if (t->disk) t->disk->commit(*t->file);
         if (t->anyIndexed) noteWrites(*t->file, t->before, t->file->signature(), t->changes);
@@ -535,6 +548,11 @@ int rollback(sqlite3_vtab* vtab) {
     // changes: it goes before any table is put back.
     for (const auto& record : tx.commitRecords) removeCommitRecord(record);
     tx.commitRecords.clear();
+    try {
+        t->state->history->rollback();
+    } catch (const std::exception&) {
+        // Its journal stays: the next opener of the history puts it back.
+    }
     if (t->disk) t->disk->rollback();
     int rc = SQLITE_OK;
     try {
@@ -549,18 +567,21 @@ int rollback(sqlite3_vtab* vtab) {
 
 int savepoint(sqlite3_vtab* vtab, int level) {
     auto* t = static_cast<Table*>(vtab);
+    t->state->history->savepoint(level);
     if (t->writing) t->file->savepoint(level);
     return SQLITE_OK;
 }
 
 int releaseSavepoint(sqlite3_vtab* vtab, int level) {
     auto* t = static_cast<Table*>(vtab);
+    t->state->history->release(level);
     if (t->writing) t->file->releaseSavepoint(level);
     return SQLITE_OK;
 }
 
 int rollbackTo(sqlite3_vtab* vtab, int level) {
     auto* t = static_cast<Table*>(vtab);
+    t->state->history->rollbackTo(level);
     if (!t->writing) return SQLITE_OK;
     // The index entries noted since the savepoint cannot be taken back one by one:
     // the index leaves this transaction and is rebuilt by its next user.
@@ -578,6 +599,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
     auto* t = static_cast<Table*>(vtab);
     try {
         if (!t->writing) throw Error("Tabela " + t->file->label() + " nu este deschisa pentru scriere.");
+        if (t->isHistory) throw Error("Istoricul modificarilor (" + t->file->label() + ") poate fi doar citit.");
         const Layout& L = t->file->layout();
         t->record.resize(L.recordLength);
         char* rec = t->record.data();
@@ -588,7 +610,9 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
             recno0 = uint32_t(r - 1);
             t->file->read(recno0, 1, rec);
         }
+        if (t->recorded) t->previous.assign(rec, rec + L.recordLength);
         if (argc == 1) {  // DELETE marks the record; the pack removes it
+            if (t->recorded) t->state->history->note(*t->file, *t->recorded, t->previous.data(), nullptr);
             rec[0] = '*';
             t->file->write(recno0, rec);
             if (t->disk) t->disk->note(recno0, rec);
@@ -607,6 +631,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
             if (!inserting && sqlite3_value_nochange(v)) continue;
             encodeField(L.fields[t->columns[i]], toValue(v), rec, t->file->label());
         }
+        if (t->recorded) t->state->history->note(*t->file, *t->recorded, inserting ? nullptr : t->previous.data(), rec);
         if (inserting) {
             recno0 = t->file->append(rec);
             *newRowid = sqlite3_int64(recno0) + 1;
@@ -775,6 +800,8 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
         throw Error(msg);
     }
     module_ = std::make_unique<ModuleState>();
+    module_->history = std::make_unique<HistoryRecorder>(dataDir_);
+    module_->history->author.workstation = hostName();
     check(db_, sqlite3_create_module_v2(db_, "dbf", &kModule, module_.get(), nullptr));
     check(db_, sqlite3_create_collation_v2(db_, "RO", SQLITE_UTF8, nullptr, collateRo, nullptr));
     static int upperTag = 1;
@@ -792,6 +819,15 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
     // Large sorts (a register's act list) use the second core.
     check(db_, sqlite3_exec(db_, "PRAGMA threads = 1", nullptr, nullptr, nullptr));
     refresh();
+}
+
+void Database::setAuthor(Author author) { module_->history->author = std::move(author); }
+
+const Author& Database::author() const { return module_->history->author; }
+
+void Database::recordOutside(const std::vector<HistoryChange>& changes) {
+    if (inTransaction()) throw Error("Schimbarile din afara tabelelor se inregistreaza in afara tranzactiilor.");
+    module_->history->recordNow(changes);
 }
 
 Database::~Database() {
@@ -902,6 +938,40 @@ bool Database::refreshChangedLayouts() {
 
 namespace {
 
+// The names a statement's text holds (outside its string literals), in capitals:
+// plain words and quoted names ("...", [...], `...`).
+std::set<std::string> namesIn(std::string_view sql) {
+    std::set<std::string> names;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'') {  // a string literal: skipped whole, a doubled '' inside it included
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != '\'') continue;
+                if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        } else if (c == '"' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            const std::size_t end = sql.find(close, i + 1);
+            names.insert(upperAscii(std::string(sql.substr(i + 1, end == std::string_view::npos ? end : end - i - 1))));
+            i = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (word(c)) {
+            std::size_t end = i;
+            while (end < sql.size() && word(sql[end])) ++end;
+            names.insert(upperAscii(std::string(sql.substr(i, end - i))));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
 // Where the text after `from` holds more than blanks, semicolons and comments: the
 // position of the next statement, or npos.
 size_t nextStatementAt(std::string_view sql, size_t from) {
@@ -952,18 +1022,34 @@ Statement Database::prepare(std::string_view sql) {
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_finalize(stmt);
         stmt = nullptr;
-        const bool noTable = msg.rfind("no such table: ", 0) == 0;
-        if (noTable) {
-            const std::string name = upperAscii(msg.substr(15));
-            if (auto b = broken_.find(name); b != broken_.end()) {
-                DbfFile probe(b->second);  // throws the damage of the file
-            }
-        }
-        if ((noTable && (refresh(), true)) || refreshChangedLayouts()) {
-            rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
-            if (rc != SQLITE_OK) {
-                msg = sqlite3_errmsg(db_);
-                sqlite3_finalize(stmt);
+        // SQLite refuses a table it does not know with its plain SQLITE_ERROR, the
+        // code of any statement it cannot compile; it says nothing more but in its
+        // message's words. So the folder itself is looked at: a damaged file the
+        // statement names reports its damage, and a statement that may name a file
+        // come since (or a table whose layout another program changed) is compiled
+        // again once they are presented.
+        if (rc == SQLITE_ERROR) {
+            const std::set<std::string> named = namesIn(sql);
+            for (const auto& [name, file] : broken_)
+                if (named.count(name)) DbfFile probe(file);  // throws the damage of the file
+            std::map<std::string, fs::path> before;
+            for (const auto& [key, entry] : tables_) before.emplace(key, entry.file);
+            refresh();
+            bool presented = false;
+            for (const auto& [key, entry] : tables_)
+                if (auto b = before.find(key); b == before.end() || b->second != entry.file) presented = true;
+            for (const auto& [name, file] : broken_)
+                if (named.count(name)) DbfFile probe(file);
+            // Inside a transaction this connection holds its tables' locks: their
+            // layouts are read again only outside one.
+            if (presented || (!inTransaction() && refreshChangedLayouts())) {
+                rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
+                if (rc != SQLITE_OK) {
+                    msg = sqlite3_errmsg(db_);
+                    sqlite3_finalize(stmt);
+                    throw Error(msg);
+                }
+            } else {
                 throw Error(msg);
             }
         } else {

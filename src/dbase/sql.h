@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dbase.h"
+#include "history.h"
 
 #include <initializer_list>
 #include <map>
@@ -90,6 +91,15 @@ public:
 
     // Whether a transaction begun by BEGIN (or a Transaction) is still open.
     bool inTransaction() const;
+
+    // Who makes this connection's changes, as the history of the data folder records
+    // them (history.h). Every change a statement makes to a recorded table goes into
+    // the history in the statement's transaction.
+    void setAuthor(Author author);
+    const Author& author() const;
+    // Records changes made outside the tables (the settings files) at once, in a
+    // transaction of the history table alone; refused inside a transaction.
+    void recordOutside(const std::vector<HistoryChange>& changes);
 
     sqlite3* handle() const { return db_; }
 

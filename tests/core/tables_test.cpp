@@ -2,6 +2,7 @@
 // reader (Python's dbfread) so that a slip in a field list shows up as a wrong
 // count, record length or type mix against figures worked out by hand.
 #include "core/tables.h"
+#include "dbase/history.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ const std::vector<std::string> kStartupTables = {
     "MentNOld.dbf", "Transcrieri.dbf", "Casatorie.dbf", "CCAS.dbf",      "Decese.dbf",
     "CDEC.dbf",     "Rectificari.dbf", "RectifDet.dbf", "Arhiva.dbf",    "StatNasV.dbf",
     "StatNasM.dbf", "StatCas.dbf",     "StatDec.dbf",   "MentC.dbf",     "MentD.dbf",
-    "Siruta.dbf",
+    "Siruta.dbf",   "Istoric.dbf",
 };
 
 class TablesTest : public ::testing::Test {
@@ -206,6 +207,7 @@ TEST_F(TablesTest, LayoutsReadBackMatchTheOfficeTables) {
         {"MentSTAS.dbf", 4, 520, 1, 0, orvelin::MentionModelFields},
         {"UpTmp1.dbf", 4, 27, 2, 1, orvelin::UpTmpFields},
         {"Bord1.dbf", 9, 348, 1, 2, orvelin::BordFields},
+        {"Istoric.dbf", 12, 340, 2, 1, dbase::historyFields},
     };
     EXPECT_EQ(read.size(), std::size(facts));
     for (const auto& f : facts) {

@@ -4,6 +4,7 @@
 
 #include "dbase/dbase.h"
 #include "dbase/dbf_file.h"
+#include "dbase/history.h"
 #include "dbase/journal.h"
 #include "dbase/sql.h"
 
@@ -294,6 +295,77 @@ TEST(Transactions, WriterKilledAtRandomMomentsLeavesEveryTableBeforeOrAfter) {
         progressed += steps > 0;
     }
     EXPECT_EQ(killed, 8);
+    EXPECT_GT(progressed, 0) << "the writer never finished a step before it was killed";
+}
+
+// The tables as the history tells them: each table's records by key, each record's
+// non-blank fields, from the additions, changes and deletions in order.
+using Replayed = std::map<std::string, std::map<std::string, std::map<std::string, std::string>>>;
+
+Replayed replayHistory(dbase::Database& db) {
+    Replayed out;
+    for (const auto& row : db.select("SELECT TABELA, CHEIE, ACTIUNE, CAMP, NOU FROM Istoric ORDER BY rowid").rows) {
+        const std::string table = show(row[0]), key = show(row[1]), action = show(row[2]);
+        auto& records = out[table];
+        if (action == dbase::kHistoryDeleted) records.erase(key);
+        else if (show(row[4]).empty()) records[key].erase(show(row[3]));
+        else records[key][show(row[3])] = show(row[4]);
+    }
+    return out;
+}
+
+Replayed tablesNow(dbase::Database& db, const std::map<std::string, std::vector<std::string>>& fields) {
+    Replayed out;
+    for (const auto& [table, names] : fields) {
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < names.size(); ++i) sql += (i ? ", " : "") + names[i];
+        auto& records = out[table];
+        for (const auto& row : db.select(sql + " FROM " + table).rows) {
+            auto& record = records[show(row[0])];
+            for (size_t i = 0; i < names.size(); ++i)
+                if (!show(row[i]).empty() && show(row[i]) != "NULL") record[names[i]] = show(row[i]);
+        }
+    }
+    return out;
+}
+
+TEST(Transactions, KilledWriterLeavesTheHistoryInStepWithTheTables) {
+    dbase::declareHistory("acteist", {"CRT", "CRT", {}});
+    dbase::declareHistory("certist", {"CRT", "CRT", {}});
+    std::mt19937 random(20260614);
+    int progressed = 0;
+    for (int round = 0; round < 6; ++round) {
+        TempDir dir;
+        dbase::createTable(dir / "acteist.dbf", {dbase::Decimal("CRT", 8), dbase::Char("NUME", 20)});
+        dbase::createTable(dir / "certist.dbf", {dbase::Decimal("CRT", 8), dbase::Char("SERIA", 10)});
+        dbase::createTable(dir / "Istoric.dbf", dbase::historyFields());
+        const int delayMs = std::uniform_int_distribution<int>(20, 400)(random);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) + " ms");
+        const int pid = startChild([&] {
+            dbase::Database db(dir.path());
+            db.setAuthor({"ION", "POST-2"});
+            for (std::int64_t step = 1; step < 100000; ++step) {
+                dbase::Transaction tx(db);
+                db.exec("INSERT INTO acteist (CRT, NUME) VALUES (?1, 'Act ' || ?1)", {step});
+                db.exec("INSERT INTO certist (CRT, SERIA) VALUES (?1, 'N.' || ?1)", {step});
+                if (step % 3 == 0) db.exec("UPDATE acteist SET NUME = 'Schimbat ' || ?1 WHERE CRT = ?1 - 1", {step});
+                if (step % 5 == 0) db.exec("DELETE FROM certist WHERE CRT = ?1 - 2", {step});
+                tx.commit();
+            }
+            return 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(pid, SIGKILL);
+        EXPECT_NE(waitChild(pid), "");
+
+        dbase::Database db(dir.path());
+        const Replayed told = replayHistory(db);
+        const Replayed tables = tablesNow(db, {{"acteist", {"CRT", "NUME"}}, {"certist", {"CRT", "SERIA"}}});
+        EXPECT_EQ(told.count("acteist") ? told.at("acteist") : Replayed::mapped_type{}, tables.at("acteist"));
+        EXPECT_EQ(told.count("certist") ? told.at("certist") : Replayed::mapped_type{}, tables.at("certist"));
+        EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+        progressed += !tables.at("acteist").empty();
+    }
     EXPECT_GT(progressed, 0) << "the writer never finished a step before it was killed";
 }
 

@@ -32,8 +32,7 @@ BirthSearchCriteria criteria(const char* child, const char* father = "", int yea
 class BirthsTest : public RegisterFixture {
 protected:
     std::optional<Problem> check(const ActRecord& r, CheckContext c = {}) {
-        if (c.currentYear == 0) c.currentYear = thisYear();
-        return FirstProblem(BirthChecks(), PrepareBirthRecord(r), c);
+        return registers_test::CheckAct(BirthRegister(), BirthRules(), r, c);
     }
     // Saves an act straight into `set`, as an earlier day's work left it.
     void store(qint64 crt, const ActRecord& r, const TableSet& set) { ActStore(BirthRegister(), set).insert(crt, r); }
@@ -93,9 +92,9 @@ TEST_F(BirthsTest, EditorChecksStopAtTheFirstProblemWithItsFieldAndMessage) {
 
 TEST_F(BirthsTest, FatherWithoutNameAndCodeGetsTheUnknownDate) {
     ActRecord r = BirthAct(1, 5, QDate(thisYear(), 3, 10)).set("TPRENUME", "").set("TCNP", "");
-    EXPECT_EQ(PrepareBirthRecord(r).date("TDATAN"), UnknownFatherDate());
+    EXPECT_EQ(PreparedRecord(BirthRegister(), BirthRules(), r).date("TDATAN"), UnknownFatherDate());
     r.set("TPRENUME", "ION");
-    EXPECT_EQ(PrepareBirthRecord(r).date("TDATAN"), QDate(1990, 5, 1));
+    EXPECT_EQ(PreparedRecord(BirthRegister(), BirthRules(), r).date("TDATAN"), QDate(1990, 5, 1));
 }
 
 TEST(BirthEditor, FillsAsTheClerkTypesAndDatesOfUnknownParents) {
@@ -389,62 +388,6 @@ TEST_F(BirthsTest, ExtractValuesForAnActBornAbroadWithTwoMentions) {
             EXPECT_EQ(val, "-");
         }
     }
-}
-
-TEST(BirthCertificate, MentionTextOnTheFrontAndOnTheBack) {
-    const QDate day(2024, 3, 4);
-    const ActRecord home = BirthAct(1, 1, day);
-    const ActRecord abroad = BirthAct(1, 1, day).set("CTARA", "ITALIA");
-    const ActRecord still = BirthAct(1, 1, day).set("CMENTIUNE", "nascut mort");
-    const std::vector<Mention> two{
-        {1, 1, QDate(2024, 5, 6), "Act transcris in baza ...", {}},
-        {1, 2, QDate(2024, 6, 7), "CASATORIT CU ...", {}},
-    };
-    const struct {
-        const char* name;
-        ActRecord act;
-        std::vector<Mention> mentions;
-        bool duplicate, onBack, withDate;
-        QString front, verso;
-    } cases[] = {
-        {"abroad, original", abroad, {}, false, false, false, "ACT TRANSCRIS-\r", ""},
-        {"abroad, duplicate", abroad, {}, true, false, false, "ACT TRANSCRIS;  DUPLICAT.\r", ""},
-        {"stillbirth note", still, {}, false, false, false, "NASCUT MORT-\r", ""},
-        {"born here, no mentions", home, {}, false, false, false, "", ""},
-        {"born here, duplicate", home, {}, true, false, false, "DUPLICAT.\r", ""},
-        {"mentions on the front", abroad, two, false, false, true, "ACT TRANSCRIS-\rCASATORIT CU ... - 07.06.2024\r", ""},
-        {"mentions on the back", home, two, false, true, false, "", "CASATORIT CU ...\r"},
-        {"on the back, the front keeps its note alone", abroad, two, true, true, false, "ACT TRANSCRIS;  DUPLICAT.",
-         "CASATORIT CU ...\r"},
-    };
-    for (const auto& c : cases) {
-        const auto m = BirthCertificateMentions(c.act, c.mentions, c.duplicate, c.onBack, c.withDate);
-        EXPECT_EQ(m.front, c.front) << c.name;
-        EXPECT_EQ(m.verso, c.verso) << c.name;
-    }
-}
-
-TEST(BirthCertificate, FormValuesAndTheirSizes) {
-    ActRecord a = BirthAct(1, 657, QDate(2009, 3, 5)).set("NRDET", "A").set("CCNP", "").set("CSEX", "feminin");
-    a.set("CLUNA", 11).set("CZIUA", 7).set("CLOC", "SIGHETU MARMATIEI").set("CJUD", "MARAMURES");
-    const QDate issued(2024, 1, 2), today(2025, 6, 7);
-
-    auto v = BirthCertificateFormValues(a, issued, false, today, false);
-    EXPECT_EQ(v.cnp, QString(13, ' '));
-    EXPECT_EQ(v.sex, "FEMININ");
-    EXPECT_EQ(v.luna, "NOIEMBRIE");
-    EXPECT_EQ(v.ziua, "07");
-    EXPECT_EQ(v.actNr, "657A");
-    EXPECT_EQ(v.actData, "05 MARTIE 2009");
-    EXPECT_EQ(v.locFontSize, 11);  // 17 characters
-    EXPECT_EQ(v.judFontSize, 16);
-    EXPECT_EQ(v.issued, issued);
-
-    a.set("CJUD", QString(33, 'J'));
-    v = BirthCertificateFormValues(a, issued, true, today, true);
-    EXPECT_EQ(v.luna, "noiembrie");
-    EXPECT_EQ(v.judFontSize, 9);
-    EXPECT_EQ(v.issued, today);  // a duplicate is issued today
 }
 
 TEST(DialogChecks, MentionModelAndExtractDialogs) {

@@ -250,6 +250,47 @@ TEST_F(AdminTool, DumpShowsFieldsThenRows) {
               "\"ION, POP\",7,2.5,2023-01-15\r\n");
 }
 
+TEST_F(AdminTool, HistoryPrintsTheChangesAsCsvByUserTableAndKey) {
+    ASSERT_EQ(admin({"init", data_.string()}).status, 0);
+    const std::string mention(130, 'm');
+    const Outcome write = admin({"sql", data_.string(),
+                                 "BEGIN; INSERT INTO Nastere (CRT, NR, CNUME) VALUES (5, 12, 'POPESCU');"
+                                 "INSERT INTO MentN (CRT, IDMENT, MENTIUNE1) VALUES (5, 9, '" + mention + "');"
+                                 "UPDATE Nastere SET CNUME = 'POPA' WHERE CRT = 5;"
+                                 "INSERT INTO Nastere (CRT, NR, CNUME) VALUES (6, 13, 'ALTUL'); COMMIT"});
+    ASSERT_EQ(write.status, 0) << write.err;
+
+    const Outcome byKey = admin({"history", data_.string(), "--table", "Nastere", "--key", "5", "--user", "orvelin-admin"});
+    ASSERT_EQ(byKey.status, 0) << byKey.err;
+    std::vector<std::string> rows;
+    std::istringstream in(byKey.out);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Date, time and workstation vary: the rest is checked.
+        size_t cut = 0;
+        for (int comma = 0; comma < 3 && cut != std::string::npos; ++comma) cut = line.find(',', cut + 1);
+        rows.push_back(rows.empty() ? line : line.substr(cut + 1));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"DATA,ORA,STATIE,UTZ,ACTIUNE,TABELA,CHEIE,CRT,CAMP,VECHI,NOU",
+                                              "ORVELIN-ADMIN,ADAUGARE,Nastere,5,5,CRT,,5",
+                                              "ORVELIN-ADMIN,ADAUGARE,Nastere,5,5,NR,,12",
+                                              "ORVELIN-ADMIN,ADAUGARE,Nastere,5,5,CNUME,,POPESCU",
+                                              "ORVELIN-ADMIN,MODIFICARE,Nastere,5,5,CNUME,POPESCU,POPA"}));
+
+    // --key also names the act: its mention comes with it, its long text whole.
+    const Outcome act = admin({"history", data_.string(), "--key", "5", "--from", "2000-01-01", "--to", "31.12.2999"});
+    ASSERT_EQ(act.status, 0) << act.err;
+    EXPECT_NE(act.out.find(",MentN,9,5,MENTIUNE1,," + mention + "\r\n"), std::string::npos) << act.out;
+    EXPECT_EQ(act.out.find("ALTUL"), std::string::npos);
+    EXPECT_EQ(admin({"history", data_.string(), "--from", "2000-01-01", "--to", "2000-12-31"}).out,
+              "DATA,ORA,STATIE,UTZ,ACTIUNE,TABELA,CHEIE,CRT,CAMP,VECHI,NOU\r\n");
+
+    // The history itself is only read.
+    EXPECT_EQ(admin({"sql", data_.string(), "DELETE FROM Istoric"}).status, 1);
+    EXPECT_EQ(admin({"history", data_.string(), "--from", "31.02.2024"}).status, 1);
+    EXPECT_EQ(admin({"history", data_.string(), "--table"}).status, 2);
+}
+
 TEST_F(AdminTool, BackupThenRestorePutsTheSavedDataBack) {
     makePersons();
     ASSERT_EQ(admin({"sql", data_.string(), "INSERT INTO Persoane (NUME) VALUES (?1)", "\u015etefan"}).status, 0);

@@ -11,6 +11,7 @@
 #include "registers/common/gui/act_list_model.h"
 #include "registers/common/mention_communications.h"
 
+#include "core/history.h"
 #include "core/resync.h"
 #include "core/scans.h"
 #include "core/tables.h"
@@ -21,6 +22,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 using namespace orvelin;
 using namespace orvelin::transcriptions;
@@ -108,6 +111,52 @@ TEST_F(TranscriptionsTest, WritesTakeTheirScansAllOrNothing) {
     EXPECT_EQ(count("Arhiva"), 0);
     EXPECT_FALSE(QFile::exists(fileScan));
     EXPECT_TRUE(Entries(f.id).empty());
+}
+
+// Requests, files and their entries go into the history under their own keys, the
+// entries under the file they belong to, as the clerk who wrote them.
+TEST_F(TranscriptionsTest, HistoryNamesEachRecordByItsKey) {
+    SetHistoryUser(QStringLiteral("ELENA"));
+    OpenScanRegister(kScanTranscriere);
+    const Outcome added = AddTranscription(request("MORARU DAN", "12"), QString());
+    ASSERT_TRUE(added.saved);
+    ASSERT_TRUE(SetAprobat(added.id, kAprobat));
+    OpenScanRegister(kScanRectificare);
+    const Outcome f = AddFile(file("LUPU ION", QDate(2024, 1, 1)), QString());
+    const Outcome e = AddEntry(f.id, entry("NUME", "LUPUL", "LUPU"));
+    ASSERT_TRUE(f.saved && e.saved);
+    ASSERT_TRUE(DeleteEntry(e.id).saved);
+    SetHistoryUser(QString());
+
+    HistoryFilter byRegister;
+    byRegister.registerName = QStringLiteral("Transcrieri");
+    const auto requests = ReadHistory(db(), byRegister);
+    ASSERT_FALSE(requests.empty());
+    for (const HistoryEntry& h : requests) {
+        EXPECT_EQ(h.table, "Transcrieri");
+        EXPECT_EQ(h.key, QString::number(added.id));
+        EXPECT_EQ(h.user, "ELENA");
+    }
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const HistoryEntry& h) {
+        return h.action == dbase::kHistoryChanged && h.field == "APROBAT" && h.before == kLucru && h.after == kAprobat;
+    }));
+
+    // The file's whole history: its addition and its state IN LUCRU, its entry's addition
+    // and deletion.
+    byRegister.registerName = QStringLiteral("Rectificari");
+    const auto files = ReadHistory(db(), byRegister);
+    ASSERT_FALSE(files.empty());
+    const auto whole = ActHistory(db(), files.front());
+    QStringList seen;
+    for (const HistoryEntry& h : whole) {
+        EXPECT_EQ(h.act, f.id);
+        const QString line = h.table + '|' + h.key + '|' + h.action;
+        if (!seen.contains(line)) seen << line;
+    }
+    const QString fileKey = QString::number(f.id), nrr = QString::number(e.id);
+    const QStringList expected = {"Rectificari|" + fileKey + "|ADAUGARE", "Rectificari|" + fileKey + "|MODIFICARE",
+                                  "RectifDet|" + nrr + "|ADAUGARE", "RectifDet|" + nrr + "|STERGERE"};
+    EXPECT_EQ(seen.join(u' ').toStdString(), expected.join(u' ').toStdString());
 }
 
 TEST_F(TranscriptionsTest, IdentifiersNeverRepeatAfterTheSettingsWentBack) {

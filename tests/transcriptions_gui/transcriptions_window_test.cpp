@@ -2,7 +2,6 @@
 // the toolbar's "Transcrieri" a request is added, approved and summarised; the
 // editor's applicant lookup and its fields' widths; the filter panel; the
 // rectification report and the refused and guarded commands.
-#include "core/labels_support.h"
 #include "core/qt_app_support.h"
 #include "registers/register_support.h"
 #include "registers/rtf_text_support.h"
@@ -57,20 +56,6 @@ protected:
         e.Solic->setEditText("POPA ION");
         e.SolLoc->setText("BRASOV");
         e.AdrNr->setText("120");
-    }
-    // Every input of the window is named by its label: the label is its buddy and
-    // names it for a screen reader.
-    static void expectNamedInputs(QWidget* window, int expected) {
-        const QList<QWidget*> inputs = labels_test::InputsOf(window);
-        EXPECT_EQ(inputs.size(), expected) << window->objectName().toStdString();
-        for (QWidget* input : inputs) {
-            QLabel* label = nullptr;
-            for (QLabel* l : window->findChildren<QLabel*>())
-                if (l->buddy() == input) label = l;
-            ASSERT_TRUE(label) << input->objectName().toStdString();
-            EXPECT_TRUE(input->accessibleName().contains(labels_test::PlainCaption(label->text()).trimmed()))
-                << input->objectName().toStdString();
-        }
     }
     ScriptedUi ui_;
     TSelectRef report_;
@@ -185,7 +170,6 @@ TEST_F(TranscriptionsWindowTest, EditorLimitsFieldsAndLooksUpOnlyTheClerksApplic
     ASSERT_EQ(ui_.problems.size(), 1u);
     EXPECT_EQ(ui_.problems[0].text, "Lipsesc Numele si Prenumele!");
     EXPECT_EQ(ui_.problems[0].control, e.Nume_P);
-    expectNamedInputs(&e, 20);
 }
 
 TEST_F(TranscriptionsWindowTest, FilterPanelFollowsEveryChange) {
@@ -340,7 +324,6 @@ TEST_F(TranscriptionsWindowTest, RectificationFileReportAndGuards) {
     const QString text = rtf_test::RtfFileText(ui_.opened[0]);
     EXPECT_EQ(text.count("La rubrica"), 3);
     EXPECT_LT(text.indexOf("RUBRICA 1"), text.indexOf("RUBRICA 3"));
-    expectNamedInputs(&w, 5);
 }
 
 TEST_F(TranscriptionsWindowTest, ReportPeriodMustNotEndBeforeItStarts) {

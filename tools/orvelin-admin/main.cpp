@@ -5,6 +5,8 @@
 //   orvelin-admin sql [--stats] DIR "STATEMENTS"|- [VALUE...]
 //                                                 run statements in order, rows as CSV
 //   orvelin-admin dump FILE.dbf                   field list and rows of one table
+//   orvelin-admin history DIR [--from DATE] [--to DATE] [--user NAME] [--table T] [--key N]
+//                                                 the history of changes as CSV
 //   orvelin-admin backup DIR ARCHIVE              save the data folder into an archive
 //   orvelin-admin restore [--force] ARCHIVE DIR   put an archive's files in place of DIR's
 //
@@ -13,12 +15,14 @@
 #include "csv.h"
 
 #include "core/backup.h"
+#include "core/history.h"
 #include "core/tables.h"
 #include "documents/template_store.h"
 #include "dbase/dbase.h"
 #include "dbase/disk_index.h"
 #include "dbase/sql.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -79,6 +83,9 @@ std::string shortened(const std::string& statement) {
     return "\"" + line + "\"";
 }
 
+// The name under which this tool's changes stand in the history.
+const dbase::Author kAuthor{"ORVELIN-ADMIN", dbase::hostName()};
+
 fs::path existingFolder(const std::string& dir) {
     if (!fs::is_directory(dir)) throw std::runtime_error("no data folder " + dir);
     return dir;
@@ -115,6 +122,7 @@ int runSql(Args args) {
         }
     } report{stats};
     dbase::Database db(existingFolder(args[0]));
+    db.setAuthor(kAuthor);
     // "-": the statements come on standard input (a script too long for a command line).
     const std::string text = args[1] == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : args[1];
     const Args values = args.subspan(2);
@@ -180,6 +188,39 @@ int runDump(Args args) {
     return 0;
 }
 
+// A date of the command line: "yyyy-mm-dd" or "dd.mm.yyyy".
+QDate dateArgument(const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid()) throw std::runtime_error("not a date: " + text + " (yyyy-mm-dd or dd.mm.yyyy)");
+    return d;
+}
+
+int runHistory(Args args) {
+    orvelin::HistoryFilter filter;
+    for (std::size_t i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return usageError();
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--from") filter.from = dateArgument(value);
+        else if (option == "--to") filter.to = dateArgument(value);
+        else if (option == "--user") filter.user = QString::fromStdString(value).toUpper();
+        else if (option == "--table") filter.table = QString::fromStdString(value);
+        else if (option == "--key") filter.key = QString::fromStdString(value);
+        else return usageError();
+    }
+    dbase::Database db(existingFolder(args[0]));
+    std::cout << csvLine({"DATA", "ORA", "STATIE", "UTZ", "ACTIUNE", "TABELA", "CHEIE", "CRT", "CAMP", "VECHI", "NOU"});
+    for (const orvelin::HistoryEntry& e : orvelin::ReadHistory(db, filter)) {
+        std::cout << csvLine({e.date.toString(QStringLiteral("yyyy-MM-dd")).toStdString(), e.time.toStdString(),
+                              e.workstation.toStdString(), e.user.toStdString(), e.action.toStdString(),
+                              e.table.toStdString(), e.key.toStdString(), e.act ? std::to_string(e.act) : std::string(),
+                              e.field.toStdString(), e.before.toStdString(), e.after.toStdString()});
+    }
+    return 0;
+}
+
 // backup DIR ARCHIVE and restore ARCHIVE DIR: the same code as the program's backup window.
 int runArchive(const char* name, Args args) {
     std::vector<const char*> argv{name};
@@ -210,6 +251,12 @@ constexpr Command kCommands[] = {
      2, true, runSql},
     {"dump", "dump FILE.dbf", "print the field list, a blank line, then the rows as CSV", 1, false,
      runDump},
+    {"history", "history DIR [--from DATE] [--to DATE] [--user NAME] [--table T] [--key N]",
+     "print the history of changes of the data folder DIR as CSV, oldest first: when, which\n"
+     "workstation and user, the action, the table and record (its key; CRT the act it belongs\n"
+     "to), the field with its old and new value. DATE is yyyy-mm-dd or dd.mm.yyyy; --key N\n"
+     "matches a record's key or the CRT of its act. Writes of other programs are not in it",
+     1, true, runHistory},
     {"backup", "backup DIR ARCHIVE",
      "save every file of the data folder DIR into the archive (.orv); files a restore could\n"
      "not take back are left out (or saved under another spelling) and named on stderr",

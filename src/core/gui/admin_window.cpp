@@ -3,6 +3,8 @@
 #include "core/backup.h"
 #include "core/gui/add_user.h"
 #include "core/gui/erori.h"
+#include "core/gui/history_window.h"
+#include "core/history.h"
 #include "core/settings.h"
 #include "core/ui_seam.h"
 #include "core/users.h"
@@ -91,7 +93,7 @@ bool AdminSettings::storeFont(const PrintFont& font) {
 
 bool AdminSettings::writeLocal(const QString& key, const QString& value, const QString& title) {
     try {
-        WriteLocalIni(kConstante, key, value);
+        WriteLocalIniRecorded(kConstante, key, value);
         return true;
     } catch (const IniError& e) {
         Mesaj(title, QString::fromStdString(e.what()), mbOK, mkError);
@@ -392,6 +394,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
         e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     }
     ChangePassB = MakeButton(users, "ChangePassB", "Memoreaza Parola");
+    IstoricB = MakeButton(users, "IstoricB", "Istoric modificari");
     auto* uBox = new QVBoxLayout(users);
     uBox->addWidget(SMDBGrid1, 1);
     auto* uButtons = new QHBoxLayout;
@@ -405,6 +408,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     pGrid->addWidget(Edit3, 1, 1);
     uBox->addLayout(pGrid);
     uBox->addWidget(ChangePassB);
+    uBox->addWidget(IstoricB);
 
     OKBut = MakeButton(this, "OKBut", "&Memoreaza");
     CancelBut = MakeButton(this, "CancelBut", "&Renunt");
@@ -437,6 +441,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     connect(AddUserB, &QPushButton::clicked, this, &TForm4::AddUserBClick);
     connect(DelUserB, &QPushButton::clicked, this, &TForm4::delUserBClick);
     connect(ChangePassB, &QPushButton::clicked, this, &TForm4::ModiParB);
+    connect(IstoricB, &QPushButton::clicked, this, &TForm4::IstoricBClick);
 
     for (QWidget* w : std::initializer_list<QWidget*>{LocalitS, JudetL, UAT, OfiterEdit, EliberatDe, CodOperator,
                                                       SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6,
@@ -615,6 +620,12 @@ void TForm4::ModiParB() {
     if (!AdminUsers::changePassword(signedInUser_, Edit2->text(), Edit3->text())) return;
     Edit2->clear();
     Edit3->clear();
+}
+
+void TForm4::IstoricBClick() {
+    TIstoricF history(this);
+    history.OpenHistory();
+    ui().execDialog(&history);
 }
 
 }  // namespace orvelin

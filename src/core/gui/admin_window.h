@@ -144,6 +144,7 @@ public:
     QLineEdit* Edit2 = nullptr;  // new password
     QLineEdit* Edit3 = nullptr;  // again
     QPushButton* ChangePassB = nullptr;
+    QPushButton* IstoricB = nullptr;  // "Istoric modificari"
     QPushButton* OKBut = nullptr;
     QPushButton* CancelBut = nullptr;
     QMenu* ModeleMenu = nullptr;  // "Modele formulare listare", not yet in use
@@ -161,6 +162,7 @@ public:
     void AddUserBClick();
     void delUserBClick();
     void ModiParB();
+    void IstoricBClick();
 
     // "Renunt", Esc: closes without storing; the controls go back to the settings in force.
     void reject() override;

@@ -1,5 +1,6 @@
 #include "core/gui/main_window.h"
 
+#include "core/history.h"
 #include "core/startup.h"
 #include "core/ui_seam.h"
 #include "core/users.h"
@@ -28,11 +29,13 @@ SignInState::Step SignInState::Start(const QString& name, const QString& passwor
     const SignInOutcome out = StartSignIn(name, password);
     if (out.tableCreated) {
         user_ = kAdminUser;
+        SetHistoryUser(user_);
         return Step::FirstStart;
     }
     switch (out.result) {
     case SignInResult::Ok:
         user_ = UserName(name);
+        SetHistoryUser(user_);  // the changes from now on are this clerk's
         return Step::SignedIn;
     case SignInResult::WrongPassword:
         return Step::WrongPassword;
@@ -42,7 +45,10 @@ SignInState::Step SignInState::Start(const QString& name, const QString& passwor
     return Step::UnknownUser;
 }
 
-void SignInState::SignOut() { user_.clear(); }
+void SignInState::SignOut() {
+    user_.clear();
+    SetHistoryUser(QString());
+}
 
 // ---------------------------------------------------------------- menu
 

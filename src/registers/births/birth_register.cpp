@@ -33,12 +33,33 @@ RegisterDescription makeDescription() {
     d.mentionPieces = 2;
     d.mentionDeleteTitle = QStringLiteral("Stergere mentiune");
     d.mentionDeleteText = QStringLiteral("Sterg mentiunea selectata ?");
+    WindowTexts& w = d.window;
+    w.addAct = {QStringLiteral("AddActB"), QStringLiteral("&Adauga Act"), QStringLiteral("Adauga Act de Nastere nou.")};
+    w.editAct = {QStringLiteral("EditActB"), QStringLiteral("&Modifica Act"), QStringLiteral("Modifica actul de nastere ales mai sus.")};
+    w.deleteAct = {QStringLiteral("DelActB"), QStringLiteral("&Sterge Act"), QStringLiteral("Sterge definitiv actul de nastere ales mai sus.")};
+    w.findAct = {QStringLiteral("FindActB"), QStringLiteral("&Cautare Act"), QStringLiteral("Cauta un Act de Nastere dupa nume si prenume.")};
+    w.allActs = {QStringLiteral("AllActB"), QStringLiteral("A&fiseaza toate actele"), QStringLiteral("Uita ultima cautare.")};
+    w.reports = {QStringLiteral("RapB"), QStringLiteral("&Rapoarte / Listari"), QStringLiteral("Listeaza Comunicare, Act de nastere, etc")};
+    w.bulletin = {QStringLiteral("BStatB"), QStringLiteral("&Buletin Statistic"), QStringLiteral("Completeaza Buletinul statistic.")};
+    w.scan = {QStringLiteral("NastereArh"), QStringLiteral("ACT SCANAT: Arata !"), QStringLiteral("Arata actul scanat.")};
+    w.mentionsTitle = QStringLiteral(" Mentiuni");
+    w.addMention = {QStringLiteral("AddMentB"), QStringLiteral("Adauga"), QStringLiteral("Adauga o mentiune noua.")};
+    w.editMention = {QStringLiteral("EditMentB"), QStringLiteral("Modifica"), QStringLiteral("Modifica mentiunea de mai sus.")};
+    w.deleteMention = {QStringLiteral("DelMentB"), QStringLiteral("Sterge"), QStringLiteral("Sterge mentiunea de mai sus.")};
+    w.mentionCommunication = Command{QStringLiteral("ListMentB"), QStringLiteral("Listeaza"), QStringLiteral("Listeaza comunicarea de mentiune selectata.")};
+    w.certificatesTitle = QStringLiteral(" Certificate");
+    w.addCertificate = {QStringLiteral("AddCertB"), QStringLiteral("Adauga Certificat"), QStringLiteral("Adauga un Certificat de Nastere nou.")};
+    w.deleteCertificate = {QStringLiteral("DelCertB"), QStringLiteral("Sterge Certificat"), QStringLiteral("Sterge Certificatul selectat.")};
+    w.deleteActTitle = QStringLiteral("Stergere act de nastere");
+    w.deleteActText = QStringLiteral("Sterg Actul de Nastere nr.%1?");
+    w.noCriteriaShowsAll = true;
+    w.cancelShowsAll = false;
     d.modelLetter = QStringLiteral("N");
     d.scanWord = kScanNastere;
     d.numberCounter = QStringLiteral("NR");
     d.volumeCounter = QStringLiteral("VOLUM");
     d.gridColumns = {
-        {QStringLiteral("Volum"), QStringLiteral("VOLUM")},   {QStringLiteral("Anul"), QStringLiteral("DINDATA")},
+        {QStringLiteral("Volum"), QStringLiteral("VOLUM")},   {QStringLiteral("Anul"), QStringLiteral("DINDATA"), {}, true},
         {QStringLiteral("Nr."), QStringLiteral("NR")},        {QStringLiteral("Lit."), QStringLiteral("NRDET")},
         {QStringLiteral("C.N.P."), QStringLiteral("CCNP")},   {QStringLiteral("Numele"), QStringLiteral("CNUME")},
         {QStringLiteral("Prenumele"), QStringLiteral("CPRENUME")},
@@ -46,6 +67,7 @@ RegisterDescription makeDescription() {
     };
     d.gridOrder = QStringLiteral("DINDATA, NR");
     d.bindings = BindingsFromLayout(BirthFields(), birthFieldNames());
+    d.partsDates = {{QStringLiteral("CANUL"), QStringLiteral("CLUNA"), QStringLiteral("CZIUA")}};
     return d;
 }
 
@@ -141,10 +163,15 @@ std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& a, const Bullet
     return {live.done(), still.done()};
 }
 
-ActWriter BirthWriter(BulletinCoder coder) {
-    return ActWriter(BirthRegister(),
-                     RegisterRules{BirthDuplicateCheck, [coder](const ActRecord& act) { return BirthBulletinFields(act, coder); }, {}});
+RegisterRules BirthRules(BulletinCoder coder) {
+    RegisterRules rules;
+    rules.checks = &BirthChecks();
+    rules.prepare = PrepareBirthRecord;
+    rules.bulletinFields = [coder](const ActRecord& act) { return BirthBulletinFields(act, coder); };
+    return rules;
 }
+
+ActWriter BirthWriter(BulletinCoder coder) { return ActWriter(BirthRegister(), BirthRules(std::move(coder))); }
 
 std::pair<qint64, qint64> ProposedVolumeAndNumber() {
     return {PeekIndex(BirthRegister().volumeCounter).toLongLong(), PeekIndex(BirthRegister().numberCounter).toLongLong()};

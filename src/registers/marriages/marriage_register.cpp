@@ -28,8 +28,32 @@ RegisterDescription makeDescription() {
     d.current = {QStringLiteral("Casatorie"), QStringLiteral("CCAS"), QStringLiteral("MentC")};
     d.bulletinTables = {QStringLiteral("StatCas")};
     d.mentionPieces = 3;
-    d.mentionDeleteTitle = QStringLiteral("Stergere mentiune");
-    d.mentionDeleteText = QStringLiteral("Sterg mentiunea selectata ?");
+    d.mentionDeleteTitle = QStringLiteral("Stergere Mentiune");
+    d.mentionDeleteText = QStringLiteral("Stergeti mentiunea selectata?");
+    WindowTexts& w = d.window;
+    w.header = QStringLiteral("Acte de Casatorie");
+    w.addAct = {QStringLiteral("AddActB"), QStringLiteral("&Adauga Act"), QStringLiteral("Adauga Act de Casatorie nou.")};
+    w.editAct = {QStringLiteral("EditActB"), QStringLiteral("&Modifica Act"), QStringLiteral("Modifica actul de casatorie ales mai sus.")};
+    w.deleteAct = {QStringLiteral("DelActB"), QStringLiteral("&Sterge Act"), QStringLiteral("Sterge definitiv actul de casatorie ales mai sus.")};
+    w.findAct = {QStringLiteral("FindActB"), QStringLiteral("&Cautare Act"), QStringLiteral("Cauta un Act de Casatorie dupa nume si prenume.")};
+    w.allActs = {QStringLiteral("AllActB"), QStringLiteral("A&fiseaza toate actele"), QStringLiteral("Anuleaza cautarile.")};
+    w.reports = {QStringLiteral("RapB"), QStringLiteral("&Rapoarte / Listari"), QStringLiteral("Listeaza Certificatul de Casatorie si alte liste si rapoarte.")};
+    w.bulletin = {QStringLiteral("BStatB"), QStringLiteral("&Buletin Statistic"), QStringLiteral("Completeaza Buletinul statistic.")};
+    w.scan = {QStringLiteral("CasatorieArh"), QStringLiteral("ACT SCANAT: Arata !"), QStringLiteral("Arata actul scanat.")};
+    w.mentionsTitle = QStringLiteral("Mentiuni");
+    w.addMention = {QStringLiteral("AddMentB"), QStringLiteral("Adauga")};
+    w.editMention = {QStringLiteral("EditMentB"), QStringLiteral("Modifica")};
+    w.deleteMention = {QStringLiteral("DelMentB"), QStringLiteral("Sterge")};
+    w.mentionCommunication = Command{QStringLiteral("ListComB"), QStringLiteral("Comunicare"), QStringLiteral("Listeaza Comunicarea de mentiune.")};
+    w.certificatesTitle = QStringLiteral("Certificate eliberate");
+    w.addCertificate = {QStringLiteral("AddCertifB"), QStringLiteral("Adauga certificat"), QStringLiteral("Adauga un certificat nou.")};
+    w.deleteCertificate = {QStringLiteral("DelCertifB"), QStringLiteral("Sterge certificat"), QStringLiteral("Sterge certificatul ales.")};
+    w.certificatePaper = Command{QStringLiteral("ListCertifB"), QStringLiteral("Anexa 55"), QStringLiteral("Listeaza Anexa 55 pentru Certificatul ales.")};
+    w.deleteActTitle = QStringLiteral("Stergere Act");
+    w.deleteActText = QStringLiteral("Stergeti actul selectat?");
+    // A search cancelled or without criteria shows the whole register.
+    w.noCriteriaShowsAll = true;
+    w.cancelShowsAll = true;
     d.modelLetter = QStringLiteral("C");
     d.scanWord = kScanCasatorie;
     d.numberCounter = QStringLiteral("NRCASAT");
@@ -37,15 +61,18 @@ RegisterDescription makeDescription() {
     d.volumeSection = QStringLiteral("VARCAS");
     d.volumeFollowsModify = true;
     d.gridColumns = {
-        {QStringLiteral("Volum"), QStringLiteral("VOLUM")},        {QStringLiteral("Anul"), QStringLiteral("DINDATA")},
-        {QStringLiteral("Numar"), QStringLiteral("NR")},           {QStringLiteral("Lit."), QStringLiteral("NRDET")},
-        {QStringLiteral("Data Act"), QStringLiteral("DINDATA")},   {QStringLiteral("Numele"), QStringLiteral("MNUME")},
-        {QStringLiteral("Prenumele"), QStringLiteral("MPRENUME")}, {QStringLiteral("Numele"), QStringLiteral("FNUME")},
-        {QStringLiteral("Prenumele"), QStringLiteral("FPRENUME")},
+        {QStringLiteral("Volum"), QStringLiteral("VOLUM")},        {QStringLiteral("Anul"), QStringLiteral("DINDATA"), {}, true},
+        {QStringLiteral("Numar"), QStringLiteral("NR"), QStringLiteral("Numar Act")},           {QStringLiteral("Lit."), QStringLiteral("NRDET"), QStringLiteral("Numar Act")},
+        {QStringLiteral("Data Act"), QStringLiteral("DINDATA")},   {QStringLiteral("Numele"), QStringLiteral("MNUME"), QStringLiteral("SOTUL")},
+        {QStringLiteral("Prenumele"), QStringLiteral("MPRENUME"), QStringLiteral("SOTUL")}, {QStringLiteral("Numele"), QStringLiteral("FNUME"), QStringLiteral("SOTIA")},
+        {QStringLiteral("Prenumele"), QStringLiteral("FPRENUME"), QStringLiteral("SOTIA")},
         {QStringLiteral("Data incheierii"), QStringLiteral("INCHDATA")},
     };
     d.gridOrder = QStringLiteral("DINDATA, NR");
     d.bindings = BindingsFromLayout(MarriageFields(), marriageFieldNames());
+    for (const char* p : {"M", "F"})
+        d.partsDates.push_back({QLatin1String(p) + QStringLiteral("ANUL"), QLatin1String(p) + QStringLiteral("LUNA"),
+                                QLatin1String(p) + QStringLiteral("ZIUA")});
     return d;
 }
 
@@ -68,10 +95,12 @@ const RegisterDescription& MarriageRegister() {
 
 QString Prefix(Spouse s) { return s == Spouse::Husband ? QStringLiteral("M") : QStringLiteral("F"); }
 
-QDate SpouseBirthDate(const ActRecord& a, Spouse s) { return a.dateOfParts(f(s, "ANUL"), f(s, "LUNA"), f(s, "ZIUA")); }
+const PartsDate& SpouseBorn(Spouse s) { return MarriageRegister().partsDates.at(s == Spouse::Husband ? 0 : 1); }
+
+QDate SpouseBirthDate(const ActRecord& a, Spouse s) { return a.date(SpouseBorn(s)); }
 
 void SetSpouseBirthDate(ActRecord& a, Spouse s, const QDate& born) {
-    a.setParts(f(s, "ANUL"), f(s, "LUNA"), f(s, "ZIUA"), born);
+    a.set(SpouseBorn(s), born);
 }
 
 std::pair<qint64, qint64> ProposedVolumeAndNumber() {
@@ -117,8 +146,8 @@ void FillWifeMarriedName(ActRecord& a) {
     if (!his.isEmpty() && a.text("FNUMEF").trimmed().isEmpty()) a.set("FNUMEF", his);
 }
 
-ActRecord PrepareMarriageRecord(const ActRecord& record) {
-    ActRecord r = CleanRecord(MarriageRegister().bindings, record);
+ActRecord PrepareMarriageRecord(const ActRecord& clean) {
+    ActRecord r = clean;
     r.set("NRDET", r.text("NRDET").toUpper());
     r.set("MSEX", "MASCULIN").set("FSEX", "FEMININ");
     return r;
@@ -144,9 +173,15 @@ std::vector<BulletinUpdate> MarriageBulletinFields(const ActRecord& a) {
     return {u};
 }
 
-ActWriter MarriageWriter() {
-    return ActWriter(MarriageRegister(), RegisterRules{MarriageDuplicateCheck, MarriageBulletinFields, {}, PrepareMarriageRecord});
+RegisterRules MarriageRules() {
+    RegisterRules rules;
+    rules.checks = &MarriageChecks();
+    rules.prepare = PrepareMarriageRecord;
+    rules.bulletinFields = MarriageBulletinFields;
+    return rules;
 }
+
+ActWriter MarriageWriter() { return ActWriter(MarriageRegister(), MarriageRules()); }
 
 // ---------------------------------------------------------------- search
 

@@ -39,6 +39,9 @@ public:
     void CurataCampurile();
     // Shows the editor under `caption`; true when the file was written.
     bool Deschide(const QString& caption);
+    // "Adaugare Act rectificat" emptied; "Modificare Act" with the stored file.
+    bool openNew() override;
+    bool openStored(qint64 crt, const registers::ActRecord& file) override;
 };
 
 class TRectifDet : public registers::ActEditor {
@@ -50,6 +53,9 @@ public:
     QLineEdit *Gresit, *Corect;
 
     bool Deschide(const QString& caption);
+    // "Adaugare rectificare" emptied; "Modificare Rectificare" with the stored entry.
+    bool openNew() override;
+    bool openStored(qint64 nrr, const registers::ActRecord& entry) override;
 
 private:
     std::vector<registers::EditorCheck> checks_;

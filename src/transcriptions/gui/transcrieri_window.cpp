@@ -134,7 +134,7 @@ TTranscrF::TTranscrF(TSelectRef* report, QWidget* parent)
     auto* dateBox = new QHBoxLayout;
     dateBox->addWidget(CheckBox1);
     dateBox->addWidget(Data1);
-    fg->addWidget(BindLabel(new QLabel(QStringLiteral("Din d&ata"), this), Data1), 0, 4);
+    fg->addWidget(BindLabel(new QLabel(QStringLiteral("D&in data"), this), Data1), 0, 4);
     fg->addLayout(dateBox, 1, 4);
     fg->addWidget(BitBtn1, 1, 5);
     fg->addWidget(FaraDiacritice, 2, 1);

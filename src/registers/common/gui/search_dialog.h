@@ -4,6 +4,8 @@
 // searches until they are cleared.
 #pragma once
 
+#include "registers/common/search.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -23,6 +25,8 @@ public:
 
     // Empties every criterion ("Afiseaza toate actele").
     void clearCriteria();
+    // Shows the dialog: cancelled, no criterion, or the filter of the criteria.
+    virtual SearchOutcome Cauta() = 0;
 
 protected:
     SearchDialog(QWidget* parent, const char* name, const QString& title);
