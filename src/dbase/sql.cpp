@@ -5,6 +5,7 @@
 #include "dbase/cp1250.h"
 #include "dbase/dbf_file.h"
 #include "dbase/disk_index.h"
+#include "dbase/folding.h"
 #include "dbase/history.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
@@ -668,6 +669,7 @@ sqlite3_module makeModule() {
     m.xSync = sync;
     m.xCommit = commit;
     m.xRollback = rollback;
+    m.xFindFunction = findFoldFunction;
     m.xRename = rename;
     m.xSavepoint = savepoint;
     m.xRelease = releaseSavepoint;
@@ -811,6 +813,7 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
                                           nullptr, nullptr, nullptr));
     check(db_, sqlite3_create_function_v2(db_, "dbf_max", 2, SQLITE_UTF8, module_.get(), largestFunction, nullptr,
                                           nullptr, nullptr));
+    registerFoldFunctions(db_);
     // LIKE tells capitals from small letters, as the office's searches always did.
     check(db_, sqlite3_exec(db_, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
     // Large sorts (a register's act list) use the second core.

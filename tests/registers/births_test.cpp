@@ -286,6 +286,73 @@ TEST_F(BirthsTest, SearchGivesCancelledNoCriteriaOrABoundFilter) {
     EXPECT_TRUE(found(criteria("", "", y - 1)).isEmpty());
 }
 
+TEST_F(BirthsTest, SearchWithoutDiacriticsFindsTheNamesWhateverTheirLetters) {
+    const QDate day(thisYear(), 2, 1);
+    // Both forms of ş and ţ (the comma-below ones are kept as cedilla ones by the
+    // table), capitals and small letters, â and î.
+    const struct {
+        qint64 crt;
+        const char *child, *childFirst, *father, *mother;
+    } people[] = {
+        {1, "ŞTEFĂNESCU", "ION", "ŢICU", "ANA"},
+        {2, "ȘTEFĂNESCU", "IOANA", "ȚICU", "ÎNGERA"},
+        {3, "STEFANESCU", "ION", "TICU", "INGERA"},
+        {4, "Câmpeanu", "ŞERBAN", "Ţicu", "Ana"},
+        {5, "CAMPEANU", "SERBAN", "VASILE", "ANA"},
+    };
+    for (const auto& p : people) {
+        store(p.crt, BirthAct(1, p.crt, day).set("CNUME", QString::fromUtf8(p.child))
+                         .set("CPRENUME", QString::fromUtf8(p.childFirst)).set("TPRENUME", QString::fromUtf8(p.father))
+                         .set("MPRENUME", QString::fromUtf8(p.mother)), current());
+    }
+    const struct {
+        const char *child, *childFirst, *father, *mother;
+        QList<qint64> folded, exact;  // checked; unchecked (the letters as typed)
+    } cases[] = {
+        {"STEFANESCU", "", "", "", {1, 2, 3}, {3}},
+        {"ştefănescu", "", "", "", {1, 2, 3}, {1, 2}},
+        {"ȘTEFĂNESCU", "", "", "", {1, 2, 3}, {1, 2}},  // typed with the comma below
+        {"STEF", "IOA", "", "", {2}, {}},
+        {"", "", "ticu", "", {1, 2, 3, 4}, {3}},
+        {"", "", "ȚI", "", {1, 2, 3, 4}, {1, 2}},
+        {"", "", "", "INGERA", {2, 3}, {3}},
+        {"", "", "", "îng", {2, 3}, {2}},
+        {"CAMPEANU", "serban", "", "", {4, 5}, {5}},
+        {"câmpeanu", "", "", "ANA", {4, 5}, {}},  // stored in small letters
+        {"STEFANESCU", "", "TICU", "ANA", {1}, {}},
+    };
+    const auto found = [&](BirthSearchCriteria c, bool withoutDiacritics) {
+        c.withoutDiacritics = withoutDiacritics;
+        const auto outcome = BirthSearch(c, true);
+        EXPECT_EQ(outcome.kind, SearchOutcome::Kind::Filtered);
+        QList<qint64> crts;
+        for (const auto& row : ActStore(BirthRegister(), current()).list(outcome.filter)) crts << row.crt;
+        std::sort(crts.begin(), crts.end());
+        return crts;
+    };
+    const auto check = [&](const char* how) {
+        SCOPED_TRACE(how);
+        for (const auto& c : cases) {
+            BirthSearchCriteria k;
+            k.childName = QString::fromUtf8(c.child);
+            k.childFirstName = QString::fromUtf8(c.childFirst);
+            k.fatherFirstName = QString::fromUtf8(c.father);
+            k.motherFirstName = QString::fromUtf8(c.mother);
+            SCOPED_TRACE(QStringList({k.childName, k.childFirstName, k.fatherFirstName, k.motherFirstName})
+                             .join('/').toStdString());
+            EXPECT_EQ(found(k, true), c.folded);
+            EXPECT_EQ(found(k, false), c.exact);
+        }
+    };
+    check("through the names' indexes");
+    // The index cannot be built (its name taken by a folder): the whole table is read.
+    const auto index = toPath(workspace().dataDir) / "Nastere.orx";
+    ASSERT_TRUE(std::filesystem::exists(index));
+    std::filesystem::remove(index);
+    std::filesystem::create_directory(index);
+    check("without the indexes");
+}
+
 TEST_F(BirthsTest, ExtractValuesForAnActBornAbroadWithTwoMentions) {
     const int y = thisYear();
     ActRecord a = BirthAct(1, 657, QDate(y, 2, 9)).set("NRDET", "A").set("CTARA", "ITALIA").set("CJUD", "ITALIA");

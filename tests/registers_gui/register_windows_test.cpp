@@ -10,6 +10,7 @@
 #include "registers/common/gui/act_editor.h"
 #include "registers/common/gui/banded_header.h"
 #include "registers/common/gui/mention_dialogs.h"
+#include "registers/common/gui/search_dialog.h"
 #include "registers/deaths/death_register.h"
 #include "registers/deaths/gui/death_dialogs.h"
 #include "registers/deaths/gui/decese_window.h"
@@ -30,6 +31,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -44,6 +47,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 
 using namespace orvelin;
@@ -168,6 +173,62 @@ TEST_F(RegisterWindowsTest, ADateKnownInPartIsShownAndKeptByASaveThatDoesNotTouc
             stored = ActStore(r.description, r.description.current).find(crt);
             EXPECT_EQ(stored->date(parts), QDate(1950, 3, 2));
         }
+    }
+}
+
+// "Fara diacritice" under every register's search: there with its own letter,
+// checked at first, remembered on the workstation, and "STEFANESCU" finds the
+// surnames written with either ş (the comma below is kept as the cedilla) only
+// while it is checked.
+TEST_F(RegisterWindowsTest, TheSearchFindsNamesWithoutDiacriticsAsTheWorkstationChose) {
+    const std::map<std::string, const char*> surnameCriterion = {
+        {"nasteri", "CNume"}, {"casatorii", "Edit2"}, {"decese", "Edit1"}};
+    qint64 number = 20;
+    for (const Register& r : registersOfTheOffice()) {
+        SCOPED_TRACE(r.name);
+        WriteLocalIni("CONST", "FARADIACRITICE", "");  // a workstation that never chose
+        for (const char* name : {"ŞTEFĂNESCU", "ȘTEFĂNESCU", "POPA"})
+            seed(r, r.act(++number, QDate(thisYear(), 2, 3)).set(r.surname, QString::fromUtf8(name)));
+        auto w = r.open();
+        auto* dialog = w->findChild<SearchDialog*>();
+        ASSERT_TRUE(dialog);
+        auto* box = dialog->findChild<QCheckBox*>("FaraDiacritice");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), "&Fara diacritice");
+        QStringList letters;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) letters << b->text();
+        for (QLabel* l : dialog->findChildren<QLabel*>()) letters << l->text();
+        EXPECT_EQ(std::count_if(letters.begin(), letters.end(),
+                                [](const QString& t) {
+                                    return QKeySequence::mnemonic(t) == QKeySequence::mnemonic("&Fara diacritice");
+                                }),
+                  1)
+            << letters.join('|').toStdString();
+
+        // Each search: the box as the dialog shows it, then the clerk's choice and name.
+        const auto search = [&](const char* typed, std::optional<bool> check) {
+            bool shownChecked = false;
+            ui_.onDialog = [&](QDialog* d) {
+                if (d != dialog) return int(QDialog::Rejected);
+                shownChecked = box->isChecked();
+                if (check) box->setChecked(*check);
+                dialog->clearCriteria();
+                dialog->findChild<QLineEdit*>(surnameCriterion.at(r.name))->setText(QString::fromUtf8(typed));
+                dialog->SearchBut->click();
+                return d->result();
+            };
+            w->FindActBClick();
+            return std::make_pair(shownChecked, w->model()->rowCount());
+        };
+        EXPECT_EQ(search("STEFANESCU", std::nullopt), std::make_pair(true, 2));
+        EXPECT_EQ(search("STEFANESCU", false), std::make_pair(true, 0));
+        EXPECT_EQ(search("ȘTEFĂNESCU", std::nullopt), std::make_pair(false, 2));  // as stored
+        EXPECT_EQ(ReadLocalIni("CONST", "FARADIACRITICE"), "NU");
+        // Another window of the workstation, or this one later, keeps the choice.
+        auto other = r.open();
+        EXPECT_FALSE(other->findChild<SearchDialog*>()->findChild<QCheckBox*>("FaraDiacritice")->isChecked());
+        EXPECT_EQ(search("stef", true), std::make_pair(false, 2));
+        EXPECT_EQ(ReadLocalIni("CONST", "FARADIACRITICE"), "DA");
     }
 }
 

@@ -98,10 +98,11 @@ std::pair<qint64, qint64> ProposedVolumeAndNumber() {
 SearchOutcome BirthSearch(const BirthSearchCriteria& c, bool confirmed) {
     SearchOutcome out;
     if (!confirmed) return out;
-    AddPrefixTerm(out.filter, QStringLiteral("CNUME"), CleanText(c.childName).toUpper());
-    AddPrefixTerm(out.filter, QStringLiteral("CPRENUME"), CleanText(c.childFirstName).toUpper());
-    AddPrefixTerm(out.filter, QStringLiteral("TPRENUME"), CleanText(c.fatherFirstName).toUpper());
-    AddPrefixTerm(out.filter, QStringLiteral("MPRENUME"), CleanText(c.motherFirstName).toUpper());
+    const bool fold = c.withoutDiacritics;
+    AddPrefixTerm(out.filter, QStringLiteral("CNUME"), CleanText(c.childName).toUpper(), fold);
+    AddPrefixTerm(out.filter, QStringLiteral("CPRENUME"), CleanText(c.childFirstName).toUpper(), fold);
+    AddPrefixTerm(out.filter, QStringLiteral("TPRENUME"), CleanText(c.fatherFirstName).toUpper(), fold);
+    AddPrefixTerm(out.filter, QStringLiteral("MPRENUME"), CleanText(c.motherFirstName).toUpper(), fold);
     AddYearTerm(out.filter, QStringLiteral("DINDATA"), c.year);
     AddNumberTerm(out.filter, QStringLiteral("NR"), c.number);
     out.kind = out.filter.empty() ? SearchOutcome::Kind::NoCriteria : SearchOutcome::Kind::Filtered;

@@ -76,6 +76,7 @@ struct BirthSearchCriteria {
     QString motherFirstName;  // "Prenume mama"
     int year = 0;             // "din anul"
     qint64 number = 0;        // "ACTUL" "Nr."
+    bool withoutDiacritics = false;  // "Fara diacritice": the names whatever their diacritics and case
 };
 
 // The search dialog's result: cancelled, no criterion, or the bound filter.

@@ -173,8 +173,8 @@ SearchOutcome DeathSearch(const DeathSearchCriteria& c, bool confirmed) {
     if (!confirmed) return out;
     AddNumberTerm(out.filter, QStringLiteral("NR"), c.number);
     AddYearTerm(out.filter, QStringLiteral("DINDATA"), c.year, 1800);
-    AddPrefixTerm(out.filter, QStringLiteral("NUME"), CleanText(c.name).toUpper());
-    AddPrefixTerm(out.filter, QStringLiteral("PRENUME"), CleanText(c.firstName).toUpper());
+    AddPrefixTerm(out.filter, QStringLiteral("NUME"), CleanText(c.name).toUpper(), c.withoutDiacritics);
+    AddPrefixTerm(out.filter, QStringLiteral("PRENUME"), CleanText(c.firstName).toUpper(), c.withoutDiacritics);
     out.kind = out.filter.empty() ? SearchOutcome::Kind::NoCriteria : SearchOutcome::Kind::Filtered;
     return out;
 }

@@ -78,6 +78,7 @@ struct DeathSearchCriteria {
     int year = 0;       // "din anul"
     QString name;       // "Nume"
     QString firstName;  // "Prenume"
+    bool withoutDiacritics = false;  // "Fara diacritice": the names whatever their diacritics and case
 };
 
 SearchOutcome DeathSearch(const DeathSearchCriteria& criteria, bool confirmed);

@@ -159,7 +159,7 @@ SearchOutcome MarriageSearch(const MarriageSearchCriteria& c, bool confirmed) {
     SearchOutcome out;
     if (!confirmed) return out;
     const auto prefix = [&](const char* field, const QString& typed) {
-        AddPrefixTerm(out.filter, QLatin1String(field), CleanText(typed).toUpper());
+        AddPrefixTerm(out.filter, QLatin1String(field), CleanText(typed).toUpper(), c.withoutDiacritics);
     };
     prefix("MNUMEF", c.husbandMarriedName);
     prefix("FNUMEF", c.wifeMarriedName);

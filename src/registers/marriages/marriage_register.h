@@ -80,6 +80,7 @@ struct MarriageSearchCriteria {
     QString wifeFirstName;       // "SOTIE" "Prenume"
     qint64 number = 0;           // "ACTUL" "Nr."
     int year = 0;                // "din anul"
+    bool withoutDiacritics = false;  // "Fara diacritice": the names whatever their diacritics and case
 };
 
 SearchOutcome MarriageSearch(const MarriageSearchCriteria& criteria, bool confirmed);

@@ -3,6 +3,7 @@
 #include "transcriptions/gui/transcr_add.h"
 
 #include "registers/common/gui/comun_ment.h"
+#include "registers/common/gui/diacritics_box.h"
 #include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
@@ -207,6 +208,7 @@ TRectificari::TRectificari(TSelectRef* report, QWidget* parent)
     Nume = new QLineEdit(this);
     Nume->setObjectName(QStringLiteral("Nume"));
     SetUpperCase(Nume, 50);
+    FaraDiacritice = new registers::DiacriticsBox(this);
     Primaria = new QComboBox(this);
     Primaria->setObjectName(QStringLiteral("Primaria"));
     NrAct = new QLineEdit(this);
@@ -221,6 +223,7 @@ TRectificari::TRectificari(TSelectRef* report, QWidget* parent)
     DinData->setEnabled(false);
     connect(TipAct, &QComboBox::currentIndexChanged, this, &TRectificari::ApplyFilter);
     connect(Nume, &QLineEdit::textEdited, this, &TRectificari::ApplyFilter);
+    connect(FaraDiacritice, &QCheckBox::toggled, this, &TRectificari::ApplyFilter);
     connect(Primaria, &QComboBox::currentIndexChanged, this, &TRectificari::ApplyFilter);
     connect(NrAct, &QLineEdit::textEdited, this, &TRectificari::ApplyFilter);
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool any) {
@@ -282,6 +285,7 @@ TRectificari::TRectificari(TSelectRef* report, QWidget* parent)
     dateBox->addWidget(DinData);
     fg->addWidget(BindLabel(new QLabel(QStringLiteral("Din &data"), this), DinData), 0, 4);
     fg->addLayout(dateBox, 1, 4);
+    fg->addWidget(FaraDiacritice, 2, 1);
     fg->setColumnStretch(1, 2);
     fg->setColumnStretch(2, 2);
 
@@ -308,6 +312,7 @@ TRectificari::TRectificari(TSelectRef* report, QWidget* parent)
 }
 
 void TRectificari::RectificariShow() {
+    FaraDiacritice->reload();
     filtering_ = true;
     fillTownHalls(Primaria, true);
     filtering_ = false;
@@ -322,6 +327,7 @@ Filter TRectificari::currentFilter() const {
     RectificationFilter f;
     f.tipAct = TipAct->currentText();
     f.nume = Nume->text();
+    f.withoutDiacritics = FaraDiacritice->isChecked();
     f.primaria = Primaria->currentText();
     f.nrAct = NrAct->text();
     if (!CheckBox1->isChecked() && DinData->date().isValid()) f.dinData = DinData->date();

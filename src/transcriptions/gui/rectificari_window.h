@@ -17,6 +17,9 @@ class QTableWidget;
 namespace orvelin {
 class TDateEdit;
 }
+namespace orvelin::registers {
+class DiacriticsBox;
+}
 
 namespace orvelin::transcriptions {
 
@@ -69,6 +72,7 @@ public:
     // Filter panel " Afiseaza rectificarile cu ".
     QComboBox* TipAct;
     QLineEdit* Nume;
+    registers::DiacriticsBox* FaraDiacritice;  // "Fara diacritice"
     QComboBox* Primaria;
     QLineEdit* NrAct;
     QCheckBox* CheckBox1;

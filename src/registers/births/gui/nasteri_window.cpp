@@ -58,11 +58,14 @@ TSelNasF::TSelNasF(QWidget* parent) : SearchDialog(parent, "TSelNasF", QStringLi
 }
 
 BirthSearchCriteria TSelNasF::criteria() const {
-    return {CNume->text(), Edit2->text(), Edit3->text(), Edit4->text(), AnulAct->text().toInt(),
-            NrAct->text().toLongLong()};
+    return {CNume->text(), Edit2->text(), Edit3->text(), Edit4->text(),
+            AnulAct->text().toInt(), NrAct->text().toLongLong(), withoutDiacritics()};
 }
 
-SearchOutcome TSelNasF::Cauta() { return BirthSearch(criteria(), ask(CNume)); }
+SearchOutcome TSelNasF::Cauta() {
+    const bool confirmed = ask(CNume);  // the criteria as the clerk left them
+    return BirthSearch(criteria(), confirmed);
+}
 
 void TSelNasF::CurataCampurile() { clearCriteria(); }
 

@@ -67,10 +67,14 @@ MarriageSearchCriteria TCautaCasatF::criteria() const {
     c.wifeFirstName = Edit5->text();
     c.number = NrAct->text().toLongLong();
     c.year = AnulAct->text().toInt();
+    c.withoutDiacritics = withoutDiacritics();
     return c;
 }
 
-SearchOutcome TCautaCasatF::Cauta() { return MarriageSearch(criteria(), ask(Edit1)); }
+SearchOutcome TCautaCasatF::Cauta() {
+    const bool confirmed = ask(Edit1);  // the criteria as the clerk left them
+    return MarriageSearch(criteria(), confirmed);
+}
 
 void TCautaCasatF::ClearSearch() { clearCriteria(); }
 

@@ -1,0 +1,21 @@
+#include "registers/common/gui/diacritics_box.h"
+
+#include "registers/common/search.h"
+
+#include <QSignalBlocker>
+
+namespace orvelin::registers {
+
+DiacriticsBox::DiacriticsBox(QWidget* parent) : QCheckBox(QStringLiteral("&Fara diacritice"), parent) {
+    setObjectName(QStringLiteral("FaraDiacritice"));
+    setToolTip(QStringLiteral("Numele se cauta indiferent de diacritice si de literele mari sau mici."));
+    reload();
+    connect(this, &QCheckBox::toggled, this, [](bool on) { RememberSearchWithoutDiacritics(on); });
+}
+
+void DiacriticsBox::reload() {
+    const QSignalBlocker quiet(this);
+    setChecked(SearchWithoutDiacritics());
+}
+
+}  // namespace orvelin::registers
