@@ -926,8 +926,13 @@ void Database::refresh() {
     // Tables whose layout changed (a field added by the data revision) are presented
     // anew here, outside a transaction: a table presented inside one would join it
     // without beginning its write (SQLite counts a table created in a transaction as
-    // part of it), and its first change would be refused.
-    if (!inTransaction()) refreshChangedLayouts(fresh);
+    // part of it), and its first change would be refused. A table a running statement
+    // still reads cannot be presented anew yet: its statements do it when they meet it.
+    if (inTransaction()) return;
+    try {
+        refreshChangedLayouts(fresh);
+    } catch (const Error&) {
+    }
 }
 
 bool Database::refreshAfterError(const std::string& message) {
