@@ -840,6 +840,9 @@ RevisionReport ReviseData(const RevisionOptions& o) {
     RunMove(o.today, report);
     StepsFrom31(in);
     AlignTables(OtherLayouts());
+    // The tables whose fields changed are presented anew to the shared connection now,
+    // outside any transaction: the first writes into them may come in one.
+    db().refresh();
     return report;
 }
 

@@ -799,19 +799,34 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
         sqlite3_close(db_);
         throw Error(msg);
     }
-    module_ = std::make_unique<ModuleState>();
-    module_->history = std::make_unique<HistoryRecorder>(dataDir_);
-    module_->history->author.workstation = hostName();
-    check(db_, sqlite3_create_module_v2(db_, "dbf", &kModule, module_.get(), nullptr));
+    try {
+        open();
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        throw;
+    }
+}
+
+void Database::open() {
+    auto state = std::make_unique<ModuleState>();
+    state->history = std::make_unique<HistoryRecorder>(dataDir_);
+    state->history->author.workstation = hostName();
+    module_ = state.get();
+    // The connection owns the tables' shared state and frees it once it has let go of
+    // every table: a statement its caller still holds keeps the connection, its tables
+    // and their state until the statement is finalised, after this object has gone
+    // (SQLite frees the state itself should the module not be made).
+    check(db_, sqlite3_create_module_v2(db_, "dbf", &kModule, state.release(),
+                                        [](void* p) { delete static_cast<ModuleState*>(p); }));
     check(db_, sqlite3_create_collation_v2(db_, "RO", SQLITE_UTF8, nullptr, collateRo, nullptr));
     static int upperTag = 1;
     check(db_, sqlite3_create_function_v2(db_, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTag,
                                           caseFunction, nullptr, nullptr, nullptr));
     check(db_, sqlite3_create_function_v2(db_, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseFunction,
                                           nullptr, nullptr, nullptr));
-    check(db_, sqlite3_create_function_v2(db_, "dbf_live_count", 1, SQLITE_UTF8, module_.get(), liveCountFunction,
+    check(db_, sqlite3_create_function_v2(db_, "dbf_live_count", 1, SQLITE_UTF8, module_, liveCountFunction,
                                           nullptr, nullptr, nullptr));
-    check(db_, sqlite3_create_function_v2(db_, "dbf_max", 2, SQLITE_UTF8, module_.get(), largestFunction, nullptr,
+    check(db_, sqlite3_create_function_v2(db_, "dbf_max", 2, SQLITE_UTF8, module_, largestFunction, nullptr,
                                           nullptr, nullptr));
     registerFoldFunctions(db_);
     // LIKE tells capitals from small letters, as the office's searches always did.
@@ -897,10 +912,12 @@ void Database::refresh() {
     for (const auto& [key, entry] : tables_)
         if (!attached_.count(key) && !found.count(key)) stale.push_back(entry.name);
     for (const auto& n : stale) dropTable(n);
+    std::set<std::string> fresh;  // presented just now, from their current header
     for (const auto& [key, path] : found) {
         if (attached_.count(key)) continue;
         auto it = tables_.find(key);
         if (it != tables_.end() && it->second.file == path) continue;
+        fresh.insert(key);
         try {
             attachTable(path.stem().string(), path);
         } catch (const Error&) {
@@ -908,6 +925,16 @@ void Database::refresh() {
             tables_.erase(key);
             broken_[key] = path;
         }
+    }
+    // Tables whose layout changed (a field added by the data revision) are presented
+    // anew here, outside a transaction: a table presented inside one would join it
+    // without beginning its write (SQLite counts a table created in a transaction as
+    // part of it), and its first change would be refused. A table a running statement
+    // still reads cannot be presented anew yet: its statements do it when they meet it.
+    if (inTransaction()) return;
+    try {
+        refreshChangedLayouts(fresh);
+    } catch (const Error&) {
     }
 }
 
@@ -924,9 +951,10 @@ bool Database::refreshAfterError(const std::string& message) {
 
 // After a statement failed to compile: tables whose files now have another layout
 // (a field added or dropped by another program) are presented anew.
-bool Database::refreshChangedLayouts() {
+bool Database::refreshChangedLayouts(const std::set<std::string>& skip) {
     std::vector<std::pair<std::string, fs::path>> again;
     for (const auto& [key, entry] : tables_) {
+        if (skip.count(key)) continue;
         try {
             if (readFields(entry.file) != entry.fields) again.emplace_back(entry.name, entry.file);
         } catch (const Error&) {
@@ -1032,12 +1060,14 @@ Statement Database::prepare(std::string_view sql) {
             const std::set<std::string> named = namesIn(sql);
             for (const auto& [name, file] : broken_)
                 if (named.count(name)) DbfFile probe(file);  // throws the damage of the file
-            std::map<std::string, fs::path> before;
-            for (const auto& [key, entry] : tables_) before.emplace(key, entry.file);
+            std::map<std::string, std::pair<fs::path, std::vector<FieldDef>>> before;
+            for (const auto& [key, entry] : tables_) before.emplace(key, std::make_pair(entry.file, entry.fields));
             refresh();
             bool presented = false;
             for (const auto& [key, entry] : tables_)
-                if (auto b = before.find(key); b == before.end() || b->second != entry.file) presented = true;
+                if (auto b = before.find(key);
+                    b == before.end() || b->second.first != entry.file || b->second.second != entry.fields)
+                    presented = true;
             for (const auto& [name, file] : broken_)
                 if (named.count(name)) DbfFile probe(file);
             // Inside a transaction this connection holds its tables' locks: their
