@@ -221,16 +221,18 @@ TEST_F(TranscriptionsWindowTest, FiltersFindNamesWithoutDiacriticsAsTheWorkstati
                     .set("NRACT", "45").set("DINDATA", QDate(2001, 2, 3)).set("DATAADR", QDate(2024, 1, 1)),
                 QString());
     }
-    // The box's letter is its own in the window.
+    // The box's letter is its own in the window (its editors are windows of their own).
     const auto expectOwnLetter = [](QWidget* window, QCheckBox* box) {
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text(), "&Fara diacritice");
-        int sharing = 0;
+        QStringList sharing;
         for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-            sharing += QKeySequence::mnemonic(b->text()) == QKeySequence::mnemonic(box->text());
+            if (b->window() == window && QKeySequence::mnemonic(b->text()) == QKeySequence::mnemonic(box->text()))
+                sharing << b->text();
         for (QLabel* l : window->findChildren<QLabel*>())
-            sharing += QKeySequence::mnemonic(l->text()) == QKeySequence::mnemonic(box->text());
-        EXPECT_EQ(sharing, 1);
+            if (l->window() == window && QKeySequence::mnemonic(l->text()) == QKeySequence::mnemonic(box->text()))
+                sharing << l->text();
+        EXPECT_EQ(sharing, QStringList{box->text()});
     };
 
     TTranscrF t(&report_);
