@@ -1,5 +1,6 @@
 #include "registers/common/gui/diacritics_box.h"
 
+#include "core/settings.h"
 #include "registers/common/search.h"
 
 #include <QSignalBlocker>
@@ -15,7 +16,13 @@ DiacriticsBox::DiacriticsBox(QWidget* parent) : QCheckBox(QStringLiteral("&Fara 
 
 void DiacriticsBox::reload() {
     const QSignalBlocker quiet(this);
-    setChecked(SearchWithoutDiacritics());
+    try {
+        setChecked(SearchWithoutDiacritics());
+    } catch (const IniError&) {
+        // The program's windows are made before the data folder is known: checked
+        // until then; each window reads the workstation's choice again when shown.
+        setChecked(true);
+    }
 }
 
 }  // namespace orvelin::registers
