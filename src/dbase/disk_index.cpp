@@ -1105,7 +1105,7 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         return true;
     }
     if (plan[0] == 'R') {
-        // A range of the first field of an order: "R spec order op...", an argument
+        // A range of the first field of an order: "R <index number> order op...", an argument
         // per op; order 0 is file order, 1 and 2 the index's order up and down.
         std::vector<int> ops;
         int order = 0;
