@@ -1,10 +1,14 @@
 #include "bench_support.h"
 
+#include "dbase/disk_index.h"
+
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 extern char** environ;
@@ -84,6 +88,30 @@ dbase::Value ColumnValue(sqlite3_stmt* s, int column) {
         return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
                            static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
     }
+}
+
+namespace {
+std::uint64_t bytesRead() {
+    const dbase::IoCounts c = dbase::ioCounts();
+    return c.tableRead + c.indexRead;
+}
+}  // namespace
+
+ReadMeter::ReadMeter() : start_(bytesRead()) {}
+
+double ReadMeter::kilobytesPerIteration() const {
+    if (iterations_ == 0) return std::nan("");
+    return double(bytesRead() - start_) / (double(iterations_) * 1024.0);
+}
+
+std::string FormatFigure(double v, bool kilobytes) {
+    char buf[32];
+    if (std::isnan(v)) return "-";
+    if (kilobytes) std::snprintf(buf, sizeof buf, "%.0f KB", v);
+    else if (v >= 1.0) std::snprintf(buf, sizeof buf, "%.2f s", v);
+    else if (v >= 1e-3) std::snprintf(buf, sizeof buf, "%.1f ms", v * 1e3);
+    else std::snprintf(buf, sizeof buf, "%.0f us", v * 1e6);
+    return buf;
 }
 
 MedianCollector::MedianCollector() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}

@@ -9,6 +9,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,6 +39,37 @@ std::string RunSelf(const std::vector<std::string>& args);
 // the engine's wrapper gives it.
 void BindValue(sqlite3_stmt* s, int index, const dbase::Value& v);
 dbase::Value ColumnValue(sqlite3_stmt* s, int column);
+
+// The bytes read from the tables and their index files from its making on, per
+// iteration counted.
+class ReadMeter {
+public:
+    ReadMeter();
+    void count() { ++iterations_; }
+    // Kilobytes a counted iteration read; NaN when none was counted.
+    double kilobytesPerIteration() const;
+
+private:
+    std::uint64_t start_ = 0;
+    std::size_t iterations_ = 0;
+};
+
+// A figure of the closing tables: seconds as "s", "ms" or "us", or kilobytes
+// read as "KB"; "-" when not measured.
+std::string FormatFigure(double v, bool kilobytes);
+
+// A benchmark body whose exception marks the benchmark as failed, with its message,
+// instead of ending the program.
+template <class Body>
+auto Guarded(Body body) {
+    return [body](benchmark::State& state) {
+        try {
+            body(state);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+    };
+}
 
 // The console report, keeping each benchmark's median (seconds) and error.
 class MedianCollector : public benchmark::ConsoleReporter {

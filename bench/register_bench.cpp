@@ -15,6 +15,7 @@
 #include "core/tables.h"
 #include "dbase/dbf_file.h"
 #include "dbase/disk_index.h"
+#include "dbase/folding.h"
 #include "dbase/sql.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,7 @@ using orvelin::bench::GeneratedAct;
 using orvelin::bench::Register;
 using dbase::Value;
 using orvelin::bench::Clock;
+using orvelin::bench::Guarded;
 using orvelin::bench::MedianCollector;
 using orvelin::bench::PeakResidentKb;
 using orvelin::bench::RunSelf;
@@ -67,6 +69,10 @@ constexpr const char* kActList =
 constexpr const char* kNameSearch =
     "SELECT VOLUM, DINDATA, NR, NRDET, CCNP, CNUME, CPRENUME, TPRENUME, MPRENUME, CRT "
     "FROM NastereOld WHERE CNUME LIKE ?1 AND CPRENUME LIKE ?2 ORDER BY DINDATA, NR";
+// The same, the names typed without diacritics ("Fara diacritice").
+constexpr const char* kFoldedNameSearch =
+    "SELECT VOLUM, DINDATA, NR, NRDET, CCNP, CNUME, CPRENUME, TPRENUME, MPRENUME, CRT "
+    "FROM NastereOld WHERE fold_prefix(CNUME, ?1) AND fold_prefix(CPRENUME, ?2) ORDER BY DINDATA, NR";
 constexpr const char* kCertificatesOf = "SELECT * FROM CNastereOld WHERE CRT = ?1 ORDER BY CERTIFDATA";
 constexpr const char* kMentionsOf = "SELECT * FROM MentNOld WHERE CRT = ?1 ORDER BY MDATA, IDMENT";
 constexpr const char* kDeleteSome = "DELETE FROM NastereOld WHERE CRT % 100 = ?1";
@@ -79,6 +85,8 @@ constexpr const char* kFirstScreen =
 const std::vector<Value> kNameParams = {std::string("POP%"), std::string("ION%")};
 // A search of the register window that finds about 200 acts.
 const std::vector<Value> kNarrowNameParams = {std::string("POP%"), std::string("ŞERBAN%")};
+// ... typed by a clerk without diacritics nor capitals.
+const std::vector<Value> kFoldedNameParams = {std::string("pop"), std::string("serban")};
 
 // ---------------------------------------------------------------------------
 // Settings and paths.
@@ -176,6 +184,12 @@ public:
     }
 
     std::int64_t changes() const { return sqlite3_changes64(db_); }
+
+    // fold() and fold_prefix() as the engine has them, for the searches without diacritics.
+    Native& withFolding() {
+        dbase::registerFoldFunctions(db_);
+        return *this;
+    }
 
 private:
     void check(int rc) const {
@@ -314,17 +328,6 @@ dbase::Database& indexedDb() {
         return std::make_unique<dbase::Database>(g.registerDir());
     }();
     return *db;
-}
-
-template <class Body>
-auto guarded(Body body) {
-    return [body](benchmark::State& state) {
-        try {
-            body(state);
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-        }
-    };
 }
 
 // ---------------------------------------------------------------------------
@@ -484,6 +487,32 @@ void nameSearchFirstUseOrvelin(benchmark::State& state) {
         const std::size_t rows = readAll(st, sum);
         return rows == nativeNarrowHits() ? "" : "the name search found other acts than SQLite";
     });
+}
+
+// The native count of the folded search's matches (SQLite reads its whole table).
+std::size_t nativeFoldedHits() {
+    static const std::size_t hits = Native(g.nativeFile(), true).withFolding().run(kFoldedNameSearch, kFoldedNameParams);
+    return hits;
+}
+
+void foldedNameSearchFirstUseOrvelin(benchmark::State& state) {
+    afterForeignAppend(state, "folded_name_search_first_use_read/orvelin", [](dbase::Database& db) -> std::string {
+        std::uint64_t sum = 0;
+        auto st = db.prepare(kFoldedNameSearch);
+        st.bindAll(kFoldedNameParams);
+        const std::size_t rows = readAll(st, sum);
+        if (rows != nativeFoldedHits()) return "the folded name search found other acts than SQLite";
+        return rows >= nativeNarrowHits() ? "" : "the folded name search found fewer acts than the exact one";
+    });
+}
+
+void foldedNameSearchFirstUseNative(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Native fresh(g.nativeFile(), true);
+        fresh.withFolding().run(kFoldedNameSearch, kFoldedNameParams);
+        state.SetIterationTime(SecondsSince(t0));
+    }
 }
 
 void nameSearchFirstUseNative(benchmark::State& state) {
@@ -754,30 +783,34 @@ void registerBenchmarks() {
     auto heavy = [](benchmark::internal::Benchmark* b) {
         b->Unit(kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
     };
-    heavy(benchmark::RegisterBenchmark("act_list/orvelin", guarded(actListOrvelin)));
-    heavy(benchmark::RegisterBenchmark("act_list/native", guarded(actListNative)));
-    for (auto* b : {benchmark::RegisterBenchmark("name_search/orvelin", guarded(nameSearchOrvelin)),
-                    benchmark::RegisterBenchmark("name_search/native", guarded(nameSearchNative))})
+    heavy(benchmark::RegisterBenchmark("act_list/orvelin", Guarded(actListOrvelin)));
+    heavy(benchmark::RegisterBenchmark("act_list/native", Guarded(actListNative)));
+    for (auto* b : {benchmark::RegisterBenchmark("name_search/orvelin", Guarded(nameSearchOrvelin)),
+                    benchmark::RegisterBenchmark("name_search/native", Guarded(nameSearchNative))})
         b->Unit(kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    for (auto* b : {benchmark::RegisterBenchmark("by_crt/orvelin", guarded(byCrtOrvelin)),
-                    benchmark::RegisterBenchmark("by_crt/native", guarded(byCrtNative))})
+    for (auto* b : {benchmark::RegisterBenchmark("by_crt/orvelin", Guarded(byCrtOrvelin)),
+                    benchmark::RegisterBenchmark("by_crt/native", Guarded(byCrtNative))})
         b->Unit(kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     // A lookup of about a millisecond after a child process: one sample per
     // repetition is at the mercy of the machine's other work, so each repetition
     // is the mean of ten.
-    for (auto* b : {benchmark::RegisterBenchmark("by_crt_first_use/orvelin", guarded(byCrtFirstUseOrvelin)),
-                    benchmark::RegisterBenchmark("by_crt_first_use/native", guarded(byCrtFirstUseNative)),
-                    benchmark::RegisterBenchmark("by_crt_after_append/orvelin", guarded(byCrtAfterAppendOrvelin))})
+    for (auto* b : {benchmark::RegisterBenchmark("by_crt_first_use/orvelin", Guarded(byCrtFirstUseOrvelin)),
+                    benchmark::RegisterBenchmark("by_crt_first_use/native", Guarded(byCrtFirstUseNative)),
+                    benchmark::RegisterBenchmark("by_crt_after_append/orvelin", Guarded(byCrtAfterAppendOrvelin))})
         b->Unit(kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime();
-    for (auto* b : {benchmark::RegisterBenchmark("first_screen/orvelin", guarded(firstScreenOrvelin)),
-                    benchmark::RegisterBenchmark("first_screen/native", guarded(firstScreenNative)),
-                    benchmark::RegisterBenchmark("name_search_first_use/orvelin", guarded(nameSearchFirstUseOrvelin)),
-                    benchmark::RegisterBenchmark("name_search_first_use/native", guarded(nameSearchFirstUseNative))}) {
+    for (auto* b : {benchmark::RegisterBenchmark("first_screen/orvelin", Guarded(firstScreenOrvelin)),
+                    benchmark::RegisterBenchmark("first_screen/native", Guarded(firstScreenNative)),
+                    benchmark::RegisterBenchmark("name_search_first_use/orvelin", Guarded(nameSearchFirstUseOrvelin)),
+                    benchmark::RegisterBenchmark("name_search_first_use/native", Guarded(nameSearchFirstUseNative)),
+                    benchmark::RegisterBenchmark("folded_name_search_first_use/orvelin",
+                                                 Guarded(foldedNameSearchFirstUseOrvelin)),
+                    benchmark::RegisterBenchmark("folded_name_search_first_use/native",
+                                                 Guarded(foldedNameSearchFirstUseNative))}) {
         heavy(b);
         b->UseManualTime();
     }
     auto append = [](const char* name, std::function<void(benchmark::State&)> fn) {
-        benchmark::RegisterBenchmark(name, guarded(fn))
+        benchmark::RegisterBenchmark(name, Guarded(fn))
             ->Unit(kMicrosecond)
             ->MinTime(0.2)
             ->Repetitions(5)
@@ -791,11 +824,11 @@ void registerBenchmarks() {
     // Beside its time without the history, measured again in the same run.
     append("append_history/orvelin", [](benchmark::State& s) { appendOrvelin(s, appendHistoryDb(), nullptr); });
     append("append_history/native", [](benchmark::State& s) { appendOrvelin(s, appendEmptyDb(), nullptr); });
-    auto* history = benchmark::RegisterBenchmark("history_window/orvelin", guarded(historyWindowOpen));
+    auto* history = benchmark::RegisterBenchmark("history_window/orvelin", Guarded(historyWindowOpen));
     heavy(history);
     history->UseManualTime();
-    for (auto* b : {benchmark::RegisterBenchmark("pack/orvelin", guarded(packOrvelin)),
-                    benchmark::RegisterBenchmark("pack/native", guarded(packNative))}) {
+    for (auto* b : {benchmark::RegisterBenchmark("pack/orvelin", Guarded(packOrvelin)),
+                    benchmark::RegisterBenchmark("pack/native", Guarded(packNative))}) {
         heavy(b);
         b->UseManualTime();
     }
@@ -938,6 +971,8 @@ std::string printTable(const MedianCollector& c) {
         {"  bytes read", "first_screen_read", Unit::Kilobytes, 256, 0},
         {"name search POP% / ŞERBAN%, fresh, after an append", "name_search_first_use", Unit::Seconds, 20e-3, 0},
         {"  bytes read", "name_search_first_use_read", Unit::Kilobytes, 1024, 0},
+        {"  the same, pop / serban without diacritics", "folded_name_search_first_use", Unit::Seconds, 20e-3, 0},
+        {"  bytes read", "folded_name_search_first_use_read", Unit::Kilobytes, 1024, 0},
         {"append one act, empty table", "append_empty", Unit::Seconds, 5e-3, 0},
         {"append one act, " + n + "-act table", "append_full", Unit::Seconds, 5e-3, 0},
         {"  bytes written to table and indexes", "append_full_written", Unit::Kilobytes, 64, 0},

@@ -1,5 +1,5 @@
 // Measurements of the marriage and death registers as their windows use them
-// (200,000 marriages and 300,000 deaths by default), each beside the same
+// (500,000 marriages and 500,000 deaths by default), each beside the same
 // queries on a plain SQLite file holding the same rows:
 //   - opening the window: the ordered CRT list the act grid reads, the grid's
 //     columns of the first screen and of the last act's page (where the window
@@ -10,8 +10,9 @@
 //   - the window's opening again with the register's files dropped from the
 //     page cache (information: what a first opening costs the disk);
 //   - for deaths, the identity-document list of one year;
-//   - the same three through the register window itself, built offscreen and
-//     painted (no native counterpart).
+//   - the register window itself, built offscreen and painted (no native
+//     counterpart): its opening, the name search, and the clerk's move to the
+//     next act with the arrow key, in the whole register and after the search.
 //
 //   orvelin-bench-registers [--data DIR] [--marriages N] [--deaths N] [--table FILE] [--benchmark_...]
 //
@@ -20,6 +21,7 @@
 // printed (and written to FILE).
 #include "bench_support.h"
 #include "register_generators.h"
+#include "window_moves.h"
 
 #include "core/revision.h"
 #include "core/scans.h"
@@ -67,6 +69,8 @@ using namespace orvelin::registers;
 using orvelin::bench::RegisterKind;
 using dbase::Value;
 using orvelin::bench::Clock;
+using orvelin::bench::Guarded;
+using orvelin::bench::FormatFigure;
 using orvelin::bench::MedianCollector;
 using orvelin::bench::SecondsSince;
 
@@ -78,8 +82,8 @@ constexpr int kListYear = 2010;
 
 struct Settings {
     fs::path dataRoot = "bench-data";
-    std::size_t marriages = 200000;
-    std::size_t deaths = 300000;
+    std::size_t marriages = 500000;
+    std::size_t deaths = 500000;
     fs::path tableFile;
 
     fs::path root() const {
@@ -367,17 +371,6 @@ std::string nativeIdentityListSql() {
            "WHERE D.DINDATA >= ?1 AND D.DINDATA <= ?2 ORDER BY D.NR, D.DECDATA";
 }
 
-template <class Body>
-auto guarded(Body body) {
-    return [body](benchmark::State& state) {
-        try {
-            body(state);
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-        }
-    };
-}
-
 // ---------------------------------------------------------------------------
 // The benchmarks.
 
@@ -543,25 +536,39 @@ void windowSearchBench(benchmark::State& state, RegisterKind k) {
     if (w->model()->rowCount() == 0) state.SkipWithError("the search found nothing");
 }
 
-void windowMoveBench(benchmark::State& state, RegisterKind k) {
+// The clerk's move in the window (window_moves.h), in the whole register or, with
+// `search`, in the acts the name search found. Only the move is timed and counted.
+void windowMoveBench(benchmark::State& state, RegisterKind k, bool search) {
     OpenScanRegister(describe(k).scanWord);
     auto w = openWindow(k);
     paint(*w);
-    const int rows = w->model()->rowCount();
-    std::uint64_t x = 0x9E3779B97F4A7C15ULL;
-    IoMeter io;
-    for (auto _ : state) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        const QModelIndex index = w->model()->index(int(x % std::uint64_t(rows)), 0);
-        w->SMDBGrid1->setCurrentIndex(index);
-        w->SMDBGrid1->scrollTo(index);
+    if (search) {
+        w->applyFilter(nameSearch(k));
         QCoreApplication::processEvents();
-        io.count();
+    }
+    std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+    double read = 0;
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!bench::StandOnSomeRow(*w, x)) {
+            state.ResumeTiming();
+            state.SkipWithError("no two acts to move between");
+            break;
+        }
+        const auto before = dbase::ioCounts();
+        state.ResumeTiming();
+        bench::ArrowDown(*w);
+        state.PauseTiming();
+        const auto after = dbase::ioCounts();
+        read += double(after.tableRead - before.tableRead + after.indexRead - before.indexRead);
+        ++moves;
+        state.ResumeTiming();
     }
     CloseScanRegister();
-    io.keep(std::string(keyOf(k)) + "/window_move_read/orvelin");
+    if (moves > 0)
+        g_extra[std::string(keyOf(k)) + (search ? "/window_move_search_read" : "/window_move_read") + "/orvelin"] =
+            read / double(moves) / 1024.0;
     if (!w->currentAct()) state.SkipWithError("no act is shown");
 }
 
@@ -574,25 +581,25 @@ void registerBenchmarks() {
             const std::string side = orvelinSide ? "/orvelin" : "/native";
             for (bool search : {false, true})
                 benchmark::RegisterBenchmark((key + (search ? "/search" : "/open") + side).c_str(),
-                                             guarded([=](benchmark::State& s) { openBench(s, k, search, orvelinSide); }))
+                                             Guarded([=](benchmark::State& s) { openBench(s, k, search, orvelinSide); }))
                     ->Unit(kMillisecond)
                     ->Iterations(1)
                     ->Repetitions(5)
                     ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark((key + "/move" + side).c_str(),
-                                         guarded([=](benchmark::State& s) { moveBench(s, k, orvelinSide); }))
+                                         Guarded([=](benchmark::State& s) { moveBench(s, k, orvelinSide); }))
                 ->Unit(kMicrosecond)
                 ->MinTime(0.3)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark((key + "/open_cold" + side).c_str(),
-                                         guarded([=](benchmark::State& s) { coldOpenBench(s, k, orvelinSide); }))
+                                         Guarded([=](benchmark::State& s) { coldOpenBench(s, k, orvelinSide); }))
                 ->Unit(kMillisecond)
                 ->Iterations(1)
                 ->Repetitions(3)
                 ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark((key + "/page" + side).c_str(),
-                                         guarded([=](benchmark::State& s) { pageBench(s, k, orvelinSide); }))
+                                         Guarded([=](benchmark::State& s) { pageBench(s, k, orvelinSide); }))
                 ->Unit(kMicrosecond)
                 ->MinTime(0.3)
                 ->Repetitions(5)
@@ -604,21 +611,22 @@ void registerBenchmarks() {
         for (auto [what, fn] : {std::pair{"/window_open/orvelin", &windowOpenBench},
                                 std::pair{"/window_search/orvelin", &windowSearchBench}})
             benchmark::RegisterBenchmark((key + what).c_str(),
-                                         guarded([=](benchmark::State& s) { fn(s, k); }))
+                                         Guarded([=](benchmark::State& s) { fn(s, k); }))
                 ->Unit(kMillisecond)
                 ->Iterations(1)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
-        benchmark::RegisterBenchmark((key + "/window_move/orvelin").c_str(),
-                                     guarded([=](benchmark::State& s) { windowMoveBench(s, k); }))
-            ->Unit(kMicrosecond)
-            ->MinTime(0.3)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        for (bool search : {false, true})
+            benchmark::RegisterBenchmark((key + (search ? "/window_move_search/orvelin" : "/window_move/orvelin")).c_str(),
+                                         Guarded([=](benchmark::State& s) { windowMoveBench(s, k, search); }))
+                ->Unit(kMicrosecond)
+                ->Iterations(200)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
     }
     for (bool orvelinSide : {true, false})
         benchmark::RegisterBenchmark(orvelinSide ? "deaths/identity_list/orvelin" : "deaths/identity_list/native",
-                                     guarded([=](benchmark::State& s) { identityListBench(s, orvelinSide); }))
+                                     Guarded([=](benchmark::State& s) { identityListBench(s, orvelinSide); }))
             ->Unit(kMillisecond)
             ->Iterations(1)
             ->Repetitions(5)
@@ -645,20 +653,10 @@ void measureFirstUse() {
 // ---------------------------------------------------------------------------
 // The closing table.
 
-std::string formatValue(double v, bool kilobytes) {
-    char buf[32];
-    if (std::isnan(v)) return "-";
-    if (kilobytes) std::snprintf(buf, sizeof buf, "%.0f KB", v);
-    else if (v >= 1.0) std::snprintf(buf, sizeof buf, "%.2f s", v);
-    else if (v >= 1e-3) std::snprintf(buf, sizeof buf, "%.1f ms", v * 1e3);
-    else std::snprintf(buf, sizeof buf, "%.0f us", v * 1e6);
-    return buf;
-}
-
 std::string printTable(const MedianCollector& c) {
     struct Figure {
         std::string title, key;
-        double limit;  // seconds; 0 = information only
+        double limit;  // seconds, or KB for "..._read" keys; 0 = information only
     };
     std::vector<Figure> figures;
     for (RegisterKind k : {RegisterKind::Marriages, RegisterKind::Deaths}) {
@@ -667,20 +665,22 @@ std::string printTable(const MedianCollector& c) {
         figures.push_back({"generate " + n, key + "/generate", 0});
         figures.push_back({key + ": first open and search after start", key + "/first_use", 0});
         figures.push_back({key + ": open the window", key + "/open", 1.0});
-        figures.push_back({"  bytes read", key + "/open_read", 0});
+        figures.push_back({"  bytes read", key + "/open_read", 1024});
         figures.push_back({"  the same, tables not in the page cache", key + "/open_cold", 0});
         figures.push_back({key + ": name search POP / ION", key + "/search", 1.0});
         figures.push_back({"  bytes read", key + "/search_read", 0});
         figures.push_back({key + ": move to another act", key + "/move", 20e-3});
-        figures.push_back({"  bytes read", key + "/move_read", 0});
+        figures.push_back({"  bytes read", key + "/move_read", 64});
         figures.push_back({key + ": a screen of the grid (64 acts)", key + "/page", 0});
         figures.push_back({"  bytes read", key + "/page_read", 0});
         figures.push_back({key + " window: open, painted", key + "/window_open", 1.0});
-        figures.push_back({"  bytes read", key + "/window_open_read", 0});
+        figures.push_back({"  bytes read", key + "/window_open_read", 1024});
         figures.push_back({key + " window: search POP / ION", key + "/window_search", 1.0});
         figures.push_back({"  bytes read", key + "/window_search_read", 0});
-        figures.push_back({key + " window: move to another act", key + "/window_move", 20e-3});
-        figures.push_back({"  bytes read", key + "/window_move_read", 0});
+        figures.push_back({key + " window: move to the next act (arrow key)", key + "/window_move", 20e-3});
+        figures.push_back({"  bytes read (mean)", key + "/window_move_read", 64});
+        figures.push_back({key + " window: the same after the name search", key + "/window_move_search", 20e-3});
+        figures.push_back({"  bytes read (mean)", key + "/window_move_search_read", 64});
     }
     figures.push_back({"deaths: identity-document list of a year", "deaths/identity_list", 2.0});
     figures.push_back({"  bytes read", "deaths/identity_list_read", 0});
@@ -711,9 +711,9 @@ std::string printTable(const MedianCollector& c) {
         }
         char ratio[32] = "-";
         if (!std::isnan(mine) && !std::isnan(other) && other > 0) std::snprintf(ratio, sizeof ratio, "%.2f", mine / other);
-        const std::string target = f.limit > 0 ? "<= " + formatValue(f.limit, false) : "";
+        const std::string target = f.limit > 0 ? "<= " + FormatFigure(f.limit, false) : "";
         std::snprintf(line, sizeof line, "%-44s %11s %11s %7s  %-9s %s\n", f.title.c_str(),
-                      formatValue(mine, kb).c_str(), formatValue(other, kb).c_str(), ratio, target.c_str(),
+                      FormatFigure(mine, kb).c_str(), FormatFigure(other, kb).c_str(), ratio, target.c_str(),
                       verdict.c_str());
         out << line;
     }

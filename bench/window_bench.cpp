@@ -2,7 +2,8 @@
 // (500,000 acts by default), done the way the window does it: the act list's
 // model (the grid's columns a page at a time, by position in the acts' index), the birth
 // search, the selected act's record, certificates, mentions and scan. Beside
-// each figure, the same queries on the register's plain SQLite copy.
+// each figure, the same queries on the register's plain SQLite copy. Then the
+// window itself, offscreen: the clerk's move to the next act, after a search too.
 //
 //   orvelin-window-bench [--data DIR] [--acts N] [--table FILE]
 //
@@ -19,10 +20,15 @@
 #include "core/workspace.h"
 #include "dbase/disk_index.h"
 #include "dbase/sql.h"
+#include "core/gui/scripted_ui.h"
 #include "registers/births/birth_register.h"
+#include "registers/births/gui/nasteri_window.h"
 #include "registers/common/gui/act_list_model.h"
+#include "window_moves.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QRadioButton>
 
 #include <sqlite3.h>
 
@@ -210,6 +216,8 @@ void prepareWork() {
 
 struct Figures {
     std::vector<double> open, openRead, search, searchRead, move, moveRead, scroll, scrollRead;
+    // The birth window itself (Orvelin only): the clerk's move to the next act.
+    std::vector<double> windowMove, windowMoveRead, windowMoveSearch, windowMoveSearchRead;
     std::size_t hits = 0;
     void print() const {
         auto line = [](const char* key, const std::vector<double>& v) { std::printf("%s %.9g\n", key, median(v)); };
@@ -221,6 +229,19 @@ struct Figures {
         line("move_read", moveRead);
         line("scroll", scroll);
         line("scroll_read", scrollRead);
+        if (!windowMove.empty()) {
+            // A move that crosses into a page not read yet reads it: the bytes are
+            // the mean of the moves, not their median.
+            auto mean = [](const std::vector<double>& v) {
+                double sum = 0;
+                for (double x : v) sum += x;
+                return v.empty() ? std::nan("") : sum / double(v.size());
+            };
+            line("window_move", windowMove);
+            std::printf("window_move_read %.9g\n", mean(windowMoveRead));
+            line("window_move_search", windowMoveSearch);
+            std::printf("window_move_search_read %.9g\n", mean(windowMoveSearchRead));
+        }
         // Most screens come from pages the model holds; the largest is a page fetched.
         const double largest = scrollRead.empty() ? 0.0 : *std::max_element(scrollRead.begin(), scrollRead.end());
         std::printf("scroll_read_max %.9g\n", largest);
@@ -400,6 +421,33 @@ Figures runSide(Window& w, Bytes bytes, const std::function<void(Window&, std::s
     return f;
 }
 
+// The birth window itself on the archive, built offscreen and painted: the clerk's
+// move to the next act with the arrow key (window_moves.h), in the whole register
+// and after the name search.
+void windowMoves(Figures& f) {
+    births::TFNasteri w;
+    w.ArhivaR->setChecked(true);  // opens the archive
+    w.show();
+    QCoreApplication::processEvents();
+    std::uint64_t x = 0x2545F4914F6CDD1DULL;
+    auto moves = [&](std::vector<double>& seconds, std::vector<double>& bytes) {
+        for (int i = 0; i < kMoves && orvelin::bench::StandOnSomeRow(w, x); ++i) {
+            const double b0 = engineBytes();
+            const auto t0 = Clock::now();
+            orvelin::bench::ArrowDown(w);
+            seconds.push_back(SecondsSince(t0));
+            bytes.push_back(engineBytes() - b0);
+        }
+    };
+    moves(f.windowMove, f.windowMoveRead);
+    births::BirthSearchCriteria c;
+    c.childName = QStringLiteral("POP");
+    c.childFirstName = QStringLiteral("ION");
+    w.applyFilter(births::BirthSearch(c, true).filter);
+    QCoreApplication::processEvents();
+    moves(f.windowMoveSearch, f.windowMoveSearchRead);
+}
+
 int childOrvelin() {
     orvelin::DeclareTableIndexes();
     orvelin::workspace().dataDir = QString::fromStdString(g.work().string());
@@ -418,9 +466,10 @@ int childOrvelin() {
         return read;
     };
     since = engineBytes();
-    const Figures f = runSide<OrvelinWindow>(w, bytes, [](OrvelinWindow& win, std::size_t& hits) {
+    Figures f = runSide<OrvelinWindow>(w, bytes, [](OrvelinWindow& win, std::size_t& hits) {
         win.search(QStringLiteral("POP"), QStringLiteral("ION"), hits);
     });
+    windowMoves(f);
     f.print();
     return 0;
 }
@@ -482,6 +531,10 @@ std::string printTable(std::map<std::string, double> mine, std::map<std::string,
         {"  acts found", "hits", Unit::Count, 0, ""},
         {"move to another act (record, certif., mentions, scan)", "move", Unit::Seconds, 20e-3, "<= 20 ms"},
         {"  bytes read", "move_read", Unit::Kilobytes, 64.0 * 1024.0, "<= 64 KB"},
+        {"the window: move to the next act (arrow key)", "window_move", Unit::Seconds, 20e-3, "<= 20 ms"},
+        {"  bytes read (mean)", "window_move_read", Unit::Kilobytes, 64.0 * 1024.0, "<= 64 KB"},
+        {"the window: the same after the name search", "window_move_search", Unit::Seconds, 20e-3, "<= 20 ms"},
+        {"  bytes read (mean)", "window_move_search_read", Unit::Kilobytes, 64.0 * 1024.0, "<= 64 KB"},
         {"scroll the grid one screen", "scroll", Unit::Seconds, 0, ""},
         {"  bytes read", "scroll_read", Unit::Kilobytes, 0, ""},
         {"  bytes read, the largest (a page of 64 rows fetched)", "scroll_read_max", Unit::Kilobytes, 0, ""},
@@ -522,7 +575,10 @@ int main(int argc, char** argv) {
         if (g.acts == 0) throw std::runtime_error("--acts must be positive");
         g.dataRoot = fs::absolute(g.dataRoot);
         if (side == "orvelin") {
-            QCoreApplication app(argc, argv);
+            // The window's own move is measured too: widgets, offscreen.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            QApplication app(argc, argv);
+            orvelin::ScriptedUi ui;
             return childOrvelin();
         }
         if (side == "native") return childNative();

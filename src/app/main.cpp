@@ -21,6 +21,7 @@
 #include "transcriptions/gui/rectificari_window.h"
 #include "transcriptions/gui/transcr_add.h"
 #include "transcriptions/gui/transcrieri_window.h"
+#include "statistics/gui/stat_window.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -96,12 +97,16 @@ int main(int argc, char** argv) {
     TFormulareF formulareF;
     TListare listare;
     Contor();
+    statistics::TStatF statF;
     registers::births::TFNasteri fNasteri;
     fNasteri.setListare(&listare);
+    fNasteri.setStatistics(&statF);
     registers::marriages::TCasatorieF fCasatorii;
     fCasatorii.setListare(&listare);
+    fCasatorii.setStatistics(&statF);
     registers::deaths::TDeceseF fDecese;
     fDecese.setListare(&listare);
+    fDecese.setStatistics(&statF);
     transcriptions::TSelectRef selectRef;
     transcriptions::TTranscrF transcrF(&selectRef);
     transcriptions::TRectificari rectificari(&selectRef);
@@ -109,6 +114,8 @@ int main(int argc, char** argv) {
     // the settings are loaded and whenever the administrator picks another.
     form4.onPrintFont = [&listare](const QFont& font) { listare.ApplyListFont(font); };
 
+    // The data revision's steps on the statistical bulletins are the statistics' own.
+    statistics::InstallBulletinUpkeep();
     // The templates the program carries are written into the data folder at start-up;
     // the administration menu edits them or puts the originals back.
     AddStartupStep(StartupHook::ExtractTemplates, [] { ExportTemplates(); });
@@ -124,6 +131,7 @@ int main(int argc, char** argv) {
     form3.setCommand(MenuCommand::Decese, [&fDecese] { fDecese.DeceseShow(); });
     form3.setCommand(MenuCommand::Transcrieri, [&transcrF] { transcrF.TranscrieriShow(); });
     form3.setCommand(MenuCommand::Rectificari, [&rectificari] { rectificari.RectificariShow(); });
+    form3.setCommand(MenuCommand::Statistica, [&statF] { statF.StatShow(); });
     form3.setCommand(MenuCommand::Salvare, [&form21] { ui().execDialog(&form21); });
     form3.setCommand(MenuCommand::Opisuri,
                      [&] { FormulareClick(formulareF, form4.settings.values.consiliul); });

@@ -46,6 +46,7 @@ QStringList ResyncCounters() {
         {"CODARH", {"Arhiva"}, "CODARH"},
         {"RECTIFCRT", {"Rectificari"}, "CRT"},
         {"NRR", {"RectifDet"}, "NRR"},
+        {"IDEXT", {"StatNasV", "StatNasM", "StatCas", "StatDec"}, "IDEXT"},
     };
     QStringList unread;
     for (const Counter& c : counters) {

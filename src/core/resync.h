@@ -10,7 +10,8 @@ namespace orvelin {
 // Rectificari; IDMENT = 1 + the largest IDMENT of MentN, MentNOld, MentC and MentD;
 // TRID = 1 + the largest TRID of Transcrieri; CODARH = 1 + the largest CODARH of
 // Arhiva; RECTIFCRT = 1 + the largest CRT of Rectificari; NRR = 1 + the largest
-// NRR of RectifDet. An empty or missing table counts as 0; the tables are found
+// NRR of RectifDet; IDEXT = 1 + the largest IDEXT of the bulletin tables StatNasV,
+// StatNasM, StatCas and StatDec. An empty or missing table counts as 0; the tables are found
 // whatever the letter case of their file names.
 //
 // A counter is only ever raised, never lowered: one already ahead of the tables

@@ -202,24 +202,6 @@ qint64 IndexNumber(const QString& key) {
     return ok ? v : 0;
 }
 
-// ---------------------------------------------------------------- weekly purge
-
-bool PurgeBulletins(const QDate& today) {
-    const qint64 day = DayNumber(today);
-    if (IndexNumber(QStringLiteral("LASTSTATPACK")) >= day - 7) return false;
-    SetIndex(QStringLiteral("LASTSTATPACK"), QString::number(day));
-    const Value limit = DateValue(today.addMonths(-6));
-    for (const char* table : {"StatDec", "StatNasV", "StatNasM", "StatCas"}) {
-        const QString t = QLatin1String(table);
-        // A bulletin table of a very old layout has no DINDATA until the upgrade
-        // gives it one; its bulletins are purged at the next week's start.
-        if (!tableHas(t, "DINDATA")) continue;
-        exec(QStringLiteral("DELETE FROM %1 WHERE DINDATA < ?1").arg(t), {limit});
-        PackTable(pathOf(t));
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------- the mention models
 
 // One model line "L - text" as a row; false for a line too short to hold a model.
@@ -346,22 +328,13 @@ void FillParentBirthDates(const QString& table, const RevisionOptions& o) {
 }
 
 // The bulletins registered from the first day of this month on get NREXT 1, 2, 3 ...
-// in the order of the table file.
-void RenumberBulletins(const QDate& today) {
-    const Value first = DateValue(QDate(today.year(), today.month(), 1));
-    for (const char* table : {"StatNasV", "StatNasM", "StatDec", "StatCas"}) {
-        const QString t = QLatin1String(table);
-        if (!tableHas(t, "NREXT") || !tableHas(t, "DINDATA")) continue;
-        const dbase::Rows rows =
-            db().select(QStringLiteral("SELECT rowid FROM %1 WHERE DINDATA >= ?1 ORDER BY rowid").arg(t).toStdString(), {first});
-        const std::string update = QStringLiteral("UPDATE %1 SET NREXT = ?1 WHERE rowid = ?2").arg(t).toStdString();
-        std::int64_t n = 0;
-        for (const auto& row : rows.rows) db().exec(update, {++n, row[0]});
-    }
+// in the order of the table file (the statistics number them).
+void RenumberBulletins(const RevisionOptions& o) {
+    if (o.bulletins.renumber) o.bulletins.renumber(QDate(o.today.year(), o.today.month(), 1));
 }
 
 // Step 26: the village fields of the death bulletins and their registration date.
-void BulletinLocalityFields(const QDate& today) {
+void BulletinLocalityFields(const RevisionOptions& o) {
     const QString statDec = QStringLiteral("StatDec");
     addFields(statDec, {Char("DOMSAT", 32), Decimal("DOMSATSIR", 6), Char("RESSAT", 32), Decimal("RESSATSIR", 6),
                         Date("DINDATA")});
@@ -373,53 +346,20 @@ void BulletinLocalityFields(const QDate& today) {
         const QDate d(int(IntOf(row[1])), int(IntOf(row[2])), int(IntOf(row[3])));
         db().exec("UPDATE StatDec SET DINDATA = ?1 WHERE rowid = ?2", {DateValue(d), row[0]});
     }
-    RenumberBulletins(today);
+    RenumberBulletins(o);
 }
 
 // Step 27: every bulletin is linked to its act by number and date; only those of
-// the last 60 days that match an act are kept.
-void LinkBulletinsToActs(const Inspection& in, const QDate& today) {
+// the last 60 days that match an act are kept (the statistics link them).
+void LinkBulletinsToActs(const Inspection& in, const RevisionOptions& o) {
     for (const char* t : {"StatNasV", "StatNasM", "StatDec"}) {
         addFields(QLatin1String(t), {Decimal("CRT", 10)});
         exec(QStringLiteral("UPDATE %1 SET CRT = -1").arg(QLatin1String(t)));
     }
     addFields(QStringLiteral("StatCas"), {Decimal("CRT", 10), Decimal("TRANSCRIS", 6)});
     exec(QStringLiteral("UPDATE StatCas SET CRT = -1, TRANSCRIS = 2"));
-
-    const Value window = DateValue(today.addDays(-60));
-    WorkTable work(QStringLiteral("UpTmp"), QStringLiteral("UpTmp"), UpTmpFields());
-    // A bulletin of the window without a matching act is unlinked too (-1), so that
-    // only the bulletins that match an act stay.
-    auto link = [&](const QString& table) {
-        exec(QStringLiteral("UPDATE %1 SET CRT = COALESCE((SELECT MAX(B.CRT) FROM UpTmp B "
-                            "WHERE B.NR = %1.NR AND B.DINDATA = %1.DINDATA), -1) WHERE DINDATA > ?1")
-                 .arg(table),
-             {window});
-        exec(QStringLiteral("DELETE FROM %1 WHERE CRT = -1").arg(table));
-    };
-    exec(QStringLiteral("INSERT INTO UpTmp (CRT, NR, NRDET, DINDATA) "
-                        "SELECT CRT, NR, NRDET, DINDATA FROM Nastere WHERE DINDATA > ?1"),
-         {window});
-    link(QStringLiteral("StatNasV"));
-    link(QStringLiteral("StatNasM"));
-
-    exec(QStringLiteral("DELETE FROM UpTmp"));
-    exec(QStringLiteral("INSERT INTO UpTmp (CRT, NR, NRDET, DINDATA) "
-                        "SELECT CRT, NR, NRDET, DINDATA FROM Casatorie WHERE DINDATA > ?1"),
-         {window});
-    link(QStringLiteral("StatCas"));
-    exec(QStringLiteral("UPDATE StatCas SET TRANSCRIS = 1 WHERE DINDATA > ?1 AND NR IN "
-                        "(SELECT B.NR FROM UpTmp B WHERE B.NR = StatCas.NR AND B.DINDATA = StatCas.DINDATA "
-                        "AND B.NRDET <> '')"),
-         {window});
-    exec(QStringLiteral("DELETE FROM StatCas WHERE CRT = -1"));
-
-    exec(QStringLiteral("DELETE FROM UpTmp"));
-    exec(QStringLiteral("INSERT INTO UpTmp (CRT, NR, DINDATA) SELECT CRT, NR, DINDATA FROM Decese WHERE DINDATA > ?1"),
-         {window});
-    link(QStringLiteral("StatDec"));
-
-    if (has(in.statDec, "DOMSAT")) RenumberBulletins(today);
+    if (o.bulletins.link) o.bulletins.link(o.today);
+    if (has(in.statDec, "DOMSAT")) RenumberBulletins(o);
 }
 
 // Step 29: the one mentions table of old versions, split by the register of the act.
@@ -681,9 +621,9 @@ void StepsTo30(const Inspection& in, const RevisionOptions& o) {
     for (const BirthTable& b : in.births)
         if (!has(b.fields, "NRDET")) addFields(b.name, {Char("NRDET", 2)});
     // 26
-    if (!has(in.statDec, "DOMSAT")) BulletinLocalityFields(today);
+    if (!has(in.statDec, "DOMSAT")) BulletinLocalityFields(o);
     // 27
-    if (!has(in.statDec, "CRT")) LinkBulletinsToActs(in, today);
+    if (!has(in.statDec, "CRT")) LinkBulletinsToActs(in, o);
     // 28
     if (!has(in.transcrieri, "SOLAP")) addFields(transcrieri, {Char("SOLAP", 8)});
     // 29
@@ -858,9 +798,19 @@ bool CreeazaModele() {
     return true;
 }
 
+namespace {
+BulletinUpkeep& installedUpkeep() {
+    static BulletinUpkeep upkeep;
+    return upkeep;
+}
+}  // namespace
+
+void SetBulletinUpkeep(BulletinUpkeep upkeep) { installedUpkeep() = std::move(upkeep); }
+const BulletinUpkeep& InstalledBulletinUpkeep() { return installedUpkeep(); }
+
 RevisionReport ReviseData(const RevisionOptions& o) {
     RevisionReport report;
-    report.purged = PurgeBulletins(o.today);
+    report.purged = o.bulletins.purge && o.bulletins.purge(o.today);
 
     const double version = StoredVersion();
     // The two templates of a much older program are written anew from the carried
@@ -890,6 +840,9 @@ RevisionReport ReviseData(const RevisionOptions& o) {
     RunMove(o.today, report);
     StepsFrom31(in);
     AlignTables(OtherLayouts());
+    // The tables whose fields changed are presented anew to the shared connection now,
+    // outside any transaction: the first writes into them may come in one.
+    db().refresh();
     return report;
 }
 

@@ -39,6 +39,19 @@ void AlterFieldDesc(const QString& table, const QString& field, const dbase::Fie
 // lowered. Returns whether this call made the catalogue.
 bool CreeazaModele();
 
+// What the revision does to the statistical bulletins, given by the statistics,
+// which the core does not know: the weekly purge (true when it ran), the numbering
+// of the bulletins registered from a day on, and the link of an old layout's
+// bulletins to their acts. The program installs the statistics' own before its
+// start-up; without them the revision leaves the bulletins' rows alone.
+struct BulletinUpkeep {
+    std::function<bool(const QDate& today)> purge;
+    std::function<void(const QDate& from)> renumber;
+    std::function<void(const QDate& today)> link;
+};
+void SetBulletinUpkeep(BulletinUpkeep upkeep);
+const BulletinUpkeep& InstalledBulletinUpkeep();
+
 struct RevisionOptions {
     QDate today = QDate::currentDate();
     // Writes the missing templates into the data folder (run after the two old
@@ -46,6 +59,7 @@ struct RevisionOptions {
     std::function<void()> extractTemplates;
     // Rows done of a long row-by-row step; (total, total) when it ends.
     std::function<void(qint64 done, qint64 total)> rowProgress;
+    BulletinUpkeep bulletins = InstalledBulletinUpkeep();
 };
 
 struct RevisionReport {

@@ -103,11 +103,14 @@ QString FirstOfMonthText(const QDate& date) {
 
 namespace {
 const QDate kDayZero(1899, 12, 30);
+QDate pinnedToday;
 }
 
 qint64 DayNumber(const QDate& date) { return kDayZero.daysTo(date); }
 QDate DateOfDayNumber(qint64 day) { return kDayZero.addDays(day); }
-qint64 TodayDayNumber() { return DayNumber(QDate::currentDate()); }
+QDate Today() { return pinnedToday.isValid() ? pinnedToday : QDate::currentDate(); }
+void SetToday(const QDate& date) { pinnedToday = date; }
+qint64 TodayDayNumber() { return DayNumber(Today()); }
 
 QString FreeNumberedFile(const QString& stem, const QString& suffix, int last) {
     for (int n = 0; n <= last; ++n) {

@@ -93,6 +93,12 @@ qint64 DayNumber(const QDate& date);
 QDate DateOfDayNumber(qint64 day);
 qint64 TodayDayNumber();
 
+// Today's date as the office's rules read it: the month views, periods, pruning and
+// default answers of the statistical bulletins. The system's date, unless a test
+// pinned another with SetToday (a null date gives the system's date back).
+QDate Today();
+void SetToday(const QDate& date);
+
 // ---------------------------------------------------------------- files
 
 // The first of stem + n + suffix (n = 0 .. last) that does not exist or whose old

@@ -268,6 +268,7 @@ QString IniFile::update(const QString& section, const QString& key,
     return old;
 }
 
+QString SharedIniPath() { return sharedPath(); }
 QString ReadIni(const QString& section, const QString& key) { return IniFile(sharedPath()).read(section, key); }
 void WriteIni(const QString& section, const QString& key, const QString& value) {
     IniFile(sharedPath()).write(section, key, value);

@@ -54,6 +54,9 @@ private:
     QString path_;
 };
 
+// The shared file's path, for a reading and writing under its lock (IniFile::update).
+QString SharedIniPath();
+
 QString ReadIni(const QString& section, const QString& key);                        // shared file
 void WriteIni(const QString& section, const QString& key, const QString& value);
 void WriteIni(const std::vector<IniEntry>& entries);                                // all or none

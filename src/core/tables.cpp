@@ -366,11 +366,13 @@ void DeclareTableIndexes() {
     using dbase::IndexSpec;
     const IndexSpec byCrt{IndexSpec::Equal, {"CRT"}};
     const IndexSpec actOrder{IndexSpec::Order, {"DINDATA", "NR"}};
+    // Names found by their beginning, as written or whatever their diacritics: the
+    // folded index serves both searches.
     for (const char* births : {"Nastere", "NastereOld"})
-        dbase::declareIndexes(births, {byCrt, actOrder, {IndexSpec::Prefix, {"CNUME", "CPRENUME"}}});
-    dbase::declareIndexes("Casatorie", {byCrt, actOrder, {IndexSpec::Prefix, {"MNUME", "MPRENUME"}},
-                                        {IndexSpec::Prefix, {"FNUME", "FPRENUME"}}});
-    dbase::declareIndexes("Decese", {byCrt, actOrder, {IndexSpec::Prefix, {"NUME", "PRENUME"}}});
+        dbase::declareIndexes(births, {byCrt, actOrder, {IndexSpec::Folded, {"CNUME", "CPRENUME"}}});
+    dbase::declareIndexes("Casatorie", {byCrt, actOrder, {IndexSpec::Folded, {"MNUME", "MPRENUME"}},
+                                        {IndexSpec::Folded, {"FNUME", "FPRENUME"}}});
+    dbase::declareIndexes("Decese", {byCrt, actOrder, {IndexSpec::Folded, {"NUME", "PRENUME"}}});
     for (const char* children : {"CNastere", "CNastereOld", "CCAS", "CDEC", "MentN", "MentNOld", "MentC", "MentD",
                                  "Arhiva"})
         dbase::declareIndexes(children, {byCrt});

@@ -93,6 +93,27 @@ bool isEngineScratchFile(const fs::path& file);
 // from their tables: a copy of the folder leaves them out, and they are rebuilt.
 bool isIndexFile(const fs::path& file);
 
+// The header of a table file (everything before its first record), read under the
+// table's shared lock, with a record count of 0: the beginning of a copy of the table
+// that holds other records.
+std::string readHeader(const fs::path& file);
+
+// The visible fields a header describes (readHeader, or the bytes of an empty table).
+std::vector<FieldDef> headerFields(const std::string& header);
+
+// Why `value` cannot be stored in `field` (the engine's own words), or "" when it can.
+std::string valueProblem(const FieldDef& field, const Value& value);
+
+// Writes the table file `file` (replacing a file of that name) from `header` and
+// `records`, each the values of the header's visible fields in order. The header
+// keeps every byte but the record count, its date of last update too: a file
+// written for another office's program keeps the header that office gave. No
+// record is marked deleted and 0x1A follows the last one. The records are encoded
+// before anything is written: a value that does not fit throws Error naming the
+// record (from 1) and the field, and leaves no file; a file that cannot be written
+// throws and is removed.
+void writeTable(const fs::path& file, const std::string& header, const std::vector<std::vector<Value>>& records);
+
 // Holds a table for this process alone until destroyed. Throws an Error naming
 // the table when another process (or another open handle) is using it.
 // A journal left by a killed transaction is rolled back first, and the new

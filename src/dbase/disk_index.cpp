@@ -22,6 +22,8 @@
 #include "dbase/dbase.h"
 
 #include "dbase/cp1250.h"
+#include "dbase/folding.h"
+#include "dbase/romanian.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -204,7 +206,10 @@ Declarations& declarations() {
 std::string specsText(const std::vector<IndexSpec>& specs) {
     std::string s;
     for (const auto& spec : specs) {
-        s += spec.kind == IndexSpec::Equal ? "E:" : spec.kind == IndexSpec::Order ? "O:" : "P:";
+        s += spec.kind == IndexSpec::Equal   ? "E:"
+             : spec.kind == IndexSpec::Order ? "O:"
+             : spec.kind == IndexSpec::Prefix ? "P:"
+                                              : "F:";
         for (size_t i = 0; i < spec.fields.size(); ++i) {
             if (i) s += ',';
             s += upper(spec.fields[i]);
@@ -214,12 +219,22 @@ std::string specsText(const std::vector<IndexSpec>& specs) {
     return s;
 }
 
-// The fields an index file keeps, each once, in the order of the declarations.
+// The entry column of a folded index's field: "~" and the field's name, holding
+// the field's folded form (foldRomanian); the other columns are named by their field.
+constexpr char kFoldedMark = '~';
+bool isFoldedColumn(const std::string& column) { return !column.empty() && column[0] == kFoldedMark; }
+std::string fieldOfColumn(const std::string& column) { return isFoldedColumn(column) ? column.substr(1) : column; }
+std::string columnOf(const IndexSpec& spec, size_t k) {
+    return spec.kind == IndexSpec::Folded ? kFoldedMark + spec.fields[k] : spec.fields[k];
+}
+
+// The columns an index file keeps, each once, in the order of the declarations.
 std::vector<std::string> fieldsOfSpecs(const std::vector<IndexSpec>& specs) {
     std::vector<std::string> out;
     for (const auto& s : specs)
-        for (const auto& f : s.fields)
-            if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+        for (size_t k = 0; k < s.fields.size(); ++k)
+            if (const std::string c = columnOf(s, k); std::find(out.begin(), out.end(), c) == out.end())
+                out.push_back(c);
     return out;
 }
 
@@ -230,7 +245,13 @@ std::vector<IndexSpec> parseSpecs(const std::string& text) {
         const size_t end = text.find(';', at);
         if (end == std::string::npos || end < at + 2 || text[at + 1] != ':') break;
         IndexSpec spec;
-        spec.kind = text[at] == 'E' ? IndexSpec::Equal : text[at] == 'O' ? IndexSpec::Order : IndexSpec::Prefix;
+        switch (text[at]) {
+        case 'E': spec.kind = IndexSpec::Equal; break;
+        case 'O': spec.kind = IndexSpec::Order; break;
+        case 'P': spec.kind = IndexSpec::Prefix; break;
+        case 'F': spec.kind = IndexSpec::Folded; break;
+        default: return {};  // a kind this program does not know: the file is not used
+        }
         const std::string list = text.substr(at + 2, end - at - 2);
         for (size_t p = 0; p <= list.size();) {
             const size_t comma = std::min(list.find(',', p), list.size());
@@ -302,12 +323,31 @@ void bindField(sqlite3_stmt* st, int at, const Field& f, const char* rec, bool f
     }
 }
 
+// Binds an entry column of a record: the field's value, or its folded form.
+void bindColumn(sqlite3_stmt* st, int at, bool folded, const Field& f, const char* rec, bool foxpro,
+                std::string& scratch) {
+    if (!folded) return bindField(st, at, f, rec, foxpro, scratch);
+    const Decoded d = decodeField(f, rec, foxpro, scratch);
+    if (d.kind != Kind::Text) {
+        sqlite3_bind_null(st, at);
+        return;
+    }
+    const std::string text = foldRomanian(d.text);
+    sqlite3_bind_text(st, at, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
 // The fixed beginning of a LIKE pattern (before its first wildcard), or "".
 std::string fixedPrefix(sqlite3_value* pattern) {
     if (sqlite3_value_type(pattern) == SQLITE_NULL) return {};
     const std::string_view p(reinterpret_cast<const char*>(sqlite3_value_text(pattern)),
                              size_t(sqlite3_value_bytes(pattern)));
     return std::string(p.substr(0, p.find_first_of("%_")));
+}
+
+// The folded form of the beginning given to fold_prefix().
+std::string foldedPrefix(sqlite3_value* prefix) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(prefix));
+    return text ? foldRomanian(std::string_view(text, size_t(sqlite3_value_bytes(prefix)))) : std::string();
 }
 
 bool isNumericField(const Field& f) { return f.type == 'N' || f.type == 'F' || f.type == 'I'; }
@@ -586,7 +626,7 @@ bool DiskIndex::largest(const std::string& field, Value& out) {
 
 IndexBuilder::IndexBuilder(const fs::path& tableFile, std::vector<IndexSpec> specs, const Layout& layout)
     : file_(indexFileOf(tableFile)), specs_(std::move(specs)), layout_(layout), fields_(fieldsOfSpecs(specs_)) {
-    for (const auto& f : fields_) at_.push_back(layout_.find(f));
+    for (const auto& f : fields_) at_.push_back(layout_.find(fieldOfColumn(f)));
     removeKilledIndexBuilds(tableFile);
     tmp_ = file_.string() + "." + std::to_string(::getpid()) + ".new";
     if (sqlite3_open_v2(tmp_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -636,7 +676,9 @@ void IndexBuilder::add(uint32_t recno0, const char* record) {
     sqlite3_bind_int64(insert_, 1, sqlite3_int64(recno0) + 1);
     for (size_t k = 0; k < fields_.size(); ++k) {
         if (at_[k] < 0) sqlite3_bind_null(insert_, int(k) + 2);
-        else bindField(insert_, int(k) + 2, layout_.fields[size_t(at_[k])], record, layout_.foxpro, scratch_);
+        else
+            bindColumn(insert_, int(k) + 2, isFoldedColumn(fields_[k]), layout_.fields[size_t(at_[k])], record,
+                       layout_.foxpro, scratch_);
     }
     if (sqlite3_step(insert_) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
     sqlite3_reset(insert_);
@@ -651,7 +693,8 @@ void IndexBuilder::complete() {
     // inserting in key order.
     for (size_t s = 0; s < specs_.size(); ++s) {
         std::string cols;
-        for (const auto& f : specs_[s].fields) cols += (cols.empty() ? "" : ", ") + quoted(f);
+        for (size_t k = 0; k < specs_[s].fields.size(); ++k)
+            cols += (cols.empty() ? "" : ", ") + quoted(columnOf(specs_[s], k));
         exec(db_, "CREATE INDEX ix" + std::to_string(s) + " ON entries(" + cols + ")");
     }
     sqlite3_stmt* meta = compile(db_, "INSERT INTO meta VALUES(?1, ?2)");
@@ -751,17 +794,31 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
             return true;
         }
     }
-    // Beginnings of text fields, the first field of the index at least.
+    // Beginnings of text fields, or of their folded form (character fields only: the
+    // index keeps no folded form of other values), the first field of the index at least.
+    // A folded index serves a LIKE beginning too: a text that begins so has a folded
+    // form that begins with the beginning's folded form, and SQLite checks each
+    // record found again (so one index serves both searches of a name). Its LIKE
+    // terms are marked "L" in the plan.
     for (size_t s = 0; s < specs_.size(); ++s) {
         const auto& spec = specs_[s];
-        if (spec.kind != IndexSpec::Prefix) continue;
+        if (spec.kind != IndexSpec::Prefix && spec.kind != IndexSpec::Folded) continue;
+        const bool folded = spec.kind == IndexSpec::Folded;
         int argv = 0;
         std::string which;
         for (size_t k = 0; k < spec.fields.size(); ++k) {
             int found = -1;
-            for (int i = 0; i < info->nConstraint && found < 0; ++i) {
-                const auto& c = info->aConstraint[i];
-                if (c.usable && c.op == SQLITE_INDEX_CONSTRAINT_LIKE && fieldOf(c.iColumn) == spec.fields[k]) found = i;
+            for (const int op : {folded ? kFoldPrefixOp : SQLITE_INDEX_CONSTRAINT_LIKE, SQLITE_INDEX_CONSTRAINT_LIKE}) {
+                for (int i = 0; i < info->nConstraint && found < 0; ++i) {
+                    const auto& c = info->aConstraint[i];
+                    if (!c.usable || c.op != op || fieldOf(c.iColumn) != spec.fields[k]) continue;
+                    if (folded && L.fields[columns[size_t(c.iColumn)]].type != 'C') continue;
+                    found = i;
+                }
+                if (found >= 0) {
+                    which += " " + std::to_string(k) + (folded && op == SQLITE_INDEX_CONSTRAINT_LIKE ? "L" : "");
+                    break;
+                }
             }
             if (found < 0) {
                 if (k == 0) break;
@@ -769,11 +826,10 @@ bool DiskIndex::bestIndex(const Layout& L, const std::vector<size_t>& columns, s
             }
             info->aConstraintUsage[found].argvIndex = ++argv;
             info->aConstraintUsage[found].omit = 0;
-            which += " " + std::to_string(k);
         }
         if (argv == 0) continue;
         info->idxNum = kPlan;
-        info->idxStr = sqlite3_mprintf("P %d%s", int(s), which.c_str());
+        info->idxStr = sqlite3_mprintf("%c %d%s", folded ? 'F' : 'P', int(s), which.c_str());
         info->needToFreeIdxStr = 1;
         info->estimatedCost = rows / 100 + 50;
         info->estimatedRows = sqlite3_int64(rows / 100 + 1);
@@ -967,20 +1023,29 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
         return true;
     }
-    if (plan[0] == 'P') {
+    if (plan[0] == 'P' || plan[0] == 'F') {
+        const bool folded = plan[0] == 'F';
         int s = -1;
         std::vector<int> which;
+        std::vector<bool> like;  // a LIKE beginning, of a folded plan
         {
             size_t p = 2;
             s = std::atoi(plan.c_str() + p);
-            while ((p = plan.find(' ', p)) != std::string::npos) which.push_back(std::atoi(plan.c_str() + ++p));
+            while ((p = plan.find(' ', p)) != std::string::npos) {
+                which.push_back(std::atoi(plan.c_str() + ++p));
+                const size_t end = plan.find_first_not_of("0123456789", p);
+                like.push_back(end != std::string::npos && plan[end] == 'L');
+            }
         }
         if (s < 0 || size_t(s) >= specs_.size() || which.empty() || int(which.size()) > argc) return false;
         const auto& spec = specs_[size_t(s)];
         std::string sql = "SELECT rec FROM entries WHERE 1";
         std::vector<std::string> bounds;
         for (size_t i = 0; i < which.size(); ++i) {
-            std::string low = fixedPrefix(argv[i]);
+            if (folded && !like[i] && sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;  // holds for no record
+            std::string low = !folded ? fixedPrefix(argv[i])
+                              : like[i] ? foldRomanian(fixedPrefix(argv[i]))
+                                        : foldedPrefix(argv[i]);
             if (low.empty()) {
                 if (which[i] == 0) return false;  // nothing fixed on the leading field: whole table
                 continue;
@@ -989,7 +1054,7 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
             // last byte raised (UTF-8 never holds 0xFF).
             std::string high = low;
             high.back() = char(static_cast<unsigned char>(high.back()) + 1);
-            const std::string& field = spec.fields[size_t(which[i])];
+            const std::string field = columnOf(spec, size_t(which[i]));
             sql += " AND " + quoted(field) + " >= ?" + std::to_string(bounds.size() + 1) + " AND " + quoted(field) +
                    " < ?" + std::to_string(bounds.size() + 2);
             bounds.push_back(std::move(low));
@@ -999,7 +1064,7 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
             // Both fields have a beginning: for each distinct value of the first field
             // in its range, a seek on both, so the entries read are about the ones
             // that match (a range on the first alone would read every POP... entry).
-            const std::string f0 = quoted(spec.fields[0]), f1 = quoted(spec.fields[1]);
+            const std::string f0 = quoted(columnOf(spec, 0)), f1 = quoted(columnOf(spec, 1));
             sqlite3_stmt* first = compile(db_, "SELECT " + f0 + " FROM entries WHERE " + f0 + " >= ?1 AND " + f0 +
                                                    " < ?2 ORDER BY " + f0 + " LIMIT 1");
             Finalizer finFirst{first};
@@ -1040,7 +1105,7 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         return true;
     }
     if (plan[0] == 'R') {
-        // A range of the first field of an order: "R spec order op...", an argument
+        // A range of the first field of an order: "R <index number> order op...", an argument
         // per op; order 0 is file order, 1 and 2 the index's order up and down.
         std::vector<int> ops;
         int order = 0;
@@ -1157,9 +1222,11 @@ void DiskIndex::beginWrite(DbfFile& table) {
         foxpro_ = L.foxpro;
         const std::vector<std::string> fields = indexedFields();
         putFields_.clear();
+        putFolded_.clear();
         std::string sql = "INSERT OR REPLACE INTO entries VALUES(?1";
         for (size_t i = 0; i < fields.size(); ++i) {
-            putFields_.push_back(L.find(fields[i]));
+            putFields_.push_back(L.find(fieldOfColumn(fields[i])));
+            putFolded_.push_back(isFoldedColumn(fields[i]));
             sql += ", ?" + std::to_string(i + 2);
         }
         if (!writing_) {
@@ -1196,7 +1263,9 @@ void DiskIndex::note(uint32_t recno0, const char* rec) {
             std::string scratch;
             for (size_t k = 0; k < putFields_.size(); ++k) {
                 if (putFields_[k] < 0) sqlite3_bind_null(st, int(k) + 2);
-                else bindField(st, int(k) + 2, putLayout_[size_t(putFields_[k])], rec, foxpro_, scratch);
+                else
+                    bindColumn(st, int(k) + 2, putFolded_[k], putLayout_[size_t(putFields_[k])], rec, foxpro_,
+                               scratch);
             }
         }
         const int rc = sqlite3_step(st);

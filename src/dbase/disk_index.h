@@ -54,9 +54,13 @@ bool parseNumber(sqlite3_value* v, double& out);
 //            with a LIMIT and maybe an OFFSET: a page of an act list), and bounds or
 //            an equality on its first field when that is a date or a number
 //            (WHERE DINDATA >= ? AND DINDATA <= ?: a period's acts);
-//   Prefix - beginnings of text fields (WHERE CNUME LIKE 'POP%' [AND CPRENUME LIKE 'ION%']).
+//   Prefix - beginnings of text fields (WHERE CNUME LIKE 'POP%' [AND CPRENUME LIKE 'ION%']);
+//   Folded - the same, whatever the letters' diacritics and case: the fields' folded
+//            form is kept (WHERE fold_prefix(CNUME, ?) [AND fold_prefix(CPRENUME, ?)],
+//            dbase/folding.h); it serves the LIKE beginnings of Prefix as well, so a
+//            table needs only the one.
 struct IndexSpec {
-    enum Kind { Equal, Order, Prefix };
+    enum Kind { Equal, Order, Prefix, Folded };
     Kind kind = Equal;
     std::vector<std::string> fields;
     bool operator==(const IndexSpec&) const = default;
@@ -209,6 +213,7 @@ private:
     int64_t delta_ = 0;            // ... and the change of the write under way
     std::map<std::string, sqlite3_stmt*> equal_;  // field -> lookup
     std::vector<int> putFields_;  // layout field of each entry column
+    std::vector<bool> putFolded_;  // ... and whether the column keeps its folded form
     std::vector<Field> putLayout_;
     bool foxpro_ = false;
 };

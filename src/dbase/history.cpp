@@ -36,7 +36,7 @@ namespace {
 
 struct Declarations {
     std::mutex mutex;
-    std::map<std::string, HistorySpec> byStem;  // STEM -> spec
+    std::map<std::string, HistorySpec> byStem;  // STEM -> what is recorded of it
 };
 Declarations& declarations() {
     static Declarations d;

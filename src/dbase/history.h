@@ -81,7 +81,7 @@ public:
 
     Author author;
 
-    // The spec of a table presented from `file`, when its changes are recorded.
+    // What is recorded of a table presented from `file` (its key fields), when its changes are recorded.
     std::optional<HistorySpec> specFor(const fs::path& file, const std::string& name) const;
     // Whether `file` is the history table of this data folder.
     bool isHistoryFile(const fs::path& file) const;

@@ -35,25 +35,35 @@ char32_t lowerCodePoint(char32_t c) {
 
 namespace {
 
-std::string mapCase(std::string_view s, char32_t (*fn)(char32_t)) {
+// Rewrites UTF-8 text code point by code point: put(out, code point) appends what
+// stands for it; malformed bytes are left as they are.
+template <class Put>
+std::string mapText(std::string_view s, Put&& put) {
     std::string out;
     out.reserve(s.size());
     size_t pos = 0;
     while (pos < s.size()) {
         const auto c = static_cast<unsigned char>(s[pos]);
         if (c < 0x80) {
-            out.push_back(char(fn(c)));
+            put(out, char32_t(c));
             ++pos;
             continue;
         }
         const size_t start = pos;
         const char32_t cp = nextCodePoint(s, pos);
         if (cp == 0xFFFD)
-            out.append(s.substr(start, pos - start));  // leave malformed bytes as they are
+            out.append(s.substr(start, pos - start));
         else
-            appendUtf8(out, fn(cp));
+            put(out, cp);
     }
     return out;
+}
+
+std::string mapCase(std::string_view s, char32_t (*fn)(char32_t)) {
+    return mapText(s, [fn](std::string& out, char32_t cp) {
+        if (cp < 0x80) out.push_back(char(fn(cp)));
+        else appendUtf8(out, fn(cp));
+    });
 }
 
 // Weights of one character: primary decides first (letters of the alphabet in
@@ -155,6 +165,48 @@ int compareRomanian(std::string_view a, std::string_view b) {
     // Equal to a reader, yet different texts: order by the characters themselves.
     const int c = a.compare(b);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+namespace {
+
+// The base letter of a Latin letter with an accent, as foldRomanian() writes it,
+// or null for a code point that is not one. Unicode's decompositions would give
+// most of these, but not Ł, Đ, Ø or ß, and the engine carries no Unicode library:
+// the two Latin blocks are small enough to spell out.
+const char* foldedLetter(char32_t cp) {
+    // U+00C0..U+00FF; '.' is not a letter with a base (×, ÷, Þ, þ).
+    static constexpr std::string_view kLatin1 =
+        "AAAAAA" "\x01" "CEEEEIIIIDNOOOOO." "OUUUUY.\x02"
+        "AAAAAA" "\x01" "CEEEEIIIIDNOOOOO." "OUUUUY.Y";
+    // U+0100..U+017F; '\x03' is Ĳ, '\x04' is Œ.
+    static constexpr std::string_view kExtendedA =
+        "AAAAAACCCCCCCCDDDDEEEEEEEEEEGGGGGGGGHHHHIIIIIIIIII" "\x03\x03" "JJKKKLLLLLLLLLLNNNNNNNNN"
+        "OOOOOO" "\x04\x04" "RRRRRRSSSSSSSSTTTTTTUUUUUUUUUUUUWWYYYZZZZZZS";
+    static_assert(kLatin1.size() == 64 && kExtendedA.size() == 128);
+    static constexpr const char* kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                               "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+    char code = 0;
+    if (cp >= 0xC0 && cp <= 0xFF) code = kLatin1[cp - 0xC0];
+    else if (cp >= 0x100 && cp <= 0x17F) code = kExtendedA[cp - 0x100];
+    else if (cp >= 0x218 && cp <= 0x21B) code = cp < 0x21A ? 'S' : 'T';  // Ș ș Ț ț
+    switch (code) {
+    case 0: case '.': return nullptr;
+    case '\x01': return "AE";
+    case '\x02': return "SS";
+    case '\x03': return "IJ";
+    case '\x04': return "OE";
+    default: return kLetters[code - 'A'];
+    }
+}
+
+}  // namespace
+
+std::string foldRomanian(std::string_view s) {
+    return mapText(s, [](std::string& out, char32_t cp) {
+        if (const char* base = foldedLetter(cp)) out += base;
+        else if (cp < 0x80) out.push_back(char(upperCodePoint(cp)));
+        else appendUtf8(out, upperCodePoint(cp));
+    });
 }
 
 }  // namespace dbase

@@ -14,6 +14,11 @@ int compareRomanian(std::string_view a, std::string_view b);
 std::string upperRomanian(std::string_view utf8);
 std::string lowerRomanian(std::string_view utf8);
 
+// The form a name is searched by when its diacritics do not count: capitals with
+// the Romanian letters and the other Latin letters with accents turned into their
+// base letter ("Ştefănescu", "ȘTEFĂNESCU" -> "STEFANESCU"; "ß" -> "SS").
+std::string foldRomanian(std::string_view utf8);
+
 char32_t upperCodePoint(char32_t cp);
 char32_t lowerCodePoint(char32_t cp);
 

@@ -5,6 +5,7 @@
 #include "dbase/cp1250.h"
 #include "dbase/dbf_file.h"
 #include "dbase/disk_index.h"
+#include "dbase/folding.h"
 #include "dbase/history.h"
 #include "dbase/index.h"
 #include "dbase/journal.h"
@@ -692,6 +693,7 @@ sqlite3_module makeModule() {
     m.xSync = sync;
     m.xCommit = commit;
     m.xRollback = rollback;
+    m.xFindFunction = findFoldFunction;
     m.xRename = rename;
     m.xSavepoint = savepoint;
     m.xRelease = releaseSavepoint;
@@ -821,20 +823,36 @@ Database::Database(fs::path dataDir) : dataDir_(std::move(dataDir)) {
         sqlite3_close(db_);
         throw Error(msg);
     }
-    module_ = std::make_unique<ModuleState>();
-    module_->history = std::make_unique<HistoryRecorder>(dataDir_);
-    module_->history->author.workstation = hostName();
-    check(db_, sqlite3_create_module_v2(db_, "dbf", &kModule, module_.get(), nullptr));
+    try {
+        open();
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        throw;
+    }
+}
+
+void Database::open() {
+    auto state = std::make_unique<ModuleState>();
+    state->history = std::make_unique<HistoryRecorder>(dataDir_);
+    state->history->author.workstation = hostName();
+    module_ = state.get();
+    // The connection owns the tables' shared state and frees it once it has let go of
+    // every table: a statement its caller still holds keeps the connection, its tables
+    // and their state until the statement is finalised, after this object has gone
+    // (SQLite frees the state itself should the module not be made).
+    check(db_, sqlite3_create_module_v2(db_, "dbf", &kModule, state.release(),
+                                        [](void* p) { delete static_cast<ModuleState*>(p); }));
     check(db_, sqlite3_create_collation_v2(db_, "RO", SQLITE_UTF8, nullptr, collateRo, nullptr));
     static int upperTag = 1;
     check(db_, sqlite3_create_function_v2(db_, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTag,
                                           caseFunction, nullptr, nullptr, nullptr));
     check(db_, sqlite3_create_function_v2(db_, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseFunction,
                                           nullptr, nullptr, nullptr));
-    check(db_, sqlite3_create_function_v2(db_, "dbf_live_count", 1, SQLITE_UTF8, module_.get(), liveCountFunction,
+    check(db_, sqlite3_create_function_v2(db_, "dbf_live_count", 1, SQLITE_UTF8, module_, liveCountFunction,
                                           nullptr, nullptr, nullptr));
-    check(db_, sqlite3_create_function_v2(db_, "dbf_max", 2, SQLITE_UTF8, module_.get(), largestFunction, nullptr,
+    check(db_, sqlite3_create_function_v2(db_, "dbf_max", 2, SQLITE_UTF8, module_, largestFunction, nullptr,
                                           nullptr, nullptr));
+    registerFoldFunctions(db_);
     // LIKE tells capitals from small letters, as the office's searches always did.
     check(db_, sqlite3_exec(db_, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr));
     // Large sorts (a register's act list) use the second core.
@@ -918,10 +936,12 @@ void Database::refresh() {
     for (const auto& [key, entry] : tables_)
         if (!attached_.count(key) && !found.count(key)) stale.push_back(entry.name);
     for (const auto& n : stale) dropTable(n);
+    std::set<std::string> fresh;  // presented just now, from their current header
     for (const auto& [key, path] : found) {
         if (attached_.count(key)) continue;
         auto it = tables_.find(key);
         if (it != tables_.end() && it->second.file == path) continue;
+        fresh.insert(key);
         try {
             attachTable(path.stem().string(), path);
         } catch (const Error&) {
@@ -929,6 +949,16 @@ void Database::refresh() {
             tables_.erase(key);
             broken_[key] = path;
         }
+    }
+    // Tables whose layout changed (a field added by the data revision) are presented
+    // anew here, outside a transaction: a table presented inside one would join it
+    // without beginning its write (SQLite counts a table created in a transaction as
+    // part of it), and its first change would be refused. A table a running statement
+    // still reads cannot be presented anew yet: its statements do it when they meet it.
+    if (inTransaction()) return;
+    try {
+        refreshChangedLayouts(fresh);
+    } catch (const Error&) {
     }
 }
 
@@ -945,9 +975,10 @@ bool Database::refreshAfterError(const std::string& message) {
 
 // After a statement failed to compile: tables whose files now have another layout
 // (a field added or dropped by another program) are presented anew.
-bool Database::refreshChangedLayouts() {
+bool Database::refreshChangedLayouts(const std::set<std::string>& skip) {
     std::vector<std::pair<std::string, fs::path>> again;
     for (const auto& [key, entry] : tables_) {
+        if (skip.count(key)) continue;
         try {
             if (readFields(entry.file) != entry.fields) again.emplace_back(entry.name, entry.file);
         } catch (const Error&) {
@@ -958,6 +989,40 @@ bool Database::refreshChangedLayouts() {
 }
 
 namespace {
+
+// The names a statement's text holds (outside its string literals), in capitals:
+// plain words and quoted names ("...", [...], `...`).
+std::set<std::string> namesIn(std::string_view sql) {
+    std::set<std::string> names;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'') {  // a string literal: skipped whole, a doubled '' inside it included
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != '\'') continue;
+                if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        } else if (c == '"' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            const std::size_t end = sql.find(close, i + 1);
+            names.insert(upperAscii(std::string(sql.substr(i + 1, end == std::string_view::npos ? end : end - i - 1))));
+            i = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (word(c)) {
+            std::size_t end = i;
+            while (end < sql.size() && word(sql[end])) ++end;
+            names.insert(upperAscii(std::string(sql.substr(i, end - i))));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
 
 // Where the text after `from` holds more than blanks, semicolons and comments: the
 // position of the next statement, or npos.
@@ -1009,18 +1074,36 @@ Statement Database::prepare(std::string_view sql) {
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_finalize(stmt);
         stmt = nullptr;
-        const bool noTable = msg.rfind("no such table: ", 0) == 0;
-        if (noTable) {
-            const std::string name = upperAscii(msg.substr(15));
-            if (auto b = broken_.find(name); b != broken_.end()) {
-                DbfFile probe(b->second);  // throws the damage of the file
-            }
-        }
-        if ((noTable && (refresh(), true)) || refreshChangedLayouts()) {
-            rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
-            if (rc != SQLITE_OK) {
-                msg = sqlite3_errmsg(db_);
-                sqlite3_finalize(stmt);
+        // SQLite refuses a table it does not know with its plain SQLITE_ERROR, the
+        // code of any statement it cannot compile; it says nothing more but in its
+        // message's words. So the folder itself is looked at: a damaged file the
+        // statement names reports its damage, and a statement that may name a file
+        // come since (or a table whose layout another program changed) is compiled
+        // again once they are presented.
+        if (rc == SQLITE_ERROR) {
+            const std::set<std::string> named = namesIn(sql);
+            for (const auto& [name, file] : broken_)
+                if (named.count(name)) DbfFile probe(file);  // throws the damage of the file
+            std::map<std::string, std::pair<fs::path, std::vector<FieldDef>>> before;
+            for (const auto& [key, entry] : tables_) before.emplace(key, std::make_pair(entry.file, entry.fields));
+            refresh();
+            bool presented = false;
+            for (const auto& [key, entry] : tables_)
+                if (auto b = before.find(key);
+                    b == before.end() || b->second.first != entry.file || b->second.second != entry.fields)
+                    presented = true;
+            for (const auto& [name, file] : broken_)
+                if (named.count(name)) DbfFile probe(file);
+            // Inside a transaction this connection holds its tables' locks: their
+            // layouts are read again only outside one.
+            if (presented || (!inTransaction() && refreshChangedLayouts())) {
+                rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt, &tail);
+                if (rc != SQLITE_OK) {
+                    msg = sqlite3_errmsg(db_);
+                    sqlite3_finalize(stmt);
+                    throw Error(msg);
+                }
+            } else {
                 throw Error(msg);
             }
         } else {

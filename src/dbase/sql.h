@@ -116,7 +116,7 @@ private:
         fs::path file;
         std::vector<FieldDef> fields;  // the layout SQL was given
     };
-    bool refreshChangedLayouts();
+    bool refreshChangedLayouts(const std::set<std::string>& skip = {});
     std::map<std::string, Presented> tables_;  // NAME -> table
     std::set<std::string> attached_;                                   // NAMEs given by attach()
     std::map<std::string, fs::path> broken_;                           // damaged files of the folder
@@ -125,7 +125,8 @@ public:
     struct ModuleState;  // what the table module shares across the connection's tables
 
 private:
-    std::unique_ptr<ModuleState> module_;
+    void open();  // the module, collation, functions and tables of the connection
+    ModuleState* module_ = nullptr;  // owned by the connection db_
 };
 
 // The statements of an SQL text, in order, each with its own text (what the

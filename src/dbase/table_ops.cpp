@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -486,6 +487,96 @@ void buildIndex(const fs::path& file, const std::string& field) {
         throw;
     }
     table.unlockShared();
+}
+
+namespace {
+
+// The layout a header describes, read the way a table file's is.
+Layout layoutOfHeader(const std::string& header, const fs::path& label) {
+    FILE* scratch = std::tmpfile();
+    if (!scratch) systemError(label, "citi");
+    struct Closer {
+        FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{scratch};
+    if (std::fwrite(header.data(), 1, header.size(), scratch) != header.size() || std::fflush(scratch) != 0)
+        systemError(label, "citi");
+    Layout L = parseLayout(label, ::fileno(scratch), header.size());
+    if (L.count != 0) throw Error("Antetul tabelei " + fileLabel(label) + " numara inregistrari pe care nu le are.");
+    return L;
+}
+
+}  // namespace
+
+std::string readHeader(const fs::path& file) {
+    SharedTable held(file);
+    struct stat st{};
+    if (::fstat(held.fd(), &st) != 0) systemError(file, "citi");
+    std::string header = parseLayout(file, held.fd(), uint64_t(st.st_size)).header;
+    std::memset(&header[4], 0, 4);
+    return header;
+}
+
+std::vector<FieldDef> headerFields(const std::string& header) {
+    return layoutOfHeader(header, "antet").visibleDefs();
+}
+
+std::string valueProblem(const FieldDef& field, const Value& value) {
+    Field f;
+    f.name = field.name;
+    f.type = field.type;
+    f.width = field.width;
+    f.decimals = field.decimals;
+    f.offset = 0;
+    std::vector<char> bytes(size_t(std::max(1, field.width)));
+    try {
+        encodeField(f, value, bytes.data(), "");
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void writeTable(const fs::path& file, const std::string& header, const std::vector<std::vector<Value>>& records) {
+    const Layout L = layoutOfHeader(header, file);
+    std::vector<const Field*> visible;
+    for (const Field& f : L.fields)
+        if (!f.hidden) visible.push_back(&f);
+    const std::string label = fileLabel(file);
+    std::string bytes = header;
+    bytes.reserve(header.size() + records.size() * L.recordLength + 1);
+    std::vector<char> rec(L.recordLength);
+    for (size_t r = 0; r < records.size(); ++r) {
+        if (records[r].size() != visible.size())
+            throw Error("Inregistrarea " + std::to_string(r + 1) + " a tabelei " + label + " nu are toate campurile.");
+        blankRecord(L, rec.data());
+        try {
+            for (size_t i = 0; i < visible.size(); ++i) encodeField(*visible[i], records[r][i], rec.data(), label);
+        } catch (const Error& e) {
+            throw Error("Inregistrarea " + std::to_string(r + 1) + ": " + e.what());
+        }
+        bytes.append(rec.data(), rec.size());
+    }
+    bytes.push_back(char(0x1A));
+    const uint32_t count = uint32_t(records.size());
+    for (int i = 0; i < 4; ++i) bytes[4 + size_t(i)] = char((count >> (8 * i)) & 0xFF);
+
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) systemError(file, "crea");
+    try {
+        BlockWriter w(fd, file);
+        w.put(bytes.data(), bytes.size());
+        w.flush();
+        syncFd(fd, file);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(file.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        ::unlink(file.c_str());
+        systemError(file, "scrie");
+    }
 }
 
 void recoverJournal(const fs::path& table) {

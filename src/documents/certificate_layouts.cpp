@@ -135,127 +135,6 @@ ActMention ActMention::FromRow(const QueryRow& r) {
     return {r.date("MDATA"), r.text("MENTIUNE1"), r.text("MENTIUNE2"), r.text("MENTIUNE3")};
 }
 
-BirthAct BirthAct::FromRow(const QueryRow& r) {
-    BirthAct a;
-    a.crt = r.number("CRT");
-    a.nr = r.number("NR");
-    a.nrdet = r.text("NRDET");
-    a.dindata = r.date("DINDATA");
-    a.inrgloc = r.text("INRGLOC");
-    a.inrgjud = r.text("INRGJUD");
-    a.ccnp = r.text("CCNP");
-    a.cnume = r.text("CNUME");
-    a.cprenume = r.text("CPRENUME");
-    a.csex = r.text("CSEX");
-    a.canul = int(r.number("CANUL"));
-    a.cluna = int(r.number("CLUNA"));
-    a.cziua = int(r.number("CZIUA"));
-    a.ccetat = r.text("CCETAT");
-    a.cnation = r.text("CNATION");
-    a.cloc = r.text("CLOC");
-    a.cjud = r.text("CJUD");
-    a.ctara = r.text("CTARA");
-    a.cmentiune = r.text("CMENTIUNE");
-    a.tnume = r.text("TNUME");
-    a.tprenume = r.text("TPRENUME");
-    a.tcnp = r.text("TCNP");
-    a.tdatan = r.date("TDATAN");
-    a.ttata = r.text("TTATA");
-    a.tmama = r.text("TMAMA");
-    a.mnume = r.text("MNUME");
-    a.mprenume = r.text("MPRENUME");
-    a.mcnp = r.text("MCNP");
-    a.mdatan = r.date("MDATAN");
-    a.mtata = r.text("MTATA");
-    a.mmama = r.text("MMAMA");
-    a.numeantm = r.text("NUMEANTM");
-    a.numeantt = r.text("NUMEANTT");
-    a.bici = r.text("BICI");
-    a.caz = int(r.number("CAZ"));
-    a.djud = r.text("DJUD");
-    a.dloc = r.text("DLOC");
-    a.dstr = r.text("DSTR");
-    a.dnr = r.text("DNR");
-    a.dlitera = r.text("DLITERA");
-    a.dbl = r.text("DBL");
-    a.dsc = r.text("DSC");
-    a.det = r.text("DET");
-    a.dap = r.text("DAP");
-    a.dcnp = r.text("DCNP");
-    a.dnume = r.text("DNUME");
-    a.dprenume = r.text("DPRENUME");
-    return a;
-}
-
-MarriageAct MarriageAct::FromRow(const QueryRow& r) {
-    MarriageAct a;
-    a.crt = r.number("CRT");
-    a.nr = r.number("NR");
-    a.nrdet = r.text("NRDET");
-    a.dindata = r.date("DINDATA");
-    a.inchdata = r.date("INCHDATA");
-    a.inchloc = r.text("INCHLOC");
-    a.inchjud = r.text("INCHJUD");
-    a.inrgloc = r.text("INRGLOC");
-    a.inrgjud = r.text("INRGJUD");
-    a.mcnp = r.text("MCNP");
-    a.mnume = r.text("MNUME");
-    a.mprenume = r.text("MPRENUME");
-    a.mloc = r.text("MLOC");
-    a.mjud = r.text("MJUD");
-    a.mnumef = r.text("MNUMEF");
-    a.mtatan = r.text("MTATAN");
-    a.mtatap = r.text("MTATAP");
-    a.mmaman = r.text("MMAMAN");
-    a.mmamap = r.text("MMAMAP");
-    a.manul = int(r.number("MANUL"));
-    a.mluna = int(r.number("MLUNA"));
-    a.mziua = int(r.number("MZIUA"));
-    a.fcnp = r.text("FCNP");
-    a.fnume = r.text("FNUME");
-    a.fprenume = r.text("FPRENUME");
-    a.floc = r.text("FLOC");
-    a.fjud = r.text("FJUD");
-    a.fnumef = r.text("FNUMEF");
-    a.ftatan = r.text("FTATAN");
-    a.ftatap = r.text("FTATAP");
-    a.fmaman = r.text("FMAMAN");
-    a.fmamap = r.text("FMAMAP");
-    a.fanul = int(r.number("FANUL"));
-    a.fluna = int(r.number("FLUNA"));
-    a.fziua = int(r.number("FZIUA"));
-    return a;
-}
-
-DeathAct DeathAct::FromRow(const QueryRow& r) {
-    DeathAct a;
-    a.crt = r.number("CRT");
-    a.nr = r.number("NR");
-    a.dindata = r.date("DINDATA");
-    a.decdata = r.date("DECDATA");
-    a.inrgloc = r.text("INRGLOC");
-    a.inrgjud = r.text("INRGJUD");
-    a.cnp = r.text("CNP");
-    a.nume = r.text("NUME");
-    a.prenume = r.text("PRENUME");
-    a.sex = r.text("SEX");
-    a.anul = int(r.number("ANUL"));
-    a.luna = int(r.number("LUNA"));
-    a.ziua = int(r.number("ZIUA"));
-    a.loc = r.text("LOC");
-    a.jud = r.text("JUD");
-    a.domloc = r.text("DOMLOC");
-    a.adresa = r.text("ADRESA");
-    a.domjud = r.text("DOMJUD");
-    a.decloc = r.text("DECLOC");
-    a.decjud = r.text("DECJUD");
-    a.tnume = r.text("TNUME");
-    a.tprenume = r.text("TPRENUME");
-    a.mnume = r.text("MNUME");
-    a.mprenume = r.text("MPRENUME");
-    return a;
-}
-
 // ---------------------------------------------------------------- mentions
 
 namespace {
@@ -307,11 +186,11 @@ MentionsText finish(const QString& rawHead, const QString& list, const ListareSe
 
 }  // namespace
 
-MentionsText BirthMentions(const BirthAct& act, const std::vector<ActMention>& mentions, bool duplicate,
+MentionsText BirthMentions(const QueryRow& act, const std::vector<ActMention>& mentions, bool duplicate,
                            const ListareSettings& settings) {
     QString head;
-    if (!act.ctara.toUpper().startsWith(QLatin1String("ROM"))) head += QStringLiteral("ACT TRANSCRIS; ");
-    const QString note = act.cmentiune.toUpper();
+    if (!act.text("CTARA").toUpper().startsWith(QLatin1String("ROM"))) head += QStringLiteral("ACT TRANSCRIS; ");
+    const QString note = act.text("CMENTIUNE").toUpper();
     if (note.contains(QLatin1String(" MORT"))) head += note + u';';
     if (duplicate) head += QStringLiteral(" DUPLICAT.");
     return finish(head, mentionList(mentions, false, false, settings), settings);
@@ -411,7 +290,7 @@ void setIssuer(LayoutPage& page, const char* name, const ListareSettings& s) {
 
 }  // namespace
 
-LayoutPage BirthCertificateLayout(const BirthAct& a, const QString& mentions, const QDate& issueDate,
+LayoutPage BirthCertificateLayout(const QueryRow& a, const QString& mentions, const QDate& issueDate,
                                   const ListareSettings& s) {
     LayoutPage p = certificatePage("LFormNas", 866, s.nas);
     addCells(p, "LCN", "CNP_CIFRA", {423, 447, 468, 490, 512, 534, 556, 578, 600, 621, 643, 666, 688}, 203, 14, 29, 18);
@@ -435,32 +314,32 @@ LayoutPage BirthCertificateLayout(const BirthAct& a, const QString& mentions, co
     add(p, {"EliberatNastere", "ELIBERAT", 93, 833, 118, 19, 12});
     addCells(p, "DCN", "DATA_CIF", {560, 578, 596, 614, 633, 651, 669, 688}, 832, 10, 19, 12);
 
-    SpreadChars(p, a.ccnp.trimmed(), QStringLiteral("LCN"));
-    p.setText(QStringLiteral("QRLabel56"), a.cnume);
-    p.setText(QStringLiteral("QRLabel57"), a.cprenume);
-    p.setText(QStringLiteral("QRLabel58"), a.csex.toUpper());
-    p.setText(QStringLiteral("QRLabel38"), number(a.canul));
-    p.setText(QStringLiteral("LunaNastere"), MonthName(a.cluna, s.certDataMic));
-    p.setText(QStringLiteral("QRLabel40"), twoDigits(a.cziua));
-    p.setText(QStringLiteral("QRLabel41"), a.cloc);
-    setSize(p, "QRLabel41", rules::kBirthPlace.sizeFor(a.cloc));
-    p.setText(QStringLiteral("CNasJud"), a.cjud);
-    setSize(p, "CNasJud", rules::kBirthCounty.sizeFor(a.cjud));
-    p.setText(QStringLiteral("QRLabel44"), a.tnume);
-    p.setText(QStringLiteral("QRLabel46"), a.tprenume);
-    p.setText(QStringLiteral("QRLabel47"), a.mnume);
-    p.setText(QStringLiteral("QRLabel49"), a.mprenume);
-    p.setText(QStringLiteral("QRLabel50"), number(a.nr) + a.nrdet);
-    p.setText(QStringLiteral("ElibDataNastere"), FormatDateLong(a.dindata, s.certDataMic).toUpper());
-    p.setText(QStringLiteral("QRLabel52"), a.inrgloc);
-    p.setText(QStringLiteral("JudetElibNastere"), a.inrgjud);
+    SpreadChars(p, a.text("CCNP").trimmed(), QStringLiteral("LCN"));
+    p.setText(QStringLiteral("QRLabel56"), a.text("CNUME"));
+    p.setText(QStringLiteral("QRLabel57"), a.text("CPRENUME"));
+    p.setText(QStringLiteral("QRLabel58"), a.text("CSEX").toUpper());
+    p.setText(QStringLiteral("QRLabel38"), number(int(a.number("CANUL"))));
+    p.setText(QStringLiteral("LunaNastere"), MonthName(int(a.number("CLUNA")), s.certDataMic));
+    p.setText(QStringLiteral("QRLabel40"), twoDigits(int(a.number("CZIUA"))));
+    p.setText(QStringLiteral("QRLabel41"), a.text("CLOC"));
+    setSize(p, "QRLabel41", rules::kBirthPlace.sizeFor(a.text("CLOC")));
+    p.setText(QStringLiteral("CNasJud"), a.text("CJUD"));
+    setSize(p, "CNasJud", rules::kBirthCounty.sizeFor(a.text("CJUD")));
+    p.setText(QStringLiteral("QRLabel44"), a.text("TNUME"));
+    p.setText(QStringLiteral("QRLabel46"), a.text("TPRENUME"));
+    p.setText(QStringLiteral("QRLabel47"), a.text("MNUME"));
+    p.setText(QStringLiteral("QRLabel49"), a.text("MPRENUME"));
+    p.setText(QStringLiteral("QRLabel50"), number(a.number("NR")) + a.text("NRDET"));
+    p.setText(QStringLiteral("ElibDataNastere"), FormatDateLong(a.date("DINDATA"), s.certDataMic).toUpper());
+    p.setText(QStringLiteral("QRLabel52"), a.text("INRGLOC"));
+    p.setText(QStringLiteral("JudetElibNastere"), a.text("INRGJUD"));
     p.setText(QStringLiteral("MentNas"), mentions);
     setIssuer(p, "EliberatNastere", s);
     SpreadDate(p, QStringLiteral("DCN"), issueDate);
     return p;
 }
 
-LayoutPage MarriageCertificateLayout(const MarriageAct& a, const QString& mentions, const QDate& issueDate,
+LayoutPage MarriageCertificateLayout(const QueryRow& a, const QString& mentions, const QDate& issueDate,
                                      const ListareSettings& s) {
     LayoutPage p = certificatePage("CertifCasatL", 866, s.cas);
     addCells(p, "MCNP", "CNP_EL_CIFRA", {152, 171, 190, 209, 228, 248, 268, 287, 306, 325, 344, 363, 383}, 204, 12, 23,
@@ -501,58 +380,58 @@ LayoutPage MarriageCertificateLayout(const MarriageAct& a, const QString& mentio
     add(p, {"EliberatCasat", "ELIB", 93, 805, 118, 19, 12});
     addCells(p, "CND", "DATA_CIFRA", {528, 546, 564, 582, 600, 618, 637, 655}, 806, 10, 20, 12, true);
 
-    SpreadChars(p, a.mcnp.trimmed(), QStringLiteral("MCNP"));
-    SpreadChars(p, a.fcnp.trimmed(), QStringLiteral("FCNP"));
-    p.setText(QStringLiteral("QRLabel396"), a.mnume);
-    setSize(p, "QRLabel396", rules::kMarriageName.sizeFor(a.mnume));
-    p.setText(QStringLiteral("QRLabel383"), a.fnume);
-    setSize(p, "QRLabel383", rules::kMarriageName.sizeFor(a.fnume));
-    p.setText(QStringLiteral("QRLabel384"), a.mprenume);
-    p.setText(QStringLiteral("QRLabel385"), a.fprenume);
-    setSize(p, "QRLabel384", MarriageFirstNamesSize(a.mprenume, a.fprenume));
-    setSize(p, "QRLabel385", MarriageFirstNamesSize(a.mprenume, a.fprenume));
-    p.setText(QStringLiteral("QRLabel399"), number(a.manul));
-    p.setText(QStringLiteral("LunaEl"), MonthName(a.mluna, s.certDataMic));
-    p.setText(QStringLiteral("QRLabel401"), twoDigits(a.mziua));
-    p.setText(QStringLiteral("QRLabel386"), number(a.fanul));
-    p.setText(QStringLiteral("LunaEa"), MonthName(a.fluna, s.certDataMic));
-    p.setText(QStringLiteral("QRLabel388"), twoDigits(a.fziua));
-    p.setText(QStringLiteral("QRLabel402"), a.mloc);
-    setSize(p, "QRLabel402", rules::kMarriagePlaceHim.sizeFor(a.mloc));
-    p.setText(QStringLiteral("QRLabel390"), a.floc);
-    setSize(p, "QRLabel390", rules::kMarriagePlaceHer.sizeFor(a.floc));
-    p.setText(QStringLiteral("CASMJud"), a.mjud);
-    setSize(p, "CASMJud", rules::kMarriageCounty.sizeFor(a.mjud));
-    p.setText(QStringLiteral("CASFJud"), a.fjud);
-    setSize(p, "CASFJud", rules::kMarriageCounty.sizeFor(a.fjud));
-    p.setText(QStringLiteral("QRLabel391"), a.mnumef);
-    setSize(p, "QRLabel391", rules::kMarriageName.sizeFor(a.mnumef));
-    p.setText(QStringLiteral("QRLabel392"), a.fnumef);
-    setSize(p, "QRLabel392", rules::kMarriageName.sizeFor(a.fnumef));
-    p.setText(QStringLiteral("QRLabel393"), a.mtatan);
-    p.setText(QStringLiteral("QRLabel394"), a.ftatan);
-    p.setText(QStringLiteral("QRLabel395"), a.mtatap);
-    p.setText(QStringLiteral("QRLabel397"), a.ftatap);
-    p.setText(QStringLiteral("QRLabel405"), a.mmaman);
-    p.setText(QStringLiteral("QRLabel406"), a.fmaman);
-    p.setText(QStringLiteral("QRLabel398"), a.mmamap);
-    p.setText(QStringLiteral("QRLabel404"), a.fmamap);
-    const QString concluded = FormatDateLong(a.inchdata, s.certDataMic);
-    p.setText(QStringLiteral("QRLabel407"), concluded + QStringLiteral("  ") + a.inchloc);
-    p.setText(QStringLiteral("JudElibCasat"), a.inchjud);
-    setSize(p, "JudElibCasat", rules::kMarriageCounty.sizeFor(a.inchjud));
-    p.setText(QStringLiteral("QRLabel408"), number(a.nr) + a.nrdet);
-    p.setText(QStringLiteral("DataElibCasat"), FormatDateLong(a.dindata, s.certDataMic));
-    p.setText(QStringLiteral("QRLabel410"), a.inrgloc);
-    p.setText(QStringLiteral("JudCasat"), a.inrgjud);
-    setSize(p, "JudCasat", rules::kMarriageCounty.sizeFor(a.inrgjud));
+    SpreadChars(p, a.text("MCNP").trimmed(), QStringLiteral("MCNP"));
+    SpreadChars(p, a.text("FCNP").trimmed(), QStringLiteral("FCNP"));
+    p.setText(QStringLiteral("QRLabel396"), a.text("MNUME"));
+    setSize(p, "QRLabel396", rules::kMarriageName.sizeFor(a.text("MNUME")));
+    p.setText(QStringLiteral("QRLabel383"), a.text("FNUME"));
+    setSize(p, "QRLabel383", rules::kMarriageName.sizeFor(a.text("FNUME")));
+    p.setText(QStringLiteral("QRLabel384"), a.text("MPRENUME"));
+    p.setText(QStringLiteral("QRLabel385"), a.text("FPRENUME"));
+    setSize(p, "QRLabel384", MarriageFirstNamesSize(a.text("MPRENUME"), a.text("FPRENUME")));
+    setSize(p, "QRLabel385", MarriageFirstNamesSize(a.text("MPRENUME"), a.text("FPRENUME")));
+    p.setText(QStringLiteral("QRLabel399"), number(int(a.number("MANUL"))));
+    p.setText(QStringLiteral("LunaEl"), MonthName(int(a.number("MLUNA")), s.certDataMic));
+    p.setText(QStringLiteral("QRLabel401"), twoDigits(int(a.number("MZIUA"))));
+    p.setText(QStringLiteral("QRLabel386"), number(int(a.number("FANUL"))));
+    p.setText(QStringLiteral("LunaEa"), MonthName(int(a.number("FLUNA")), s.certDataMic));
+    p.setText(QStringLiteral("QRLabel388"), twoDigits(int(a.number("FZIUA"))));
+    p.setText(QStringLiteral("QRLabel402"), a.text("MLOC"));
+    setSize(p, "QRLabel402", rules::kMarriagePlaceHim.sizeFor(a.text("MLOC")));
+    p.setText(QStringLiteral("QRLabel390"), a.text("FLOC"));
+    setSize(p, "QRLabel390", rules::kMarriagePlaceHer.sizeFor(a.text("FLOC")));
+    p.setText(QStringLiteral("CASMJud"), a.text("MJUD"));
+    setSize(p, "CASMJud", rules::kMarriageCounty.sizeFor(a.text("MJUD")));
+    p.setText(QStringLiteral("CASFJud"), a.text("FJUD"));
+    setSize(p, "CASFJud", rules::kMarriageCounty.sizeFor(a.text("FJUD")));
+    p.setText(QStringLiteral("QRLabel391"), a.text("MNUMEF"));
+    setSize(p, "QRLabel391", rules::kMarriageName.sizeFor(a.text("MNUMEF")));
+    p.setText(QStringLiteral("QRLabel392"), a.text("FNUMEF"));
+    setSize(p, "QRLabel392", rules::kMarriageName.sizeFor(a.text("FNUMEF")));
+    p.setText(QStringLiteral("QRLabel393"), a.text("MTATAN"));
+    p.setText(QStringLiteral("QRLabel394"), a.text("FTATAN"));
+    p.setText(QStringLiteral("QRLabel395"), a.text("MTATAP"));
+    p.setText(QStringLiteral("QRLabel397"), a.text("FTATAP"));
+    p.setText(QStringLiteral("QRLabel405"), a.text("MMAMAN"));
+    p.setText(QStringLiteral("QRLabel406"), a.text("FMAMAN"));
+    p.setText(QStringLiteral("QRLabel398"), a.text("MMAMAP"));
+    p.setText(QStringLiteral("QRLabel404"), a.text("FMAMAP"));
+    const QString concluded = FormatDateLong(a.date("INCHDATA"), s.certDataMic);
+    p.setText(QStringLiteral("QRLabel407"), concluded + QStringLiteral("  ") + a.text("INCHLOC"));
+    p.setText(QStringLiteral("JudElibCasat"), a.text("INCHJUD"));
+    setSize(p, "JudElibCasat", rules::kMarriageCounty.sizeFor(a.text("INCHJUD")));
+    p.setText(QStringLiteral("QRLabel408"), number(a.number("NR")) + a.text("NRDET"));
+    p.setText(QStringLiteral("DataElibCasat"), FormatDateLong(a.date("DINDATA"), s.certDataMic));
+    p.setText(QStringLiteral("QRLabel410"), a.text("INRGLOC"));
+    p.setText(QStringLiteral("JudCasat"), a.text("INRGJUD"));
+    setSize(p, "JudCasat", rules::kMarriageCounty.sizeFor(a.text("INRGJUD")));
     p.setText(QStringLiteral("CasMent"), mentions);
     setIssuer(p, "EliberatCasat", s);
     SpreadDate(p, QStringLiteral("CND"), issueDate);
     return p;
 }
 
-LayoutPage DeathCertificateLayout(const DeathAct& a, const QString& mentions, const QDate& issueDate,
+LayoutPage DeathCertificateLayout(const QueryRow& a, const QString& mentions, const QDate& issueDate,
                                   const ListareSettings& s) {
     LayoutPage p = certificatePage("CerifDecesL", 848, s.dec);
     addCells(p, "CNPD", "CNP_CIFRA", {408, 429, 451, 472, 495, 516, 538, 560, 583, 602, 625, 648, 669}, 171, 14, 29,
@@ -584,40 +463,40 @@ LayoutPage DeathCertificateLayout(const DeathAct& a, const QString& mentions, co
     add(p, {"EliberatDeces", "ELIBERAT", 93, 818, 118, 19, 12});
     addCells(p, "DD", "DATA_CIFRA", {544, 559, 576, 593, 609, 628, 646, 664}, 816, 10, 19, 12);
 
-    SpreadChars(p, a.cnp.trimmed(), QStringLiteral("CNPD"));
-    p.setText(QStringLiteral("QRLabel565"), a.nume);
-    p.setText(QStringLiteral("QRLabel566"), a.prenume);
-    p.setText(QStringLiteral("QRLabel567"), a.sex.toUpper());
-    p.setText(QStringLiteral("QRLabel568"), number(a.anul));
-    p.setText(QStringLiteral("LunaDec"), MonthName(a.luna, s.certDataMic));
-    p.setText(QStringLiteral("QRLabel570"), twoDigits(a.ziua));
-    p.setText(QStringLiteral("LocDN"), a.loc);
-    setSize(p, "LocDN", rules::kDeathPlace.sizeFor(a.loc));
-    p.setText(QStringLiteral("QRLabel572"), a.jud);
+    SpreadChars(p, a.text("CNP").trimmed(), QStringLiteral("CNPD"));
+    p.setText(QStringLiteral("QRLabel565"), a.text("NUME"));
+    p.setText(QStringLiteral("QRLabel566"), a.text("PRENUME"));
+    p.setText(QStringLiteral("QRLabel567"), a.text("SEX").toUpper());
+    p.setText(QStringLiteral("QRLabel568"), number(int(a.number("ANUL"))));
+    p.setText(QStringLiteral("LunaDec"), MonthName(int(a.number("LUNA")), s.certDataMic));
+    p.setText(QStringLiteral("QRLabel570"), twoDigits(int(a.number("ZIUA"))));
+    p.setText(QStringLiteral("LocDN"), a.text("LOC"));
+    setSize(p, "LocDN", rules::kDeathPlace.sizeFor(a.text("LOC")));
+    p.setText(QStringLiteral("QRLabel572"), a.text("JUD"));
     QStringList domicile;
-    if (!a.domloc.trimmed().isEmpty()) domicile << a.domloc.trimmed();
-    if (!a.adresa.trimmed().isEmpty()) domicile << a.adresa.trimmed();
+    if (!a.text("DOMLOC").trimmed().isEmpty()) domicile << a.text("DOMLOC").trimmed();
+    if (!a.text("ADRESA").trimmed().isEmpty()) domicile << a.text("ADRESA").trimmed();
     const QString address = domicile.join(QStringLiteral(", "));
     p.setText(QStringLiteral("AdresaDN"), address);
     setSize(p, "AdresaDN", rules::kDeathAddress.sizeFor(address));
-    p.setText(QStringLiteral("QRLabel553"), a.domjud);
+    p.setText(QStringLiteral("QRLabel553"), a.text("DOMJUD"));
     // The date of death from its ddMMyyyy form: year, month and day boxes.
-    if (a.decdata.isValid()) {
-        const QString d = a.decdata.toString(QStringLiteral("ddMMyyyy"));
+    if (a.date("DECDATA").isValid()) {
+        const QString d = a.date("DECDATA").toString(QStringLiteral("ddMMyyyy"));
         p.setText(QStringLiteral("QRLabel554"), d.mid(4, 4));
         p.setText(QStringLiteral("LunaDeces"), d.mid(2, 2));
         p.setText(QStringLiteral("AnDeces"), d.mid(0, 2));
     }
-    p.setText(QStringLiteral("QRLabel557"), a.decloc);
-    p.setText(QStringLiteral("QRLabel558"), a.decjud);
-    p.setText(QStringLiteral("QRLabel573"), a.tnume);
-    p.setText(QStringLiteral("QRLabel574"), a.tprenume);
-    p.setText(QStringLiteral("QRLabel575"), a.mnume);
-    p.setText(QStringLiteral("QRLabel576"), a.mprenume);
-    p.setText(QStringLiteral("QRLabel577"), number(a.nr));
-    p.setText(QStringLiteral("DataElibDeces"), FormatDateLong(a.dindata, s.certDataMic));
-    p.setText(QStringLiteral("InregDeces"), a.inrgloc);
-    p.setText(QStringLiteral("JudetDeces"), a.inrgjud);
+    p.setText(QStringLiteral("QRLabel557"), a.text("DECLOC"));
+    p.setText(QStringLiteral("QRLabel558"), a.text("DECJUD"));
+    p.setText(QStringLiteral("QRLabel573"), a.text("TNUME"));
+    p.setText(QStringLiteral("QRLabel574"), a.text("TPRENUME"));
+    p.setText(QStringLiteral("QRLabel575"), a.text("MNUME"));
+    p.setText(QStringLiteral("QRLabel576"), a.text("MPRENUME"));
+    p.setText(QStringLiteral("QRLabel577"), number(a.number("NR")));
+    p.setText(QStringLiteral("DataElibDeces"), FormatDateLong(a.date("DINDATA"), s.certDataMic));
+    p.setText(QStringLiteral("InregDeces"), a.text("INRGLOC"));
+    p.setText(QStringLiteral("JudetDeces"), a.text("INRGJUD"));
     p.setText(QStringLiteral("DecMent"), mentions);
     setIssuer(p, "EliberatDeces", s);
     SpreadDate(p, QStringLiteral("DD"), issueDate);

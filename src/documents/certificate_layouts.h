@@ -151,8 +151,9 @@ double MarriageFirstNamesSize(const QString& his, const QString& hers);
 
 // ---------------------------------------------------------------- records
 
-// One row of a query read by field name: the register windows hand their act,
-// certificate and mention rows to the records below through it.
+// One row of a query read by field name: the register windows hand their act rows
+// (as the register's field bindings describe them), certificate and mention rows
+// to the layouts through it.
 class QueryRow {
 public:
     QueryRow(const dbase::Rows& rows, std::size_t index) : rows_(rows), index_(index) {}
@@ -181,54 +182,6 @@ struct ActMention {
     static ActMention FromRow(const QueryRow& row);
 };
 
-// A birth act (Nastere, NastereOld): what the certificate and the communication print.
-struct BirthAct {
-    qint64 crt = 0;
-    qint64 nr = 0;
-    QString nrdet;
-    QDate dindata;
-    QString inrgloc, inrgjud;
-    QString ccnp, cnume, cprenume, csex;
-    int canul = 0, cluna = 0, cziua = 0;
-    QString ccetat, cnation, cloc, cjud, ctara, cmentiune;
-    QString tnume, tprenume, tcnp, ttata, tmama;
-    QDate tdatan;
-    QString mnume, mprenume, mcnp, mtata, mmama;
-    QDate mdatan;
-    QString numeantm, numeantt, bici;
-    int caz = 0;
-    QString djud, dloc, dstr, dnr, dlitera, dbl, dsc, det, dap;
-    QString dcnp, dnume, dprenume;
-    static BirthAct FromRow(const QueryRow& row);
-};
-
-// A marriage act (Casatorie): m... the husband, f... the wife.
-struct MarriageAct {
-    qint64 crt = 0;
-    qint64 nr = 0;
-    QString nrdet;
-    QDate dindata, inchdata;
-    QString inchloc, inchjud, inrgloc, inrgjud;
-    QString mcnp, mnume, mprenume, mloc, mjud, mnumef, mtatan, mtatap, mmaman, mmamap;
-    int manul = 0, mluna = 0, mziua = 0;
-    QString fcnp, fnume, fprenume, floc, fjud, fnumef, ftatan, ftatap, fmaman, fmamap;
-    int fanul = 0, fluna = 0, fziua = 0;
-    static MarriageAct FromRow(const QueryRow& row);
-};
-
-// A death act (Decese).
-struct DeathAct {
-    qint64 crt = 0;
-    qint64 nr = 0;
-    QDate dindata, decdata;
-    QString inrgloc, inrgjud;
-    QString cnp, nume, prenume, sex;
-    int anul = 0, luna = 0, ziua = 0;
-    QString loc, jud, domloc, adresa, domjud, decloc, decjud;
-    QString tnume, tprenume, mnume, mprenume;
-    static DeathAct FromRow(const QueryRow& row);
-};
-
 // ---------------------------------------------------------------- mentions
 
 // What a certificate says about the act's mentions: the head part (transcribed
@@ -240,7 +193,7 @@ struct MentionsText {
     QString label;
 };
 
-MentionsText BirthMentions(const BirthAct& act, const std::vector<ActMention>& mentions, bool duplicate,
+MentionsText BirthMentions(const QueryRow& act, const std::vector<ActMention>& mentions, bool duplicate,
                            const ListareSettings& settings);
 MentionsText MarriageMentions(const std::vector<ActMention>& mentions, bool duplicate,
                               const ListareSettings& settings);
@@ -249,19 +202,19 @@ MentionsText DeathMentions(const std::vector<ActMention>& mentions, bool duplica
 
 // ---------------------------------------------------------------- the layouts
 
-// Each certificate layout filled from its act, with the design positions and the
-// margins of the settings; `mentions` is the text of the mentions box and
-// `issueDate` the date in the issue date boxes.
-LayoutPage BirthCertificateLayout(const BirthAct& act, const QString& mentions, const QDate& issueDate,
+// Each certificate layout filled from its act (a row of Nastere, Casatorie or
+// Decese), with the design positions and the margins of the settings; `mentions`
+// is the text of the mentions box and `issueDate` the date in the issue date boxes.
+LayoutPage BirthCertificateLayout(const QueryRow& act, const QString& mentions, const QDate& issueDate,
                                   const ListareSettings& settings);
-LayoutPage MarriageCertificateLayout(const MarriageAct& act, const QString& mentions, const QDate& issueDate,
+LayoutPage MarriageCertificateLayout(const QueryRow& act, const QString& mentions, const QDate& issueDate,
                                      const ListareSettings& settings);
-LayoutPage DeathCertificateLayout(const DeathAct& act, const QString& mentions, const QDate& issueDate,
+LayoutPage DeathCertificateLayout(const QueryRow& act, const QString& mentions, const QDate& issueDate,
                                   const ListareSettings& settings);
 
 // The two pages of the birth communication (LComunPag1: Pag1Com, Pag2Com), frames
 // and captions included; `lastCertificate` is the act's last certificate row.
-std::vector<LayoutPage> BirthCommunicationLayout(const BirthAct& act,
+std::vector<LayoutPage> BirthCommunicationLayout(const QueryRow& act,
                                                  const std::optional<CertificateRow>& lastCertificate,
                                                  const ListareSettings& settings);
 

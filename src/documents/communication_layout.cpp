@@ -327,31 +327,31 @@ void romanianOrOther(LayoutPage& p, const QString& value, const char* box, const
 
 }  // namespace
 
-std::vector<LayoutPage> BirthCommunicationLayout(const BirthAct& a, const std::optional<CertificateRow>& certificate,
+std::vector<LayoutPage> BirthCommunicationLayout(const QueryRow& a, const std::optional<CertificateRow>& certificate,
                                                  const ListareSettings& s) {
     LayoutPage p1 = firstPage();
     p1.setText(QStringLiteral("QRLabel34"), s.judet);
     p1.setText(QStringLiteral("QRLabel35"), s.comuna);
-    SpreadDate(p1, QStringLiteral("d1"), a.dindata);
-    SpreadChars(p1, QStringLiteral("%1").arg(a.nr, 5, 10, QLatin1Char('0')), QStringLiteral("n1"));
-    const QString letter = a.nrdet.trimmed();
+    SpreadDate(p1, QStringLiteral("d1"), a.date("DINDATA"));
+    SpreadChars(p1, QStringLiteral("%1").arg(a.number("NR"), 5, 10, QLatin1Char('0')), QStringLiteral("n1"));
+    const QString letter = a.text("NRDET").trimmed();
     p1.setText(QStringLiteral("CNLit"), letter.isEmpty() ? QString() : u'/' + letter);
-    SpreadChars(p1, a.ccnp.trimmed(), QStringLiteral("c1"));
-    p1.setText(QStringLiteral("QRLabel83"), a.cnume);
-    p1.setText(QStringLiteral("QRLabel85"), a.cprenume);
-    const bool female = a.csex.startsWith(u'F');
+    SpreadChars(p1, a.text("CCNP").trimmed(), QStringLiteral("c1"));
+    p1.setText(QStringLiteral("QRLabel83"), a.text("CNUME"));
+    p1.setText(QStringLiteral("QRLabel85"), a.text("CPRENUME"));
+    const bool female = a.text("CSEX").startsWith(u'F');
     p1.setText(QStringLiteral("QRLabel88"), female ? QString() : QStringLiteral("X"));
     p1.setText(QStringLiteral("QRLabel68"), female ? QStringLiteral("X") : QString());
-    SpreadDate(p1, QStringLiteral("nc1"), QDate(a.canul, a.cluna, a.cziua));
-    romanianOrOther(p1, a.ccetat, "QRLabel105", "QRLabel107");
-    romanianOrOther(p1, a.cnation, "QRLabel110", "QRLabel112");
-    const QString country = a.ctara.toUpper();
-    const QString place = country.startsWith(QLatin1String("ROM")) || country == a.cjud.toUpper()
-                              ? a.cjud
-                              : a.cjud + u' ' + country;
+    SpreadDate(p1, QStringLiteral("nc1"), QDate(int(a.number("CANUL")), int(a.number("CLUNA")), int(a.number("CZIUA"))));
+    romanianOrOther(p1, a.text("CCETAT"), "QRLabel105", "QRLabel107");
+    romanianOrOther(p1, a.text("CNATION"), "QRLabel110", "QRLabel112");
+    const QString country = a.text("CTARA").toUpper();
+    const QString place = country.startsWith(QLatin1String("ROM")) || country == a.text("CJUD").toUpper()
+                              ? a.text("CJUD")
+                              : a.text("CJUD") + u' ' + country;
     p1.setText(QStringLiteral("QRLabel115"), place);
     p1.find(QStringLiteral("QRLabel115"))->font.points = rules::kCommunicationCounty.sizeFor(place);
-    p1.setText(QStringLiteral("QRLabel118"), a.cloc);
+    p1.setText(QStringLiteral("QRLabel118"), a.text("CLOC"));
     if (certificate && !certificate->certifs.isEmpty())
         p1.setText(QStringLiteral("QRLabel121"), certificate->certifs + u' ' + QString::number(certificate->certifnr) +
                                                      QStringLiteral(" / ") +
@@ -359,34 +359,34 @@ std::vector<LayoutPage> BirthCommunicationLayout(const BirthAct& a, const std::o
                                                      QStringLiteral(" - ") + s.comuna);
 
     LayoutPage p2 = secondPage();
-    SpreadChars(p2, a.tcnp.trimmed(), QStringLiteral("cn2"));
-    p2.setText(QStringLiteral("QRLabel158"), withFormerName(a.tnume, a.numeantt));
-    p2.setText(QStringLiteral("QRLabel160"), a.tprenume);
-    SpreadDate(p2, QStringLiteral("d2"), a.tprenume.trimmed().isEmpty() ? QDate() : realBirthDate(a.tdatan));
-    p2.setText(QStringLiteral("QRLabel163"), a.ttata);
-    p2.setText(QStringLiteral("QRLabel165"), a.tmama);
-    SpreadChars(p2, a.mcnp.trimmed(), QStringLiteral("d2c"));
-    p2.setText(QStringLiteral("QRLabel195"), withFormerName(a.mnume, a.numeantm));
-    p2.setText(QStringLiteral("QRLabel197"), a.mprenume);
-    SpreadDate(p2, QStringLiteral("an2"), realBirthDate(a.mdatan));
-    p2.setText(QStringLiteral("QRLabel248"), a.mtata);
-    p2.setText(QStringLiteral("QRLabel247"), a.mmama);
-    p2.setText(QStringLiteral("caz") + QString::number(a.caz), QStringLiteral("X"));
-    p2.setText(QStringLiteral("QRLabel215"), a.djud);
-    p2.setText(QStringLiteral("QRLabel217"), a.dloc);
-    p2.setText(QStringLiteral("QRLabel226"), a.dstr);
-    p2.setText(QStringLiteral("QRLabel228"), a.dnr);
-    p2.setText(QStringLiteral("QRLabel229"), a.dlitera);
-    p2.setText(QStringLiteral("QRLabel249"), a.dbl);
-    p2.setText(QStringLiteral("QRLabel251"), a.dsc);
-    p2.setText(QStringLiteral("QRLabel253"), a.det);
-    p2.setText(QStringLiteral("QRLabel255"), a.dap);
-    if (!a.dcnp.trimmed().isEmpty()) SpreadChars(p2, a.dcnp.trimmed(), QStringLiteral("cn23"));
-    p2.setText(QStringLiteral("QRLabel287"), a.dnume);
-    p2.setText(QStringLiteral("QRLabel288"), a.dprenume);
-    const QString id = a.bici.trimmed();
+    SpreadChars(p2, a.text("TCNP").trimmed(), QStringLiteral("cn2"));
+    p2.setText(QStringLiteral("QRLabel158"), withFormerName(a.text("TNUME"), a.text("NUMEANTT")));
+    p2.setText(QStringLiteral("QRLabel160"), a.text("TPRENUME"));
+    SpreadDate(p2, QStringLiteral("d2"), a.text("TPRENUME").trimmed().isEmpty() ? QDate() : realBirthDate(a.date("TDATAN")));
+    p2.setText(QStringLiteral("QRLabel163"), a.text("TTATA"));
+    p2.setText(QStringLiteral("QRLabel165"), a.text("TMAMA"));
+    SpreadChars(p2, a.text("MCNP").trimmed(), QStringLiteral("d2c"));
+    p2.setText(QStringLiteral("QRLabel195"), withFormerName(a.text("MNUME"), a.text("NUMEANTM")));
+    p2.setText(QStringLiteral("QRLabel197"), a.text("MPRENUME"));
+    SpreadDate(p2, QStringLiteral("an2"), realBirthDate(a.date("MDATAN")));
+    p2.setText(QStringLiteral("QRLabel248"), a.text("MTATA"));
+    p2.setText(QStringLiteral("QRLabel247"), a.text("MMAMA"));
+    p2.setText(QStringLiteral("caz") + QString::number(int(a.number("CAZ"))), QStringLiteral("X"));
+    p2.setText(QStringLiteral("QRLabel215"), a.text("DJUD"));
+    p2.setText(QStringLiteral("QRLabel217"), a.text("DLOC"));
+    p2.setText(QStringLiteral("QRLabel226"), a.text("DSTR"));
+    p2.setText(QStringLiteral("QRLabel228"), a.text("DNR"));
+    p2.setText(QStringLiteral("QRLabel229"), a.text("DLITERA"));
+    p2.setText(QStringLiteral("QRLabel249"), a.text("DBL"));
+    p2.setText(QStringLiteral("QRLabel251"), a.text("DSC"));
+    p2.setText(QStringLiteral("QRLabel253"), a.text("DET"));
+    p2.setText(QStringLiteral("QRLabel255"), a.text("DAP"));
+    if (!a.text("DCNP").trimmed().isEmpty()) SpreadChars(p2, a.text("DCNP").trimmed(), QStringLiteral("cn23"));
+    p2.setText(QStringLiteral("QRLabel287"), a.text("DNUME"));
+    p2.setText(QStringLiteral("QRLabel288"), a.text("DPRENUME"));
+    const QString id = a.text("BICI").trimmed();
     p2.setText(QStringLiteral("QRLabel295"),
-               a.cmentiune + QStringLiteral("; ") + (id.isEmpty() ? QString() : QStringLiteral("C.I. ") + id));
+               a.text("CMENTIUNE") + QStringLiteral("; ") + (id.isEmpty() ? QString() : QStringLiteral("C.I. ") + id));
     return {p1, p2};
 }
 

@@ -41,6 +41,13 @@ qsizetype findKey(const QByteArray& line, const QByteArray& key, qsizetype from)
 
 bool hasLowerAscii(const QByteArray& text) { return std::any_of(text.begin(), text.end(), isLowerAscii); }
 
+// A numbered box of a statistical bulletin form (".12.", ".138."): it has no letters,
+// and its value prints as given.
+bool isBulletinSlot(const QByteArray& key) {
+    return key.size() >= 3 && key.front() == '.' && key.back() == '.' &&
+           std::all_of(key.begin() + 1, key.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // Blanks and control characters off both ends.
 QByteArray trimLine(const QByteArray& line) {
     qsizetype b = 0, e = line.size();
@@ -338,8 +345,10 @@ QByteArray TRTFReplace::ReplaceLine(QByteArray line) {
             if (repeatIndex_ >= 0 && keys_[repeatIndex_] == keys_[k]) k = repeatIndex_;
             const qsizetype length = keys_[k].size();
             // A placeholder written in capitals, longer than four characters, asks
-            // for the value in capitals: "[PRIMARIA]" but not "[Primaria]" or "[NR]".
-            QByteArray value = length > 4 && !hasLowerAscii(line.mid(p, length)) ? raised_[k] : values_[k];
+            // for the value in capitals: "[PRIMARIA]" but not "[Primaria]" or "[NR]",
+            // nor a bulletin's box ".100.".
+            const bool raise = length > 4 && !isBulletinSlot(keys_[k]) && !hasLowerAscii(line.mid(p, length));
+            QByteArray value = raise ? raised_[k] : values_[k];
             if (value.isEmpty()) value = kEmptyValue;
             line.replace(p, length, value);
             p = findKey(line, keys_[k], p + value.size());

@@ -45,9 +45,12 @@ public:
     // "\pard" or a document that cannot be created.
     bool BeginDocument(bool prepare);
 
-    // Adds one placeholder and its value. A key added several times in a row makes
-    // a list: the template line holding it is written once per value, and several
-    // occurrences in one line take successive values. The value prints as typed:
+    // Adds one placeholder and its value. A placeholder written in capitals and
+    // longer than four characters ("[PRIMARIA]") prints the value in capitals; the
+    // numbered boxes of the bulletin forms (".100.") print it as given. A key added
+    // several times in a row makes a list: the template line holding it is written
+    // once per value, and several occurrences in one line take successive values.
+    // The value prints as typed:
     // backslashes and braces are escaped, a line end starts a new paragraph, and
     // every letter outside ASCII is written as a Unicode escape with its
     // Windows-1250 byte as the fallback. Throws RtfError when the value (or key) has

@@ -311,8 +311,13 @@ std::vector<FieldDef> StatDecFields() {
 }
 
 void DeclareBulletinIndexes() {
+    using dbase::IndexSpec;
+    // An act's bulletin by CRT; a bulletin by IDEXT (and the largest IDEXT); a
+    // month's bulletins by their registration date.
     for (const char* table : {"StatNasV", "StatNasM", "StatCas", "StatDec"})
-        dbase::declareIndexes(table, {{dbase::IndexSpec::Equal, {"CRT"}}});
+        dbase::declareIndexes(table, {{IndexSpec::Equal, {"CRT"}},
+                                      {IndexSpec::Order, {"IDEXT"}},
+                                      {IndexSpec::Order, {"DINDATA", "NREXT"}}});
 }
 
 bool CreateStatNasVTable(const fs::path& file) { return CreateTableIfMissing(file, StatNasVFields()); }

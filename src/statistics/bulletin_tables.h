@@ -22,9 +22,11 @@ std::vector<dbase::FieldDef> StatNasMFields();  // 41 fields
 std::vector<dbase::FieldDef> StatCasFields();   // 33 fields
 std::vector<dbase::FieldDef> StatDecFields();   // 68 fields
 
-// Each creates its table at the full path `file` when missing; returns whether it did.
-// Declares the bulletin tables' index on disk: equality on the act's CRT.
+// Declares the bulletin tables' indexes on disk: equality on the act's CRT, the
+// order of IDEXT, and the registration date with the month number.
 void DeclareBulletinIndexes();
+
+// Each creates its table at the full path `file` when missing; returns whether it did.
 
 bool CreateStatNasVTable(const std::filesystem::path& file);
 bool CreateStatNasMTable(const std::filesystem::path& file);

@@ -85,7 +85,7 @@ const QStringList& ActKinds() {
 Filter RectificationFilter::build() const {
     Filter f;
     if (!tipAct.isEmpty() && tipAct != kIndiferent) f.add(QStringLiteral("(TIPACT = ?)"), {TextValue(tipAct)});
-    registers::AddPrefixTerm(f, QStringLiteral("NUME"), nume.trimmed());
+    registers::AddPrefixTerm(f, QStringLiteral("NUME"), nume.trimmed(), withoutDiacritics);
     if (primaria != kIndiferent) registers::AddPrefixTerm(f, QStringLiteral("PRIMARIA"), primaria.trimmed());
     if (!nrAct.trimmed().isEmpty()) f.add(QStringLiteral("(NRACT = ?)"), {TextValue(nrAct.trimmed())});
     if (dinData) f.add(QStringLiteral("(DINDATA = ?)"), {DateValue(*dinData)});

@@ -33,6 +33,7 @@ struct RectificationFilter {
     QString primaria;  // beginning of the town hall, or "INDIFERENT"
     QString nrAct;     // the act's number, whole
     std::optional<QDate> dinData;
+    bool withoutDiacritics = false;  // "Fara diacritice": the name whatever its diacritics and case
     Filter build() const;
 };
 

@@ -37,6 +37,7 @@ struct TranscriptionFilter {
     QString elibDe;    // an authority, or "INDIFERENT"
     QString adrNr;     // beginning of the address number
     std::optional<QDate> adrData;
+    bool withoutDiacritics = false;  // "Fara diacritice": the person whatever the diacritics and case
     // Bound terms: equality on kind, person and authority, a prefix on the address
     // number (a typed "%" or "_" matches itself), the address date.
     Filter build() const;

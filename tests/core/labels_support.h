@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,8 +38,10 @@ inline QString PlainCaption(QString text) {
     return text.replace(QLatin1String("&&"), QLatin1String("\x01")).remove(u'&').replace(u'\x01', u'&');
 }
 
-// `window` must be shown; `expected` is how many inputs it should have.
-inline void ExpectInputsNamedByLabels(QWidget* window, int expected) {
+// `window` must be shown; `expected` is how many inputs it should have. The
+// inputs named in `withoutLetter` (object names) may have a label without a
+// letter, where the window's captions have too few letters for all.
+inline void ExpectInputsNamedByLabels(QWidget* window, int expected, const QStringList& withoutLetter = {}) {
     const QList<QWidget*> inputs = InputsOf(window);
     EXPECT_EQ(inputs.size(), expected) << window->objectName().toStdString();
 
@@ -62,10 +65,12 @@ inline void ExpectInputsNamedByLabels(QWidget* window, int expected) {
             if (l->buddy() == input) label = l;
         ASSERT_TRUE(label) << name << " has no label";
         take(label->text());
-        const QKeySequence letter = QKeySequence::mnemonic(label->text());
-        ASSERT_FALSE(letter.isEmpty()) << name << ": \"" << label->text().toStdString() << "\" has no letter";
         EXPECT_TRUE(input->accessibleName().contains(PlainCaption(label->text()).trimmed()))
             << name << ": \"" << input->accessibleName().toStdString() << "\"";
+        const QKeySequence letter = QKeySequence::mnemonic(label->text());
+        if (letter.isEmpty() && withoutLetter.contains(input->objectName())) continue;
+        EXPECT_FALSE(letter.isEmpty()) << name << ": \"" << label->text().toStdString() << "\" has no letter";
+        if (letter.isEmpty()) continue;
 
         // Alt and the letter from somewhere else in the window reach the input.
         QWidget* elsewhere = input == inputs.first() ? inputs.last() : inputs.first();

@@ -17,6 +17,7 @@
 #include "dbase/test_support.h"
 #include "qt_app_support.h"
 #include "statistics/bulletin_tables.h"
+#include "statistics/bulletins.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,11 @@ Fields Plus(Fields f, std::initializer_list<FieldDef> more) {
 
 class RevisionTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { EnsureQtApplication(); }
+    static void SetUpTestSuite() {
+        EnsureQtApplication();
+        // As the program does: the bulletins' steps of the revision are the statistics'.
+        statistics::InstallBulletinUpkeep();
+    }
     void SetUp() override {
         setupWorkspace(fromPath(tmp_ / "Orvelin"));
         options_.today = today_;

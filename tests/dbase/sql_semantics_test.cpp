@@ -158,3 +158,19 @@ TEST_F(Register, LayoutChangesAreSeenByOpenConnections) {
     EXPECT_THROW(db->select("SELECT PRIMARIA FROM Acte"), Error);
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM Acte"), I(5));
 }
+
+// A field added while the connection was open, seen by refresh(), then written by a
+// statement prepared beforehand in a transaction: the table's write is begun as
+// every other's, and the transaction keeps it.
+TEST_F(Register, LayoutChangeSeenByRefreshIsWrittenInATransaction) {
+    Statement insert = db->prepare("INSERT INTO Acte (CRT, NR, NUME) VALUES (?1, ?2, ?3)");
+    addField(dir / "Acte.dbf", Char("PRIMARIA", 32));
+    db->refresh();
+    Transaction tx(*db);
+    insert.bindAll({I(6), I(15), S("Nou")});
+    insert.next();
+    db->exec("UPDATE Acte SET PRIMARIA = ?1 WHERE CRT = 6", {S("Arad")});
+    tx.commit();
+    Database fresh(dir.path());
+    EXPECT_EQ(fresh.scalar("SELECT PRIMARIA FROM Acte WHERE CRT = 6"), S("Arad"));
+}

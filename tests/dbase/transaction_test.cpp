@@ -17,6 +17,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -184,6 +185,52 @@ TEST(Transactions, RollbackToASavepointUndoesOnlyWhatFollowedIt) {
               (std::vector<std::string>{"1|Inainte", "2|Act 2", "51|Pastrat"}));
     EXPECT_EQ(show(fresh.scalar("SELECT count(*) FROM mentiuni")), std::to_string(kMentions));
     EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+}
+
+// A statement kept by its caller after the connection went (the program's shared
+// connection is closed whenever the data folder changes): the tables let go of
+// their files once the statement goes, and what was left uncommitted is undone.
+TEST(Transactions, StatementOutlivingItsConnection) {
+    struct Case {
+        const char* name;
+        bool transaction;  // the connection goes with its transaction open
+        bool reading;      // the statement stands part-way through its rows
+    };
+    const Case cases[] = {{"finished write", false, false},
+                          {"write of an open transaction", true, false},
+                          {"read part-way", false, true}};
+    dbase::declareHistory("acteist", {"CRT", "CRT", {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        makeRegister(dir.path());
+        dbase::createTable(dir.path() / "acteist.dbf", {dbase::Decimal("CRT", 8), dbase::Char("NUME", 20)});
+        dbase::createTable(dir.path() / "Istoric.dbf", dbase::historyFields());
+        std::optional<dbase::Statement> kept;
+        {
+            dbase::Database db(dir.path());
+            if (c.transaction) db.exec("BEGIN");
+            kept = db.prepare(c.reading ? "SELECT CRT FROM acte ORDER BY CRT" : "INSERT INTO acteist (CRT, NUME) VALUES (?1, ?2)");
+            if (c.reading) {
+                ASSERT_TRUE(kept->next());
+            } else {
+                for (std::int64_t i = 1; i <= 3; ++i) {
+                    kept->bindAll({i, "Act " + std::to_string(i)});
+                    kept->next();
+                    kept->reset();
+                }
+            }
+            db.exec("INSERT INTO acteist (CRT, NUME) VALUES (99, 'Alt')");
+        }
+        kept.reset();
+        dbase::Database fresh(dir.path());
+        const std::int64_t written = c.transaction ? 0 : c.reading ? 1 : 4;
+        EXPECT_EQ(show(fresh.scalar("SELECT count(*) FROM acteist")), std::to_string(written));
+        EXPECT_EQ(show(fresh.scalar("SELECT count(DISTINCT CHEIE) FROM Istoric")), std::to_string(written));
+        // Nothing of the old connection holds the tables: this one writes them.
+        EXPECT_EQ(fresh.exec("UPDATE acte SET PAS = 1"), kActs);
+        EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+    }
 }
 
 // ------------------------------------------------------------ processes killed

@@ -2,6 +2,7 @@
 // sizes that follow the text length, the digit boxes, the mentions box, the field
 // positions kept in the settings file, the pages a communication prints, and
 // where the fields land on paper (a printed PDF read back with pdftotext).
+#include "core/services.h"
 #include "core/settings.h"
 #include "core/tables.h"
 #include "core/gui/scripted_ui.h"
@@ -37,6 +38,31 @@ void ensureApplication() {
 
 QDate d(int y, int m, int day) { return QDate(y, m, day); }
 
+// An act's row as a register window hands it to the layouts, set field by field.
+class Act {
+public:
+    Act() { rows_.rows.emplace_back(); }
+    Act& set(const char* field, const QString& v) { return put(field, TextValue(v)); }
+    Act& set(const char* field, const char* v) { return put(field, TextValue(QString::fromUtf8(v))); }
+    Act& set(const char* field, qint64 v) { return put(field, dbase::Value(std::int64_t(v))); }
+    Act& set(const char* field, int v) { return set(field, qint64(v)); }
+    Act& set(const char* field, const QDate& v) { return put(field, DateValue(v)); }
+    operator QueryRow() const { return QueryRow(rows_, 0); }
+
+private:
+    Act& put(const char* field, const dbase::Value& v) {
+        for (std::size_t c = 0; c < rows_.columns.size(); ++c)
+            if (rows_.columns[c] == field) {
+                rows_.rows[0][c] = v;
+                return *this;
+            }
+        rows_.columns.emplace_back(field);
+        rows_.rows[0].push_back(v);
+        return *this;
+    }
+    dbase::Rows rows_;
+};
+
 // Texts compared as std::string, which the test framework prints readably.
 std::string str(const QString& s) { return s.toStdString(); }
 
@@ -44,44 +70,44 @@ std::string str(const QString& s) { return s.toStdString(); }
 
 TEST(ListareLayoutTest, FontSizeFollowsTextLength) {
     const ListareSettings s;
-    auto birth = [&](std::function<void(BirthAct&, const QString&)> set) {
+    auto birth = [&](std::function<void(Act&, const QString&)> set) {
         return [=](const QString& t) {
-            BirthAct a;
+            Act a;
             set(a, t);
             return BirthCertificateLayout(a, {}, {}, s);
         };
     };
-    auto marriage = [&](std::function<void(MarriageAct&, const QString&)> set) {
+    auto marriage = [&](std::function<void(Act&, const QString&)> set) {
         return [=](const QString& t) {
-            MarriageAct a;
+            Act a;
             set(a, t);
             return MarriageCertificateLayout(a, {}, {}, s);
         };
     };
-    auto death = [&](std::function<void(DeathAct&, const QString&)> set) {
+    auto death = [&](std::function<void(Act&, const QString&)> set) {
         return [=](const QString& t) {
-            DeathAct a;
+            Act a;
             set(a, t);
             return DeathCertificateLayout(a, {}, {}, s);
         };
     };
     auto communication = [&](const QString& t) {
-        BirthAct a;
-        a.cjud = t;
-        a.ctara = "ROMANIA";
+        Act a;
+        a.set("CJUD", t);
+        a.set("CTARA", "ROMANIA");
         return BirthCommunicationLayout(a, std::nullopt, s)[0];
     };
-    const auto loc = birth([](BirthAct& a, const QString& t) { a.cloc = t; });
-    const auto jud = birth([](BirthAct& a, const QString& t) { a.cjud = t; });
-    const auto nameHim = marriage([](MarriageAct& a, const QString& t) { a.mnume = t; });
-    const auto newNameHer = marriage([](MarriageAct& a, const QString& t) { a.fnumef = t; });
-    const auto placeHim = marriage([](MarriageAct& a, const QString& t) { a.mloc = t; });
-    const auto placeHer = marriage([](MarriageAct& a, const QString& t) { a.floc = t; });
-    const auto countyHer = marriage([](MarriageAct& a, const QString& t) { a.fjud = t; });
-    const auto concludedIn = marriage([](MarriageAct& a, const QString& t) { a.inchjud = t; });
-    const auto registeredIn = marriage([](MarriageAct& a, const QString& t) { a.inrgjud = t; });
-    const auto deathPlace = death([](DeathAct& a, const QString& t) { a.loc = t; });
-    const auto address = death([](DeathAct& a, const QString& t) { a.adresa = t; });
+    const auto loc = birth([](Act& a, const QString& t) { a.set("CLOC", t); });
+    const auto jud = birth([](Act& a, const QString& t) { a.set("CJUD", t); });
+    const auto nameHim = marriage([](Act& a, const QString& t) { a.set("MNUME", t); });
+    const auto newNameHer = marriage([](Act& a, const QString& t) { a.set("FNUMEF", t); });
+    const auto placeHim = marriage([](Act& a, const QString& t) { a.set("MLOC", t); });
+    const auto placeHer = marriage([](Act& a, const QString& t) { a.set("FLOC", t); });
+    const auto countyHer = marriage([](Act& a, const QString& t) { a.set("FJUD", t); });
+    const auto concludedIn = marriage([](Act& a, const QString& t) { a.set("INCHJUD", t); });
+    const auto registeredIn = marriage([](Act& a, const QString& t) { a.set("INRGJUD", t); });
+    const auto deathPlace = death([](Act& a, const QString& t) { a.set("LOC", t); });
+    const auto address = death([](Act& a, const QString& t) { a.set("ADRESA", t); });
 
     struct Case {
         std::function<LayoutPage(const QString&)> build;
@@ -104,6 +130,12 @@ TEST(ListareLayoutTest, FontSizeFollowsTextLength) {
         {address, "AdresaDN", 30, 12},       {address, "AdresaDN", 31, 9},
         {communication, "QRLabel115", 35, 12}, {communication, "QRLabel115", 36, 10},
     };
+    // A domicile without a street prints its locality alone.
+    EXPECT_EQ(str(DeathCertificateLayout(Act().set("DOMLOC", "CAREI").set("ADRESA", " "), {}, {}, s).text("AdresaDN")),
+              "CAREI");
+    EXPECT_EQ(str(DeathCertificateLayout(Act().set("DOMLOC", "CAREI").set("ADRESA", "STR. MICA 2"), {}, {}, s)
+                      .text("AdresaDN")),
+              "CAREI, STR. MICA 2");
     for (const auto& c : cases) {
         const LayoutPage page = c.build(QString(c.length, u'A'));
         const LayoutItem* item = page.find(c.label);
@@ -118,9 +150,9 @@ TEST(ListareLayoutTest, FontSizeFollowsTextLength) {
         double points;
     };
     for (const Names& n : {Names{16, 16, 14}, Names{17, 3, 11}, Names{3, 17, 11}, Names{0, 0, 14}}) {
-        MarriageAct a;
-        a.mprenume = QString(n.his, u'M');
-        a.fprenume = QString(n.hers, u'F');
+        Act a;
+        a.set("MPRENUME", QString(n.his, u'M'));
+        a.set("FPRENUME", QString(n.hers, u'F'));
         const LayoutPage page = MarriageCertificateLayout(a, {}, {}, s);
         EXPECT_EQ(page.find("QRLabel384")->font.points, n.points) << n.his << "/" << n.hers;
         EXPECT_EQ(page.find("QRLabel385")->font.points, n.points) << n.his << "/" << n.hers;
@@ -201,6 +233,7 @@ TEST(ListareLayoutTest, MentionsBox) {
          "ACT TRANSCRIS; NASCUT MORT; DUPLICAT.\r", ""},
         {"birth abroad, original: the final semicolon becomes a dash", Birth, "Germania", "", {}, false, false, false,
          "ACT TRANSCRIS-\r", ""},
+        {"birth abroad, duplicate", Birth, "ITALIA", "", {}, true, false, false, "ACT TRANSCRIS;  DUPLICAT.\r", ""},
         {"birth in Romania, duplicate", Birth, "ROMANIA", "", {}, true, false, false, "DUPLICAT.\r", ""},
         {"birth in Romania without mentions", Birth, "ROMANIA", "", {}, false, false, false, "", ""},
         {"the transcription mention is not repeated; dates follow the mentions", Birth, "ROMANIA", "",
@@ -228,9 +261,9 @@ TEST(ListareLayoutTest, MentionsBox) {
         ListareSettings s;
         s.mentVerso = c.verso;
         s.mentVersoData = c.withDate;
-        BirthAct act;
-        act.ctara = c.country;
-        act.cmentiune = c.note;
+        Act act;
+        act.set("CTARA", c.country);
+        act.set("CMENTIUNE", c.note);
         const MentionsText t = c.reg == Birth      ? BirthMentions(act, c.mentions, c.duplicate, s)
                                : c.reg == Marriage ? MarriageMentions(c.mentions, c.duplicate, s)
                                                    : DeathMentions(c.mentions, c.duplicate, s);
@@ -245,69 +278,69 @@ TEST(ListareLayoutTest, BirthCommunicationContent) {
     ListareSettings s;
     s.judet = "SATU MARE";
     s.comuna = "CAREI";
-    BirthAct base;
-    base.nr = 7;
-    base.dindata = d(2009, 3, 17);
-    base.ccnp = "5090312301234";
-    base.csex = "MASCULIN";
-    base.canul = 2009;
-    base.cluna = 3;
-    base.cziua = 12;
-    base.ccetat = "ROMÂNA";
-    base.cnation = "ROMANA";
-    base.cjud = "SATU MARE";
-    base.ctara = "ROMANIA";
-    base.tnume = "POP";
-    base.tprenume = "ION";
-    base.tdatan = d(1980, 1, 2);
-    base.mdatan = d(1982, 11, 30);
-    base.caz = 2;
-    base.cmentiune = "RECUNOASTERE";
+    Act base;
+    base.set("NR", 7);
+    base.set("DINDATA", d(2009, 3, 17));
+    base.set("CCNP", "5090312301234");
+    base.set("CSEX", "MASCULIN");
+    base.set("CANUL", 2009);
+    base.set("CLUNA", 3);
+    base.set("CZIUA", 12);
+    base.set("CCETAT", "ROMÂNA");
+    base.set("CNATION", "ROMANA");
+    base.set("CJUD", "SATU MARE");
+    base.set("CTARA", "ROMANIA");
+    base.set("TNUME", "POP");
+    base.set("TPRENUME", "ION");
+    base.set("TDATAN", d(1980, 1, 2));
+    base.set("MDATAN", d(1982, 11, 30));
+    base.set("CAZ", 2);
+    base.set("CMENTIUNE", "RECUNOASTERE");
     const CertificateRow certificate{"N", 123456, d(2009, 3, 18)};
 
     struct Case {
         const char* what;
-        std::function<void(BirthAct&)> change;
+        std::function<void(Act&)> change;
         int page;  // 0 or 1
         const char* prefixOrLabel;
         int count;  // digit boxes; 0 for one label
         QString expected;
     };
-    const auto same = [](BirthAct&) {};
+    const auto same = [](Act&) {};
     const std::vector<Case> cases = {
         {"act number padded to five digits", same, 0, "n1", 5, "0|0|0|0|7"},
-        {"letter after the number", [](BirthAct& a) { a.nrdet = "A "; }, 0, "CNLit", 0, "/A"},
+        {"letter after the number", [](Act& a) { a.set("NRDET", "A "); }, 0, "CNLit", 0, "/A"},
         {"no letter", same, 0, "CNLit", 0, ""},
         {"registration date", same, 0, "d1", 8, "2|0|0|9|0|3|1|7"},
         {"birth date from year, month and day", same, 0, "nc1", 8, "2|0|0|9|0|3|1|2"},
         {"a boy is marked in the M box", same, 0, "QRLabel88", 0, "X"},
         {"and not in the F box", same, 0, "QRLabel68", 0, ""},
-        {"a girl", [](BirthAct& a) { a.csex = "FEMININ"; }, 0, "QRLabel68", 0, "X"},
+        {"a girl", [](Act& a) { a.set("CSEX", "FEMININ"); }, 0, "QRLabel68", 0, "X"},
         {"Romanian citizenship of six letters", same, 0, "QRLabel105", 0, "X"},
-        {"longer text beginning with ROM is another citizenship", [](BirthAct& a) { a.ccetat = "ROMANESCA"; }, 0,
+        {"longer text beginning with ROM is another citizenship", [](Act& a) { a.set("CCETAT", "ROMANESCA"); }, 0,
          "QRLabel107", 0, "ROMANESCA"},
-        {"nationality by the same rule", [](BirthAct& a) { a.cnation = "MAGHIARA"; }, 0, "QRLabel112", 0,
+        {"nationality by the same rule", [](Act& a) { a.set("CNATION", "MAGHIARA"); }, 0, "QRLabel112", 0,
          "MAGHIARA"},
-        {"born abroad: county and country", [](BirthAct& a) { a.cjud = "Bavaria", a.ctara = "Germania"; }, 0,
+        {"born abroad: county and country", [](Act& a) { a.set("CJUD", "Bavaria").set("CTARA", "Germania"); }, 0,
          "QRLabel115", 0, "Bavaria GERMANIA"},
-        {"country equal to the county", [](BirthAct& a) { a.cjud = "Franta", a.ctara = "FRANTA"; }, 0, "QRLabel115",
+        {"country equal to the county", [](Act& a) { a.set("CJUD", "Franta").set("CTARA", "FRANTA"); }, 0, "QRLabel115",
          0, "Franta"},
         {"last certificate with the office's locality", same, 0, "QRLabel121", 0, "N 123456 / 18.03.2009 - CAREI"},
-        {"father's former name", [](BirthAct& a) { a.numeantt = "POPESCU"; }, 1, "QRLabel158", 0, "POP (POPESCU)"},
+        {"father's former name", [](Act& a) { a.set("NUMEANTT", "POPESCU"); }, 1, "QRLabel158", 0, "POP (POPESCU)"},
         {"father's birth date", same, 1, "d2", 8, "1|9|8|0|0|1|0|2"},
-        {"father without first name: no birth date", [](BirthAct& a) { a.tprenume = ""; }, 1, "d2", 8,
+        {"father without first name: no birth date", [](Act& a) { a.set("TPRENUME", ""); }, 1, "d2", 8,
          " | | | | | | | "},
-        {"a birth date up to 18.03.1908 is no date", [](BirthAct& a) { a.mdatan = d(1908, 3, 18); }, 1, "an2", 8,
+        {"a birth date up to 18.03.1908 is no date", [](Act& a) { a.set("MDATAN", d(1908, 3, 18)); }, 1, "an2", 8,
          " | | | | | | | "},
-        {"the day after counts", [](BirthAct& a) { a.mdatan = d(1908, 3, 19); }, 1, "an2", 8, "1|9|0|8|0|3|1|9"},
+        {"the day after counts", [](Act& a) { a.set("MDATAN", d(1908, 3, 19)); }, 1, "an2", 8, "1|9|0|8|0|3|1|9"},
         {"domicile with the father", same, 1, "caz", 5, "||X||"},
-        {"an unknown domicile case marks nothing", [](BirthAct& a) { a.caz = 7; }, 1, "caz", 5, "||||"},
+        {"an unknown domicile case marks nothing", [](Act& a) { a.set("CAZ", 7); }, 1, "caz", 5, "||||"},
         {"no tutor: his boxes stay empty", same, 1, "cn23", 13, "||||||||||||"},
-        {"remarks with the mother's identity card", [](BirthAct& a) { a.bici = " XB 123456 "; }, 1, "QRLabel295", 0,
+        {"remarks with the mother's identity card", [](Act& a) { a.set("BICI", " XB 123456 "); }, 1, "QRLabel295", 0,
          "RECUNOASTERE; C.I. XB 123456"},
     };
     for (const auto& c : cases) {
-        BirthAct a = base;
+        Act a = base;
         c.change(a);
         const auto pages = BirthCommunicationLayout(a, certificate, s);
         ASSERT_EQ(pages.size(), 2u);
@@ -375,60 +408,60 @@ protected:
     static void setting(const char* key, const QString& value) { WriteIni("SETARI", key, value); }
     bool printed() const { return QFile::exists(listare_.printFile); }
 
-    static BirthAct birthAct() {
-        BirthAct a;
-        a.nr = 125;
-        a.nrdet = "A";
-        a.dindata = d(2009, 3, 17);
-        a.ccnp = "5090312301234";
-        a.cnume = "POPESCU";
-        a.cprenume = "ANDREI";
-        a.csex = "masculin";
-        a.canul = 2009;
-        a.cluna = 3;
-        a.cziua = 5;
-        a.cloc = "CAREI";
-        a.cjud = "SATU MARE";
-        a.ctara = "ROMANIA";
-        a.tnume = "POPESCU";
-        a.tprenume = "ION";
-        a.mnume = "POPESCU";
-        a.mprenume = "MARIA";
-        a.inrgloc = "CAREI";
-        a.inrgjud = "SATU MARE";
+    static Act birthAct() {
+        Act a;
+        a.set("NR", 125);
+        a.set("NRDET", "A");
+        a.set("DINDATA", d(2009, 3, 17));
+        a.set("CCNP", "5090312301234");
+        a.set("CNUME", "POPESCU");
+        a.set("CPRENUME", "ANDREI");
+        a.set("CSEX", "masculin");
+        a.set("CANUL", 2009);
+        a.set("CLUNA", 3);
+        a.set("CZIUA", 5);
+        a.set("CLOC", "CAREI");
+        a.set("CJUD", "SATU MARE");
+        a.set("CTARA", "ROMANIA");
+        a.set("TNUME", "POPESCU");
+        a.set("TPRENUME", "ION");
+        a.set("MNUME", "POPESCU");
+        a.set("MPRENUME", "MARIA");
+        a.set("INRGLOC", "CAREI");
+        a.set("INRGJUD", "SATU MARE");
         return a;
     }
-    static MarriageAct marriageAct() {
-        MarriageAct a;
-        a.nr = 40;
-        a.dindata = d(2010, 6, 12);
-        a.inchdata = d(2010, 6, 12);
-        a.inchloc = "CAREI";
-        a.mcnp = "1850101301234";
-        a.fcnp = "2870202301234";
-        a.mnume = "POPESCU";
-        a.fnume = "IONESCU";
-        a.mprenume = "ANDREI";
-        a.fprenume = "ELENA";
-        a.mnumef = "POPESCU";
-        a.fnumef = "POPESCU";
-        a.manul = 1985;
-        a.fanul = 1987;
-        a.inrgloc = "CAREI";
+    static Act marriageAct() {
+        Act a;
+        a.set("NR", 40);
+        a.set("DINDATA", d(2010, 6, 12));
+        a.set("INCHDATA", d(2010, 6, 12));
+        a.set("INCHLOC", "CAREI");
+        a.set("MCNP", "1850101301234");
+        a.set("FCNP", "2870202301234");
+        a.set("MNUME", "POPESCU");
+        a.set("FNUME", "IONESCU");
+        a.set("MPRENUME", "ANDREI");
+        a.set("FPRENUME", "ELENA");
+        a.set("MNUMEF", "POPESCU");
+        a.set("FNUMEF", "POPESCU");
+        a.set("MANUL", 1985);
+        a.set("FANUL", 1987);
+        a.set("INRGLOC", "CAREI");
         return a;
     }
-    static DeathAct deathAct() {
-        DeathAct a;
-        a.nr = 9;
-        a.dindata = d(2011, 2, 3);
-        a.decdata = d(2011, 2, 1);
-        a.cnp = "1400101301234";
-        a.nume = "POPESCU";
-        a.prenume = "VASILE";
-        a.anul = 1940;
-        a.tnume = "POPESCU";
-        a.mnume = "POP";
-        a.inrgloc = "CAREI";
+    static Act deathAct() {
+        Act a;
+        a.set("NR", 9);
+        a.set("DINDATA", d(2011, 2, 3));
+        a.set("DECDATA", d(2011, 2, 1));
+        a.set("CNP", "1400101301234");
+        a.set("NUME", "POPESCU");
+        a.set("PRENUME", "VASILE");
+        a.set("ANUL", 1940);
+        a.set("TNUME", "POPESCU");
+        a.set("MNUME", "POP");
+        a.set("INRGLOC", "CAREI");
         return a;
     }
 

@@ -6,6 +6,7 @@
 #include "registers/births/birth_register.h"
 #include "registers/common/mention_models.h"
 
+#include "core/siruta.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/workspace.h"
@@ -32,8 +33,7 @@ BirthSearchCriteria criteria(const char* child, const char* father = "", int yea
 class BirthsTest : public RegisterFixture {
 protected:
     std::optional<Problem> check(const ActRecord& r, CheckContext c = {}) {
-        if (c.currentYear == 0) c.currentYear = thisYear();
-        return FirstProblem(BirthChecks(), PrepareBirthRecord(r), c);
+        return registers_test::CheckAct(BirthRegister(), BirthRules(), r, c);
     }
     // Saves an act straight into `set`, as an earlier day's work left it.
     void store(qint64 crt, const ActRecord& r, const TableSet& set) { ActStore(BirthRegister(), set).insert(crt, r); }
@@ -93,9 +93,9 @@ TEST_F(BirthsTest, EditorChecksStopAtTheFirstProblemWithItsFieldAndMessage) {
 
 TEST_F(BirthsTest, FatherWithoutNameAndCodeGetsTheUnknownDate) {
     ActRecord r = BirthAct(1, 5, QDate(thisYear(), 3, 10)).set("TPRENUME", "").set("TCNP", "");
-    EXPECT_EQ(PrepareBirthRecord(r).date("TDATAN"), UnknownFatherDate());
+    EXPECT_EQ(PreparedRecord(BirthRegister(), BirthRules(), r).date("TDATAN"), UnknownFatherDate());
     r.set("TPRENUME", "ION");
-    EXPECT_EQ(PrepareBirthRecord(r).date("TDATAN"), QDate(1990, 5, 1));
+    EXPECT_EQ(PreparedRecord(BirthRegister(), BirthRules(), r).date("TDATAN"), QDate(1990, 5, 1));
 }
 
 TEST(BirthEditor, FillsAsTheClerkTypesAndDatesOfUnknownParents) {
@@ -249,12 +249,15 @@ TEST_F(BirthsTest, ModifyRewritesTheActsBulletinRowsNamesAndCodesTogether) {
     EXPECT_EQ(TextOf(db().scalar("SELECT CNUMEP FROM StatNasV WHERE CRT = 999")), "ALTUL");
     EXPECT_EQ(count("StatNasM"), 0);  // no stillbirth row is made up
 
-    // Where the statistics know the codes, a changed county changes its code with it.
-    const ActWriter coded = BirthWriter([](const QString& field, const QString& name) -> dbase::Value {
-        if (field == "INRGJUDCOD") return std::int64_t(name == "CLUJ" ? 12 : 8);
-        return {};
-    });
-    ASSERT_TRUE(coded.modify(a.crt, a.set, r.set("INRGJUD", "CLUJ"), y).saved);
+    // Where the locality dictionary knows the codes, a changed county changes its code with it.
+    OSiruta cluj;
+    cluj.TIP = skPlace;
+    cluj.TARA = "ROMANIA";
+    cluj.TARACOD = 642;
+    cluj.JUD = "CLUJ";
+    cluj.JUDCOD = 12;
+    AddSiruta(cluj);
+    ASSERT_TRUE(writer.modify(a.crt, a.set, r.set("INRGJUD", "CLUJ"), y).saved);
     const auto codedRow = db().select("SELECT INRGJUD, INRGJUDCOD FROM StatNasV WHERE CRT = ?1", {std::int64_t(a.crt)});
     EXPECT_EQ(TextOf(codedRow.rows[0][0]), "CLUJ");
     EXPECT_EQ(IntOf(codedRow.rows[0][1]), 12);
@@ -281,6 +284,73 @@ TEST_F(BirthsTest, SearchGivesCancelledNoCriteriaOrABoundFilter) {
     EXPECT_EQ(found(criteria("50%")), (QList<qint64>{3}));
     EXPECT_EQ(found(criteria("", "", y, 2)), (QList<qint64>{2}));
     EXPECT_TRUE(found(criteria("", "", y - 1)).isEmpty());
+}
+
+TEST_F(BirthsTest, SearchWithoutDiacriticsFindsTheNamesWhateverTheirLetters) {
+    const QDate day(thisYear(), 2, 1);
+    // Both forms of ş and ţ (the comma-below ones are kept as cedilla ones by the
+    // table), capitals and small letters, â and î.
+    const struct {
+        qint64 crt;
+        const char *child, *childFirst, *father, *mother;
+    } people[] = {
+        {1, "ŞTEFĂNESCU", "ION", "ŢICU", "ANA"},
+        {2, "ȘTEFĂNESCU", "IOANA", "ȚICU", "ÎNGERA"},
+        {3, "STEFANESCU", "ION", "TICU", "INGERA"},
+        {4, "Câmpeanu", "ŞERBAN", "Ţicu", "Ana"},
+        {5, "CAMPEANU", "SERBAN", "VASILE", "ANA"},
+    };
+    for (const auto& p : people) {
+        store(p.crt, BirthAct(1, p.crt, day).set("CNUME", QString::fromUtf8(p.child))
+                         .set("CPRENUME", QString::fromUtf8(p.childFirst)).set("TPRENUME", QString::fromUtf8(p.father))
+                         .set("MPRENUME", QString::fromUtf8(p.mother)), current());
+    }
+    const struct {
+        const char *child, *childFirst, *father, *mother;
+        QList<qint64> folded, exact;  // checked; unchecked (the letters as typed)
+    } cases[] = {
+        {"STEFANESCU", "", "", "", {1, 2, 3}, {3}},
+        {"ştefănescu", "", "", "", {1, 2, 3}, {1, 2}},
+        {"ȘTEFĂNESCU", "", "", "", {1, 2, 3}, {1, 2}},  // typed with the comma below
+        {"STEF", "IOA", "", "", {2}, {}},
+        {"", "", "ticu", "", {1, 2, 3, 4}, {3}},
+        {"", "", "ȚI", "", {1, 2, 3, 4}, {1, 2}},
+        {"", "", "", "INGERA", {2, 3}, {3}},
+        {"", "", "", "îng", {2, 3}, {2}},
+        {"CAMPEANU", "serban", "", "", {4, 5}, {5}},
+        {"câmpeanu", "", "", "ANA", {4, 5}, {}},  // stored in small letters
+        {"STEFANESCU", "", "TICU", "ANA", {1}, {}},
+    };
+    const auto found = [&](BirthSearchCriteria c, bool withoutDiacritics) {
+        c.withoutDiacritics = withoutDiacritics;
+        const auto outcome = BirthSearch(c, true);
+        EXPECT_EQ(outcome.kind, SearchOutcome::Kind::Filtered);
+        QList<qint64> crts;
+        for (const auto& row : ActStore(BirthRegister(), current()).list(outcome.filter)) crts << row.crt;
+        std::sort(crts.begin(), crts.end());
+        return crts;
+    };
+    const auto check = [&](const char* how) {
+        SCOPED_TRACE(how);
+        for (const auto& c : cases) {
+            BirthSearchCriteria k;
+            k.childName = QString::fromUtf8(c.child);
+            k.childFirstName = QString::fromUtf8(c.childFirst);
+            k.fatherFirstName = QString::fromUtf8(c.father);
+            k.motherFirstName = QString::fromUtf8(c.mother);
+            SCOPED_TRACE(QStringList({k.childName, k.childFirstName, k.fatherFirstName, k.motherFirstName})
+                             .join('/').toStdString());
+            EXPECT_EQ(found(k, true), c.folded);
+            EXPECT_EQ(found(k, false), c.exact);
+        }
+    };
+    check("through the names' indexes");
+    // The index cannot be built (its name taken by a folder): the whole table is read.
+    const auto index = toPath(workspace().dataDir) / "Nastere.orx";
+    ASSERT_TRUE(std::filesystem::exists(index));
+    std::filesystem::remove(index);
+    std::filesystem::create_directory(index);
+    check("without the indexes");
 }
 
 TEST_F(BirthsTest, ExtractValuesForAnActBornAbroadWithTwoMentions) {
@@ -322,62 +392,6 @@ TEST_F(BirthsTest, ExtractValuesForAnActBornAbroadWithTwoMentions) {
             EXPECT_EQ(val, "-");
         }
     }
-}
-
-TEST(BirthCertificate, MentionTextOnTheFrontAndOnTheBack) {
-    const QDate day(2024, 3, 4);
-    const ActRecord home = BirthAct(1, 1, day);
-    const ActRecord abroad = BirthAct(1, 1, day).set("CTARA", "ITALIA");
-    const ActRecord still = BirthAct(1, 1, day).set("CMENTIUNE", "nascut mort");
-    const std::vector<Mention> two{
-        {1, 1, QDate(2024, 5, 6), "Act transcris in baza ...", {}},
-        {1, 2, QDate(2024, 6, 7), "CASATORIT CU ...", {}},
-    };
-    const struct {
-        const char* name;
-        ActRecord act;
-        std::vector<Mention> mentions;
-        bool duplicate, onBack, withDate;
-        QString front, verso;
-    } cases[] = {
-        {"abroad, original", abroad, {}, false, false, false, "ACT TRANSCRIS-\r", ""},
-        {"abroad, duplicate", abroad, {}, true, false, false, "ACT TRANSCRIS;  DUPLICAT.\r", ""},
-        {"stillbirth note", still, {}, false, false, false, "NASCUT MORT-\r", ""},
-        {"born here, no mentions", home, {}, false, false, false, "", ""},
-        {"born here, duplicate", home, {}, true, false, false, "DUPLICAT.\r", ""},
-        {"mentions on the front", abroad, two, false, false, true, "ACT TRANSCRIS-\rCASATORIT CU ... - 07.06.2024\r", ""},
-        {"mentions on the back", home, two, false, true, false, "", "CASATORIT CU ...\r"},
-        {"on the back, the front keeps its note alone", abroad, two, true, true, false, "ACT TRANSCRIS;  DUPLICAT.",
-         "CASATORIT CU ...\r"},
-    };
-    for (const auto& c : cases) {
-        const auto m = BirthCertificateMentions(c.act, c.mentions, c.duplicate, c.onBack, c.withDate);
-        EXPECT_EQ(m.front, c.front) << c.name;
-        EXPECT_EQ(m.verso, c.verso) << c.name;
-    }
-}
-
-TEST(BirthCertificate, FormValuesAndTheirSizes) {
-    ActRecord a = BirthAct(1, 657, QDate(2009, 3, 5)).set("NRDET", "A").set("CCNP", "").set("CSEX", "feminin");
-    a.set("CLUNA", 11).set("CZIUA", 7).set("CLOC", "SIGHETU MARMATIEI").set("CJUD", "MARAMURES");
-    const QDate issued(2024, 1, 2), today(2025, 6, 7);
-
-    auto v = BirthCertificateFormValues(a, issued, false, today, false);
-    EXPECT_EQ(v.cnp, QString(13, ' '));
-    EXPECT_EQ(v.sex, "FEMININ");
-    EXPECT_EQ(v.luna, "NOIEMBRIE");
-    EXPECT_EQ(v.ziua, "07");
-    EXPECT_EQ(v.actNr, "657A");
-    EXPECT_EQ(v.actData, "05 MARTIE 2009");
-    EXPECT_EQ(v.locFontSize, 11);  // 17 characters
-    EXPECT_EQ(v.judFontSize, 16);
-    EXPECT_EQ(v.issued, issued);
-
-    a.set("CJUD", QString(33, 'J'));
-    v = BirthCertificateFormValues(a, issued, true, today, true);
-    EXPECT_EQ(v.luna, "noiembrie");
-    EXPECT_EQ(v.judFontSize, 9);
-    EXPECT_EQ(v.issued, today);  // a duplicate is issued today
 }
 
 TEST(DialogChecks, MentionModelAndExtractDialogs) {

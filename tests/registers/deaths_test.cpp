@@ -15,34 +15,17 @@
 using namespace orvelin;
 using namespace orvelin::registers;
 using namespace orvelin::registers::deaths;
+using registers_test::DeathAct;
 using registers_test::MakeCnp;
 using registers_test::SetValue;
 using registers_test::RegisterFixture;
 
 namespace {
 
-// A death act that passes every check: a Romanian man born on `born`.
-ActRecord DeathAct(qint64 volume, qint64 number, const QDate& actDate, const QDate& born = QDate(1950, 4, 12)) {
-    ActRecord r;
-    r.set("VOLUM", volume).set("NR", number).set("DINDATA", actDate).set("NRINREG", 40);
-    r.set("INRGLOC", "BRASOV").set("INRGJUD", "BRASOV");
-    r.set("CNP", MakeCnp(1, born, int(number % 1000))).set("SEX", "MASCULIN");
-    r.set("NUME", "POPESCU").set("PRENUME", "ION");
-    r.set("ANUL", born.year()).set("LUNA", born.month()).set("ZIUA", born.day());
-    r.set("LOC", "BRASOV").set("JUD", "BRASOV").set("CETAT", "ROMANA").set("NATION", "ROMANA");
-    r.set("DOMLOC", "BRASOV").set("ADRESA", "STR. LUNGA NR. 3").set("DOMJUD", "BRASOV");
-    r.set("DECDATA", actDate.addDays(-1)).set("DECLOC", "BRASOV").set("DECJUD", "BRASOV").set("CAUZA", "Stop cardiac");
-    r.set("TNUME", "POPESCU").set("TPRENUME", "VASILE").set("MNUME", "POPESCU").set("MPRENUME", "ANA");
-    r.set("BISERIA", "BV").set("BINR", "123456").set("LIVRET", "");
-    r.set("ACTNR", "").set("ACTDATA", QDate());
-    return r;
-}
-
 class DeathsTest : public RegisterFixture {
 protected:
     std::optional<Problem> check(const ActRecord& r, CheckContext c = {}) {
-        if (c.currentYear == 0) c.currentYear = thisYear();
-        return FirstProblem(DeathChecks(), PrepareDeathRecord(r), c);
+        return registers_test::CheckAct(DeathRegister(), DeathRules(), r, c);
     }
     qint64 store(const ActRecord& r) {
         const auto w = DeathWriter().add(r, thisYear());
@@ -196,28 +179,6 @@ TEST_F(DeathsTest, SearchUsesBoundPrefixesAndTheYear) {
     ASSERT_EQ(grid.size(), 3u);
     ASSERT_EQ(grid[0].columns.size(), 6u);
     EXPECT_EQ(TextOf(grid[0].columns[4]), "POPESCU");
-}
-
-TEST_F(DeathsTest, CertificateDomicileMarksAndMentions) {
-    ActRecord a = DeathAct(1, 7, QDate(2024, 3, 1));
-    a.set("ADRESA", "").set("DOMLOC", "BRASOV");
-    EXPECT_EQ(DeathCertificateFormValues(a, QDate(2024, 3, 2), false, QDate(2024, 6, 1)).adresa, "BRASOV");
-    a.set("ADRESA", "STR. MIHAI VITEAZUL NR. 120");  // 35 characters with the locality
-    const auto v = DeathCertificateFormValues(a, QDate(2024, 3, 2), true, QDate(2024, 6, 1));
-    EXPECT_EQ(v.adresa, "BRASOV, STR. MIHAI VITEAZUL NR. 120");
-    EXPECT_EQ(v.adresaFontSize, 9);
-    EXPECT_EQ(v.issued, QDate(2024, 6, 1));
-    EXPECT_EQ(v.decLuna, "02");
-    EXPECT_EQ(DeathCertificateFormValues(DeathAct(1, 7, QDate(2024, 3, 1)), QDate(2024, 3, 2), false, QDate()).adresaFontSize, 12);
-
-    const std::vector<Mention> ments{{1, 1, QDate(2024, 4, 1), "act transcris din Italia", {}},
-                                     {1, 2, QDate(2024, 5, 1), "Rectificat numele", {}}};
-    EXPECT_EQ(DeathCertificateMentions(ments, true, false, true).front,
-              "DUPLICAT; ACT TRANSCRIS-\rRectificat numele - 01.05.2024\r");
-    const auto back = DeathCertificateMentions(ments, false, true, false);
-    EXPECT_EQ(back.front, "ACT TRANSCRIS-");
-    EXPECT_EQ(back.verso, "Rectificat numele\r");
-    EXPECT_EQ(DeathCertificateMentions({}, false, false, false).front, "");
 }
 
 TEST_F(DeathsTest, ExtractValuesAndTheirNumber) {

@@ -14,23 +14,11 @@ using namespace orvelin;
 using namespace orvelin::registers;
 using namespace orvelin::registers::marriages;
 using registers_test::MakeCnp;
+using registers_test::MarriageAct;
 using registers_test::SetValue;
 using registers_test::RegisterFixture;
 
 namespace {
-
-// An act that passes every check: two Romanian spouses with their codes.
-ActRecord MarriageAct(qint64 volume, qint64 number, const QDate& actDate, const char* letter = "") {
-    ActRecord a = NewMarriageAct("BRASOV", "BRASOV", actDate);
-    a.set("VOLUM", volume).set("NR", number).set("NRDET", letter);
-    a.set("MNUME", "POPESCU").set("MPRENUME", "ION").set("MCNP", MakeCnp(1, QDate(1990, 5, 1), int(number % 1000)));
-    a.set("FNUME", "IONESCU").set("FPRENUME", "MARIA").set("FCNP", MakeCnp(2, QDate(1992, 2, 29), int(number % 1000)));
-    SetSpouseBirthDate(a, Spouse::Husband, QDate(1990, 5, 1));
-    SetSpouseBirthDate(a, Spouse::Wife, QDate(1992, 2, 29));
-    a.set("MCETAT", "ROMANA").set("FCETAT", "ROMANA");
-    a.set("MNUMEF", "POPESCU").set("FNUMEF", "POPESCU");
-    return a;
-}
 
 Mention mention(const QDate& d, const QString& text) {
     Mention m;
@@ -55,16 +43,16 @@ QString value(const TemplateValues& v, const QString& key) {
 
 class MarriagesTest : public RegisterFixture {
 protected:
-    std::optional<CheckStop> check(const ActRecord& r, CheckContext c = {}, bool answer = true) {
-        if (c.currentYear == 0) c.currentYear = thisYear();
+    std::optional<Problem> check(const ActRecord& r, CheckContext c = {}, bool answer = true) {
         asked.clear();
-        return FirstMarriageStop(PrepareMarriageRecord(r), c, [&](const QString& title, const QString& text) {
-            asked << title + "|" + text;
-            return answer;
-        });
+        return registers_test::CheckAct(MarriageRegister(), MarriageRules(), r, c,
+                                        [&](const QString& field, const QString& title, const QString& text) {
+                                            asked << field + "|" + title + "|" + text;
+                                            return answer;
+                                        });
     }
     qint64 add(const ActRecord& r) {
-        const auto w = MarriageWriter().add(PrepareMarriageRecord(r), thisYear());
+        const auto w = MarriageWriter().add(r, thisYear());
         EXPECT_TRUE(w.saved) << w.error.toStdString();
         return w.crt;
     }
@@ -114,6 +102,13 @@ TEST_F(MarriagesTest, EditorChecksStopAtTheFirstProblemWithItsFieldAndMessage) {
     EXPECT_EQ(stop->message, "Ati uitat Data nasterii Sotului!");
     SetSpouseBirthDate(fresh, Spouse::Husband, QDate(1990, 1, 1));
     EXPECT_EQ(check(fresh)->message, "Ati uitat Data nasterii Sotiei!");
+
+    // An old act without codes or birth dates is corrected as the register has it.
+    ActRecord old = MarriageAct(1, 5, day).set("MCNP", "").set("FCNP", "");
+    SetSpouseBirthDate(old, Spouse::Husband, QDate());
+    SetSpouseBirthDate(old, Spouse::Wife, QDate());
+    EXPECT_FALSE(check(old, CheckContext{true, 1, thisYear()}));
+    EXPECT_EQ(check(old)->message, "Ati uitat Data nasterii Sotului!");
 }
 
 TEST_F(MarriagesTest, ACodeOfTheOtherSexIsAskedAndNuStopsTheSave) {
@@ -124,7 +119,7 @@ TEST_F(MarriagesTest, ACodeOfTheOtherSexIsAskedAndNuStopsTheSave) {
     ASSERT_TRUE(stop);
     EXPECT_TRUE(stop->question);
     EXPECT_EQ(stop->field, "MCNP");
-    EXPECT_EQ(asked, QStringList{"Casatorie noua|Sotul are CNP de femeie!\rContinuam in halul asta?"});
+    EXPECT_EQ(asked, QStringList{"MCNP|Casatorie noua|Sotul are CNP de femeie!\rContinuam in halul asta?"});
     // Da goes on to the remaining checks.
     stop = check(r, {}, true);
     ASSERT_TRUE(stop);
@@ -133,7 +128,7 @@ TEST_F(MarriagesTest, ACodeOfTheOtherSexIsAskedAndNuStopsTheSave) {
 
     ActRecord wife = MarriageAct(1, 5, day).set("FCNP", MakeCnp(1, QDate(1992, 3, 1)));
     EXPECT_TRUE(check(wife, {}, false)->question);
-    EXPECT_EQ(asked, QStringList{"Casatorie noua|Sotia are CNP de barbat!\rContinuam in halul asta?"});
+    EXPECT_EQ(asked, QStringList{"FCNP|Casatorie noua|Sotia are CNP de barbat!\rContinuam in halul asta?"});
     EXPECT_FALSE(check(wife, {}, true));
 }
 
@@ -171,7 +166,7 @@ TEST_F(MarriagesTest, NumberIsUniqueInItsYearWithTheLetterInCapitals) {
     EXPECT_FALSE(check(MarriageAct(1, 12, QDate(y, 2, 1)), CheckContext{true, crt, y}));
 
     // The check runs again inside the write: another workstation saved it first.
-    const auto w = MarriageWriter().add(PrepareMarriageRecord(MarriageAct(1, 20, QDate(y, 6, 1), "A")), y);
+    const auto w = MarriageWriter().add((MarriageAct(1, 20, QDate(y, 6, 1), "A")), y);
     EXPECT_FALSE(w.saved);
     ASSERT_TRUE(w.problem);
     EXPECT_EQ(w.problem->field, "NR");
@@ -194,13 +189,13 @@ TEST_F(MarriagesTest, NumberingMovesOnlyOnceAnActIsWritten) {
     EXPECT_EQ(PeekIndex("NRCASAT"), "11");
 
     // A refused add moves nothing.
-    EXPECT_FALSE(MarriageWriter().add(PrepareMarriageRecord(MarriageAct(3, 10, QDate(y, 4, 2))), y).saved);
+    EXPECT_FALSE(MarriageWriter().add((MarriageAct(3, 10, QDate(y, 4, 2))), y).saved);
     EXPECT_EQ(PeekIndex("NRCASAT"), "11");
     EXPECT_EQ(ReadIni("VARCAS", "VOLUM"), "3");
 
     // Modifying never changes the number proposal; the volume follows the act.
     const auto m = MarriageWriter().modify(crt, MarriageRegister().current,
-                                           PrepareMarriageRecord(MarriageAct(5, 90, QDate(y, 3, 1))), y);
+                                           (MarriageAct(5, 90, QDate(y, 3, 1))), y);
     ASSERT_TRUE(m.saved) << m.error.toStdString();
     EXPECT_EQ(PeekIndex("NRCASAT"), "11");
     EXPECT_EQ(ReadIni("VARCAS", "VOLUM"), "5");
@@ -215,7 +210,7 @@ TEST_F(MarriagesTest, ModifyRewritesTheBulletinRowWithTranscris) {
 
     ActRecord changed = MarriageAct(1, 3, QDate(y, 2, 5), "b").set("FNUME", "DOBRE").set("FCETAT", "ITALIANA");
     SetSpouseBirthDate(changed, Spouse::Husband, QDate(1988, 12, 31));
-    ASSERT_TRUE(MarriageWriter().modify(crt, MarriageRegister().current, PrepareMarriageRecord(changed), y).saved);
+    ASSERT_TRUE(MarriageWriter().modify(crt, MarriageRegister().current, changed, y).saved);
     const auto row = db().select("SELECT TRANSCRIS, FNUMEP, MDATAN, FCETAT, DINDATA FROM StatCas WHERE CRT = ?1",
                                  {std::int64_t(crt)});
     ASSERT_EQ(row.rows.size(), 1u);
@@ -225,7 +220,7 @@ TEST_F(MarriagesTest, ModifyRewritesTheBulletinRowWithTranscris) {
     EXPECT_EQ(TextOf(row.rows[0][3]), "ITALIANA");
     EXPECT_EQ(TextOf(row.rows[0][4]), QString("%1-02-05").arg(y));
     // Without a letter: 2. The other act's bulletin is not touched.
-    ASSERT_TRUE(MarriageWriter().modify(crt, MarriageRegister().current, PrepareMarriageRecord(MarriageAct(1, 3, QDate(y, 2, 5))), y).saved);
+    ASSERT_TRUE(MarriageWriter().modify(crt, MarriageRegister().current, (MarriageAct(1, 3, QDate(y, 2, 5))), y).saved);
     EXPECT_EQ(count("StatCas", "TRANSCRIS = 2 AND CRT = ?1", crt), 1);
     EXPECT_EQ(count("StatCas", "TRANSCRIS = 0 AND CRT = ?1", other), 1);
 }
@@ -284,56 +279,6 @@ TEST_F(MarriagesTest, SearchIsABoundPrefixFilterWithTheYearAfter1800) {
         ASSERT_EQ(out.kind, SearchOutcome::Kind::Filtered) << row.married;
         EXPECT_EQ(acts().count(out.filter), row.found) << row.married << row.year;
     }
-}
-
-TEST(MarriageCertificate, MarkAndMentionsOnTheFrontAndTheBack) {
-    const QDate d(2020, 3, 4);
-    const std::vector<Mention> transcribed{mention(d, "ACT TRANSCRIS DIN ITALIA"), mention(d, "DIVORT PRIN SENTINTA 12")};
-    const struct {
-        std::vector<Mention> mentions;
-        bool duplicate, onBack, withDate;
-        const char* front;
-        const char* verso;
-    } rows[] = {
-        {transcribed, true, false, false, "DUPLICAT; ACT TRANSCRIS-\rDIVORT PRIN SENTINTA 12\r", ""},
-        {transcribed, false, true, true, "ACT TRANSCRIS-", "DIVORT PRIN SENTINTA 12 - 04.03.2020\r"},
-        {{}, false, false, false, "", ""},
-        {{}, true, false, false, "DUPLICAT-\r", ""},
-        {{mention(d, "ACT TRANCRIS GRESIT")}, false, true, false, "", ""},
-    };
-    for (const auto& row : rows) {
-        const auto m = MarriageCertificateMentions(row.mentions, row.duplicate, row.onBack, row.withDate);
-        EXPECT_EQ(m.front, row.front) << row.front;
-        EXPECT_EQ(m.verso, row.verso) << row.front;
-    }
-}
-
-TEST_F(MarriagesTest, CertificateFormLetterSizes) {
-    const struct {
-        const char* husbandPlace;
-        const char* wifePlace;
-        const char* husbandFirstName;
-        int husbandPlaceSize, wifePlaceSize, firstNameSize;
-    } rows[] = {
-        {"SFANTU GHEORGHE1", "SFANTU GHEORGHE1", "ION", 10, 8, 14},  // 16 characters each
-        {"SFANTU GHEORGHE12", "SFANTU GHEORGHE", "ALEXANDRU-CRISTIAN", 8, 10, 11},
-    };
-    for (const auto& row : rows) {
-        const ActRecord a = MarriageAct(1, 5, QDate(2024, 6, 1), "a")
-                                .set("MLOC", row.husbandPlace)
-                                .set("FLOC", row.wifePlace)
-                                .set("MPRENUME", row.husbandFirstName);
-        const auto v = MarriageCertificateFormValues(a, QDate(2024, 6, 2), false, QDate(2025, 1, 1));
-        EXPECT_EQ(v.husbandPlaceSize, row.husbandPlaceSize) << row.husbandPlace;
-        EXPECT_EQ(v.wifePlaceSize, row.wifePlaceSize) << row.wifePlace;
-        EXPECT_EQ(v.firstNameSize, row.firstNameSize) << row.husbandFirstName;
-        EXPECT_EQ(v.actNr, "5a");
-        EXPECT_EQ(v.issued, QDate(2024, 6, 2));
-    }
-    const auto duplicate = MarriageCertificateFormValues(MarriageAct(1, 5, QDate(2024, 6, 1)).set("MCNP", ""),
-                                                         QDate(2024, 6, 2), true, QDate(2025, 1, 1));
-    EXPECT_EQ(duplicate.issued, QDate(2025, 1, 1));
-    EXPECT_EQ(duplicate.husbandCnp, QString(13, ' '));
 }
 
 TEST_F(MarriagesTest, AgesOnTheDayOfPrintingWithA29FebruaryBirthday) {

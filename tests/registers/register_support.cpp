@@ -1,5 +1,7 @@
 #include "register_support.h"
 
+#include "registers/marriages/marriage_register.h"
+
 #include "core/cnp.h"
 #include "core/services.h"
 #include "core/tables.h"
@@ -31,6 +33,13 @@ QString MakeCnp(int s, const QDate& born, int order) {
     return first12 + QString::number(cnp::CifraControl(first12));
 }
 
+std::optional<registers::Problem> CheckAct(const registers::RegisterDescription& description,
+                                          const registers::RegisterRules& rules, const registers::ActRecord& record,
+                                          registers::CheckContext context, const registers::Ask& ask) {
+    if (context.currentYear == 0) context.currentYear = QDate::currentDate().year();
+    return registers::FirstProblem(*rules.checks, registers::PreparedRecord(description, rules, record), context, ask);
+}
+
 registers::ActRecord BirthAct(qint64 volume, qint64 number, const QDate& actDate) {
     const QDate born = actDate.addDays(-3);
     registers::ActRecord r;
@@ -44,6 +53,35 @@ registers::ActRecord BirthAct(qint64 volume, qint64 number, const QDate& actDate
     r.set("TNUME", "POPESCU").set("TPRENUME", "ION").set("TDATAN", QDate(1990, 5, 1)).set("TCETAT", "ROMÂNA");
     r.set("MNUME", "POPESCU").set("MPRENUME", "MARIA").set("MDATAN", QDate(1992, 7, 2)).set("MCETAT", "ROMÂNA");
     r.set("CAZ", 0);
+    return r;
+}
+
+registers::ActRecord MarriageAct(qint64 volume, qint64 number, const QDate& actDate, const char* letter) {
+    using registers::marriages::Spouse;
+    registers::ActRecord a = registers::marriages::NewMarriageAct("BRASOV", "BRASOV", actDate);
+    a.set("VOLUM", volume).set("NR", number).set("NRDET", letter);
+    a.set("MNUME", "POPESCU").set("MPRENUME", "ION").set("MCNP", MakeCnp(1, QDate(1990, 5, 1), int(number % 1000)));
+    a.set("FNUME", "IONESCU").set("FPRENUME", "MARIA").set("FCNP", MakeCnp(2, QDate(1992, 2, 29), int(number % 1000)));
+    SetSpouseBirthDate(a, Spouse::Husband, QDate(1990, 5, 1));
+    SetSpouseBirthDate(a, Spouse::Wife, QDate(1992, 2, 29));
+    a.set("MCETAT", "ROMANA").set("FCETAT", "ROMANA");
+    a.set("MNUMEF", "POPESCU").set("FNUMEF", "POPESCU");
+    return a;
+}
+
+registers::ActRecord DeathAct(qint64 volume, qint64 number, const QDate& actDate, const QDate& born) {
+    registers::ActRecord r;
+    r.set("VOLUM", volume).set("NR", number).set("DINDATA", actDate).set("NRINREG", 40);
+    r.set("INRGLOC", "BRASOV").set("INRGJUD", "BRASOV");
+    r.set("CNP", MakeCnp(1, born, int(number % 1000))).set("SEX", "MASCULIN");
+    r.set("NUME", "POPESCU").set("PRENUME", "ION");
+    r.set("ANUL", born.year()).set("LUNA", born.month()).set("ZIUA", born.day());
+    r.set("LOC", "BRASOV").set("JUD", "BRASOV").set("CETAT", "ROMANA").set("NATION", "ROMANA");
+    r.set("DOMLOC", "BRASOV").set("ADRESA", "STR. LUNGA NR. 3").set("DOMJUD", "BRASOV");
+    r.set("DECDATA", actDate.addDays(-1)).set("DECLOC", "BRASOV").set("DECJUD", "BRASOV").set("CAUZA", "Stop cardiac");
+    r.set("TNUME", "POPESCU").set("TPRENUME", "VASILE").set("MNUME", "POPESCU").set("MPRENUME", "ANA");
+    r.set("BISERIA", "BV").set("BINR", "123456").set("LIVRET", "");
+    r.set("ACTNR", "").set("ACTDATA", QDate());
     return r;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "registers/common/act_record.h"
+#include "registers/common/act_writer.h"
 
 #include "dbase/test_support.h"
 
@@ -37,7 +38,19 @@ inline void SetValue(orvelin::registers::ActRecord& r, const QString& field, con
     else r.set(field, value.toString());
 }
 
-// A birth act that passes every check of the editor: a boy born in Romania.
+// The first problem the editor of a register finds in `record`, checked as the
+// editor checks it (cleaned and shaped first); `ask` answers the questions.
+std::optional<orvelin::registers::Problem> CheckAct(const orvelin::registers::RegisterDescription& description,
+                                                    const orvelin::registers::RegisterRules& rules,
+                                                    const orvelin::registers::ActRecord& record,
+                                                    orvelin::registers::CheckContext context = {},
+                                                    const orvelin::registers::Ask& ask = {});
+
+// Acts that pass every check of their editor: a boy born in Romania; two Romanian
+// spouses with their codes; a Romanian man born on `born`.
 orvelin::registers::ActRecord BirthAct(qint64 volume, qint64 number, const QDate& actDate);
+orvelin::registers::ActRecord MarriageAct(qint64 volume, qint64 number, const QDate& actDate, const char* letter = "");
+orvelin::registers::ActRecord DeathAct(qint64 volume, qint64 number, const QDate& actDate,
+                                       const QDate& born = QDate(1950, 4, 12));
 
 }  // namespace registers_test

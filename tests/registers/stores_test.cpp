@@ -183,18 +183,7 @@ TEST_F(StoresTest, DeletingAnActTakesEverythingThatHangsOnIt) {
     }
 }
 
-// Whether the engine undoes a transaction's writes on ROLLBACK.
-bool engineRollsBack() {
-    db().exec("BEGIN");
-    db().exec("INSERT INTO CNastereOld (CRT) VALUES (-7)");
-    db().exec("ROLLBACK");
-    const bool undone = IntOf(db().scalar("SELECT COUNT(*) FROM CNastereOld WHERE CRT = -7")) == 0;
-    db().exec("DELETE FROM CNastereOld WHERE CRT = -7");
-    return undone;
-}
-
 TEST_F(StoresTest, AWriteThatFailsHalfWayLeavesTheTablesAsTheyWere) {
-    if (!engineRollsBack()) GTEST_SKIP() << "the engine does not undo a transaction yet";
     const ActWriter writer = births::BirthWriter();
     const auto a = writer.add(BirthAct(1, 1, QDate(thisYear(), 1, 10)), thisYear());
     ASSERT_TRUE(a.saved);
@@ -212,7 +201,6 @@ TEST_F(StoresTest, AWriteThatFailsHalfWayLeavesTheTablesAsTheyWere) {
 }
 
 TEST_F(StoresTest, AnAddWhoseScanCannotBeStoredLeavesNoAct) {
-    const bool undoes = engineRollsBack();
     SetIndex("NR", "20");
     OpenScanRegister(kScanNastere);
     const auto r = births::BirthWriter().add(BirthAct(1, 20, QDate(thisYear(), 1, 10)), thisYear(),
@@ -221,7 +209,6 @@ TEST_F(StoresTest, AnAddWhoseScanCannotBeStoredLeavesNoAct) {
     EXPECT_FALSE(r.saved);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(PeekIndex("NR"), "20");
-    if (!undoes) GTEST_SKIP() << "the engine does not undo a transaction yet";
     EXPECT_EQ(count("Nastere"), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "registers/register_support.h"
 
 #include "registers/births/birth_register.h"
+#include "registers/births/birth_reports.h"
 #include "registers/births/gui/extras_nastere.h"
 #include "registers/births/gui/nasteri_window.h"
 #include "registers/births/gui/rap_strain.h"
@@ -295,6 +296,29 @@ TEST_F(BirthReportsTest, BirthsAbroadAcrossNewYearByNumberByDateAndExported) {
     sheet.open(ui_.opened[0]);
     EXPECT_EQ(sheet.cellText(2, 1),
               QStringLiteral("transcrise in perioada %1 - %2").arg(dmy(QDate(y - 1, 12, 15)), dmy(QDate(y, 1, 31))));
+}
+
+// A damaged workbook template is told to the clerk; the report stays usable.
+TEST_F(BirthReportsTest, ADamagedWorkbookTemplateIsToldAndTheExportButtonComesBack) {
+    seed(BirthAct(1, 10, QDate(thisYear(), 1, 3)).set("CTARA", "ITALIA"));
+    writeFile(QLatin1String(kAbroadTemplate), "PK\x03\x04 not a workbook");
+    TFNasteri w;
+    open(w);
+    TRapNStrain& r = *w.abroadReport();
+    bool enabledAfter = false;
+    ui_.onDialog = [&](QDialog*) {
+        r.dela->setText(dmy(QDate(thisYear(), 1, 1)));
+        r.panala->setText(dmy(QDate(thisYear(), 1, 31)));
+        r.ExportB->click();
+        enabledAfter = r.ExportB->isEnabled();
+        return int(QDialog::Accepted);
+    };
+    w.StrainatateClick();
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].title, QStringLiteral("Nasteri in strainatate"));
+    EXPECT_EQ(ui_.messages[0].kind, int(mkError));
+    EXPECT_TRUE(enabledAfter);
+    EXPECT_TRUE(ui_.opened.isEmpty());
 }
 
 TEST_F(BirthReportsTest, PeriodListsReadBothTableSets) {

@@ -219,46 +219,6 @@ TEST_F(BirthWindowTest, ModifyLoadsTheActAsStoredAndStaysOnIt) {
     EXPECT_TRUE(ui_.problems.empty());
 }
 
-TEST_F(BirthWindowTest, DeleteAsksFirstThenStandsOnTheActBefore) {
-    const auto crts = seed({{1, QDate(thisYear(), 1, 5)}, {2, QDate(thisYear(), 1, 6)}, {3, QDate(thisYear(), 1, 7)}});
-    CertificateStore(BirthRegister().current).add(crts[1], "N", 12, QDate(thisYear(), 2, 1));
-    OpenScanRegister(BirthRegister().scanWord);  // as the window's opening does
-    TFNasteri w;
-    w.OpenTables();
-    ASSERT_TRUE(w.selectCrt(crts[1]));
-    EXPECT_EQ(w.SMDBGrid3->rowCount(), 1);
-
-    ui_.mesajAnswers = {mrNo};
-    w.DelActBClick();
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].title, QStringLiteral("Stergere act de nastere"));
-    EXPECT_EQ(ui_.messages[0].text, QStringLiteral("Sterg Actul de Nastere nr.2?"));
-    EXPECT_EQ(count("Nastere"), 3);
-
-    ui_.mesajAnswers = {mrYes};
-    w.DelActBClick();
-    EXPECT_EQ(count("Nastere"), 2);
-    EXPECT_EQ(count("CNastere"), 0);
-    EXPECT_EQ(w.currentCrt(), crts[0]);
-    EXPECT_EQ(w.model()->rowCount(), 2);
-
-    // The first act goes: the list stands on the next first one; the last one
-    // goes: nothing is selected and the act commands are off.
-    for (qint64 expected : {crts[2], qint64(-1)}) {
-        ui_.mesajAnswers = {mrYes};
-        w.DelActBClick();
-        if (expected > 0) {
-            EXPECT_EQ(w.currentCrt(), expected);
-        }
-    }
-    EXPECT_FALSE(w.currentCrt());
-    EXPECT_FALSE(w.EditActB->isEnabled());
-    EXPECT_FALSE(w.DelActB->isEnabled());
-    EXPECT_FALSE(w.BStatB->isEnabled());
-    EXPECT_EQ(w.TotalL->text(), QStringLiteral("Total inregistrari: 0"));
-    CloseScanRegister();
-}
-
 TEST_F(BirthWindowTest, DomicileViewShowsTheActsDomicileOrAsksForAnAct) {
     TFNasteri w;
     w.OpenTables();
@@ -300,53 +260,6 @@ TEST_F(BirthWindowTest, TheScanButtonFollowsTheSelectedAct) {
     ASSERT_EQ(ui_.opened.size(), 1);
     EXPECT_EQ(ui_.opened[0], w.ScanPath);
     ASSERT_TRUE(w.selectCrt(crts[1]));
-    EXPECT_TRUE(w.NastereArh->isHidden());
-    CloseScanRegister();
-}
-
-TEST_F(BirthWindowTest, TheScanChosenInTheEditorIsStoredWithTheActAndRemovedOnlyBySaving) {
-    OpenScanRegister(BirthRegister().scanWord);
-    const QString file = QString::fromStdString((tmp_.path() / "act.pdf").string());
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF");
-    }
-    TFNasteri w;
-    w.OpenTables();
-    bool addEnabledAtStart = false;
-    whenEditorOpens(w, [&](TAddNastere& e) {
-        addEnabledAtStart = e.AddScanB->isEnabled() && !e.ArataScanB->isEnabled() && !e.DelScanB->isEnabled();
-        typeLiveBirth(e, QStringLiteral("SCANESCU"), QDate(thisYear(), 1, 3));
-        ui_.pickerAnswers.push_back(file);
-        e.AddScanB->click();
-        EXPECT_EQ(e.ScanFile, file);
-        EXPECT_TRUE(e.ArataScanB->isEnabled());
-        EXPECT_FALSE(e.AddScanB->isEnabled());
-        e.MemoButClick();
-    });
-    w.AddActBClick();
-    EXPECT_TRUE(addEnabledAtStart);
-    ASSERT_TRUE(w.currentCrt());
-    const QString stored = FindScan(QString::number(*w.currentCrt()));
-    EXPECT_FALSE(stored.isEmpty());
-    EXPECT_FALSE(w.NastereArh->isHidden());
-
-    // "Sterge" in the editor, then "Renunt": the scan stays.
-    auto removeScan = [&](bool save) {
-        whenEditorOpens(w, [&, save](TAddNastere& e) {
-            EXPECT_EQ(e.ScanFile, stored);
-            ui_.mesajAnswers.push_back(mrYes);
-            e.DelScanB->click();
-            EXPECT_TRUE(e.ScanFile.isEmpty());
-            if (save) e.MemoButClick();
-        });
-        w.EditActBClick();
-    };
-    removeScan(false);
-    EXPECT_EQ(FindScan(QString::number(*w.currentCrt())), stored);
-    removeScan(true);
-    EXPECT_TRUE(FindScan(QString::number(*w.currentCrt())).isEmpty());
     EXPECT_TRUE(w.NastereArh->isHidden());
     CloseScanRegister();
 }
@@ -398,6 +311,19 @@ TEST_F(BirthWindowTest, SearchFiltersCancelKeepsAndShowAllForgets) {
     w.AllActBClick();
     EXPECT_EQ(w.model()->rowCount(), 3);
     EXPECT_TRUE(w.search()->CNume->text().isEmpty());
+
+    // Enter in "Prenume mama", the last name of the form, searches at once.
+    BirthWriter().add(BirthAct(1, 4, QDate(thisYear(), 1, 8)).set("MPRENUME", "ELISABETA"), thisYear());
+    ui_.onDialog = [&](QDialog* d) {
+        d->show();
+        w.search()->Edit4->setFocus();
+        QTest::keyClicks(w.search()->Edit4, QStringLiteral("eli"));
+        QTest::keyClick(w.search()->Edit4, Qt::Key_Return);
+        return d->result();
+    };
+    w.FindActBClick();
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.currentAct()->number("NR"), 4);
 }
 
 TEST_F(BirthWindowTest, TheGridReadsOnlyThePagesItShows) {
@@ -443,31 +369,6 @@ TEST_F(BirthWindowTest, TheSelectedActIsTheRowOnScreen) {
     // So does a move to an act far from the one on screen.
     ASSERT_TRUE(w.selectCrt(w.model()->crtAt(3)));
     EXPECT_TRUE(onScreen());
-}
-
-TEST_F(BirthWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
-    TAddNastere e;
-    QSet<QWidget*> named;
-    QSet<QString> spoken;
-    for (QLabel* l : e.findChildren<QLabel*>())
-        if (l->buddy()) named.insert(l->buddy());
-    for (const FieldBinding& b : BirthRegister().bindings) {
-        QWidget* w = e.control(b.field);
-        if (!w) continue;
-        SCOPED_TRACE(b.field.toStdString());
-        EXPECT_TRUE(named.contains(w));
-        EXPECT_FALSE(w->accessibleName().isEmpty());
-        spoken.insert(w->accessibleName());
-        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
-        if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
-        if (edit && b.kind != FieldKind::Date) {
-            EXPECT_LE(edit->maxLength(), b.width);
-        }
-    }
-    EXPECT_TRUE(named.contains(e.DateTimePicker1));
-    // A screen reader tells the father's locality from the mother's.
-    EXPECT_TRUE(spoken.contains(QStringLiteral("Tata: Localitatea")));
-    EXPECT_TRUE(spoken.contains(QStringLiteral("Mama: Localitatea")));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A clerk's morning in the birth register, from the main window to the extract:
 // sign in, open "Nasteri" from the toolbar, register a birth, record its
 // certificate and print it, write a mention from a model made on the way, and
-// print the birth extract — every window answered through the seam.
+// print the birth extract — every window answered through the seam. And the
+// same register worked by the keyboard alone.
 #include "registers/register_support.h"
 
 #include "registers/births/gui/add_nastere.h"
@@ -28,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace orvelin;
@@ -127,6 +130,91 @@ TEST_F(ClerkDayTest, FromSignInToTheExtract) {
     const QByteArray rtf = extract.readAll();
     EXPECT_TRUE(rtf.contains("STANCU")) << rtf.left(400).toStdString();
     EXPECT_TRUE(rtf.contains("DIRECTIA DE EVIDENTA"));
+}
+
+// A birth registered, found, corrected and the window closed with the keyboard
+// alone: Alt and the commands' letters, the codes and names typed, Enter from one
+// input to the next and, in the editor's last input, saving; Esc closing.
+TEST_F(ClerkDayTest, TheRegisterWorkedByTheKeyboardAlone) {
+    ASSERT_TRUE(BirthWriter().add(registers_test::BirthAct(1, 1, QDate(thisYear(), 1, 1)), thisYear()).saved);
+    TFNasteri w;
+    w.OpenTables();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // The keys go to the input that has the focus in the window at the front; a
+    // dialog closed gives the register window back the front, as a modal one does.
+    QWidget* front = &w;
+    auto backToTheWindow = [&] {
+        front = &w;
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    };
+    auto focused = [&front] { return front->focusWidget() ? front->focusWidget() : front; };
+    auto typed = [&](const QString& text) { QTest::keyClicks(focused(), text); };
+    auto enter = [&] { QTest::keyClick(focused(), Qt::Key_Return); };
+    // Alt and a command's letter, wherever the focus is; the button shows itself
+    // pressed a moment, then does its work.
+    auto alt = [&](Qt::Key letter) {
+        QTest::keyClick(focused(), letter, Qt::AltModifier);
+        QTest::qWait(300);
+    };
+    // Enter through the editor to its last input and once more there, typing what
+    // the act needs where it is empty.
+    const QMap<QString, QString> act{{"CNUME", "STANCU"}, {"CPRENUME", "MIHAI"}, {"CLOC", "SIBIU"}, {"CJUD", "SIBIU"}};
+    int saved = 0, steps = 0;
+    auto workTheEditor = [&](TAddNastere& e, const QString& code) {
+        e.show();
+        front = &e;
+        if (!code.isEmpty()) typed(code);
+        while (e.isVisible() && steps < 200) {
+            ++steps;
+            QWidget* at = focused();
+            ASSERT_TRUE(at);
+            auto* line = qobject_cast<QLineEdit*>(at);
+            const QString field = at->objectName().isEmpty() && at->parentWidget() ? at->parentWidget()->objectName()
+                                                                                  : at->objectName();
+            if (line && line->text().isEmpty() && act.contains(field)) typed(act[field]);
+            enter();
+        }
+        saved += e.saved();
+        backToTheWindow();
+    };
+    ui_.onDialog = [&](QDialog* d) {
+        if (d == w.editor()) workTheEditor(*w.editor(), MakeCnp(5, QDate(thisYear(), 1, 2), 44));
+        if (d == w.search()) {
+            d->show();
+            front = d;
+            typed(QStringLiteral("sta"));
+            for (int i = 0; i < 4 && d->isVisible(); ++i) enter();  // to "Prenume mama", which searches
+            backToTheWindow();
+        }
+        return d->result();
+    };
+
+    alt(Qt::Key_A);  // "&Adauga Act"
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(ui_.problems.empty()) << (ui_.problems.empty() ? "" : ui_.problems[0].text.toStdString());
+    ASSERT_TRUE(w.currentAct());
+    EXPECT_EQ(w.currentAct()->text("CNUME"), QStringLiteral("STANCU"));
+    const qint64 crt = *w.currentCrt();
+
+    alt(Qt::Key_C);  // "&Cautare Act"
+    EXPECT_EQ(w.model()->rowCount(), 1);
+    alt(Qt::Key_F);  // "A&fiseaza toate actele"
+    EXPECT_EQ(w.model()->rowCount(), 2);
+    EXPECT_EQ(w.currentCrt(), crt);
+
+    ui_.onDialog = [&](QDialog* d) {
+        if (d == w.editor()) workTheEditor(*w.editor(), QString());
+        return d->result();
+    };
+    alt(Qt::Key_M);  // "&Modifica Act": saved as it was
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(w.currentAct()->text("CPRENUME"), QStringLiteral("MIHAI"));
+
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
 }
 
 }  // namespace

@@ -47,19 +47,7 @@ namespace {
 
 // A death act that passes every check: a Romanian man born in 1950.
 ActRecord DeathAct(qint64 number, const QDate& actDate) {
-    const QDate born(1950, 4, 12);
-    ActRecord r;
-    r.set("VOLUM", 1).set("NR", number).set("DINDATA", actDate).set("NRINREG", 40 + number);
-    r.set("INRGLOC", "BRASOV").set("INRGJUD", "BRASOV");
-    r.set("CNP", MakeCnp(1, born, int(number % 1000))).set("SEX", "MASCULIN");
-    r.set("NUME", "POPESCU").set("PRENUME", "ION");
-    r.set("ANUL", born.year()).set("LUNA", born.month()).set("ZIUA", born.day());
-    r.set("LOC", "BRASOV").set("JUD", "BRASOV").set("CETAT", "ROMANA").set("NATION", "ROMANA");
-    r.set("DOMLOC", "BRASOV").set("ADRESA", "Str. Lunga nr. 3").set("DOMJUD", "BRASOV");
-    r.set("DECDATA", actDate.addDays(-1)).set("DECLOC", "BRASOV").set("DECJUD", "BRASOV").set("CAUZA", "Stop cardiac");
-    r.set("TNUME", "POPESCU").set("TPRENUME", "VASILE").set("MNUME", "POPESCU").set("MPRENUME", "ANA");
-    r.set("BISERIA", "BV").set("BINR", "123456").set("LIVRET", "").set("ACTNR", "").set("ACTDATA", QDate());
-    return r;
+    return registers_test::DeathAct(1, number, actDate).set("NRINREG", 40 + number).set("ADRESA", "Str. Lunga nr. 3");
 }
 
 class DeathWindowTest : public registers_test::RegisterFixture {
@@ -165,45 +153,6 @@ TEST_F(DeathWindowTest, AnActAddedThroughTheEditorWithTheCodeFillingSexAndBirthD
     EXPECT_EQ(w.TotalL->text(), QStringLiteral("Total inregistrari: 2"));
     EXPECT_EQ(PeekIndex("NRDECES"), QStringLiteral("3"));
     EXPECT_EQ(PeekIndex("DecNrInreg"), QStringLiteral("71"));
-}
-
-TEST_F(DeathWindowTest, TheScanChosenInTheEditorGoesWithTheActAndShowsInTheWindow) {
-    const QString file = QString::fromStdString((tmp_.path() / "act.jpg").string());
-    writeFile(file, "JPEG");
-    TDeceseF w;
-    w.OpenTables();
-    bool showBefore = true, showAfter = false;
-    whenOpens<TAddDecesF>(w.editor(), [&](TAddDecesF& e) {
-        showBefore = e.ArataScanB->isEnabled();
-        ui_.pickerAnswers = {file};
-        e.AddScanB->click();
-        showAfter = e.ArataScanB->isEnabled() && !e.AddScanB->isEnabled();
-        typeDeceased(e);
-        e.VolumE->setText("1");  // the register's first act: no volume to propose
-        e.MemoBut->click();
-    });
-    w.AddActBClick();
-    EXPECT_TRUE(ui_.problems.empty()) << ui_.problems.front().text.toStdString();
-    EXPECT_FALSE(showBefore);
-    EXPECT_TRUE(showAfter);
-    ASSERT_TRUE(w.currentCrt());
-    EXPECT_FALSE(w.ScanPath.isEmpty());
-    EXPECT_FALSE(w.DecesArh->isHidden());
-    w.DecesArh->click();
-    ASSERT_EQ(ui_.opened.size(), 1);
-    EXPECT_EQ(ui_.opened[0], w.ScanPath);
-
-    // Modified and its scan taken away in the editor: the act keeps no scan.
-    whenOpens<TAddDecesF>(w.editor(), [&](TAddDecesF& e) {
-        ui_.mesajAnswers = {mrYes};
-        e.DelScanB->click();
-        e.MemoBut->click();
-    });
-    w.EditActBClick();
-    ASSERT_FALSE(ui_.messages.empty());
-    EXPECT_EQ(ui_.messages.back().title, QStringLiteral("Stergere Act scanat"));
-    EXPECT_TRUE(w.ScanPath.isEmpty());
-    EXPECT_TRUE(w.DecesArh->isHidden());
 }
 
 TEST_F(DeathWindowTest, ARefusedCheckShowsItsMessageOnItsControlAndKeepsTheEditorOpen) {
@@ -322,48 +271,15 @@ TEST_F(DeathWindowTest, ModifyKeepsAnEmptyBirthActDateAndProposesTheNextNumber) 
     EXPECT_EQ(PeekIndex("NRDECES"), QStringLiteral("13"));  // the act just saved, plus one
 }
 
-TEST_F(DeathWindowTest, DeleteAsksFirstAndTakesWhatHangsOnTheAct) {
-    const int y = thisYear();
-    const auto crts = seed({DeathAct(1, QDate(y, 1, 5)), DeathAct(2, QDate(y, 1, 6)), DeathAct(3, QDate(y, 1, 7))});
-    CertificateStore(DeathRegister().current).add(crts[1], "DX", 12, QDate(y, 2, 1));
+TEST_F(DeathWindowTest, TheDocumentsOfAnEmptyRegisterAskForAnAct) {
     TDeceseF w;
     w.OpenTables();
-    ASSERT_TRUE(w.selectCrt(crts[1]));
-    EXPECT_EQ(w.SMDBGrid3->rowCount(), 1);
-    EXPECT_TRUE(w.DelCertifB->isEnabled());
-
-    ui_.mesajAnswers = {mrNo};
-    w.DelActBClick();
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].title, QStringLiteral("Stergere Act Deces"));
-    EXPECT_EQ(ui_.messages[0].text, QStringLiteral("Stergeti Actul nr.2?"));
-    EXPECT_EQ(count("Decese"), 3);
-
-    ui_.mesajAnswers = {mrYes};
-    w.DelActBClick();
-    EXPECT_EQ(count("Decese"), 2);
-    EXPECT_EQ(count("CDEC"), 0);
-    EXPECT_EQ(w.currentCrt(), crts[0]);
-
-    for (int i = 0; i < 2; ++i) {
-        ui_.mesajAnswers = {mrYes};
-        w.DelActBClick();
-    }
-    // An empty register: nothing to act on, nothing shown.
-    EXPECT_FALSE(w.currentCrt());
-    for (QPushButton* b : {w.EditActB, w.DelActB, w.BStatB, w.AddMentB, w.AddCertifB, w.DelCertifB, w.EditMentB})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_TRUE(w.DecesArh->isHidden());
-    EXPECT_EQ(w.TotalL->text(), QStringLiteral("Total inregistrari: 0"));
-    EXPECT_EQ(w.value("NUME")->text(), QString());
-    ui_.problems.clear();
-    w.DelActBClick();
     w.ExtrasClick();
     w.InhumareClick();
-    ASSERT_EQ(ui_.problems.size(), 3u);
-    EXPECT_EQ(ui_.problems[0].text, QStringLiteral("Nu aveti ce sterge!"));
-    EXPECT_EQ(ui_.problems[1].text, QStringLiteral("Nu aveti nici un Act de deces!"));
-    EXPECT_EQ(ui_.problems[2].text, QStringLiteral("Alegeti mai intai un Act!"));
+    ASSERT_EQ(ui_.problems.size(), 2u);
+    EXPECT_EQ(ui_.problems[0].text, QStringLiteral("Nu aveti nici un Act de deces!"));
+    EXPECT_EQ(ui_.problems[1].text, QStringLiteral("Alegeti mai intai un Act!"));
+    EXPECT_EQ(w.value("NUME")->text(), QString());
 }
 
 TEST_F(DeathWindowTest, SearchFiltersWhileCancelAndEmptyCriteriaKeepTheFilter) {
@@ -613,29 +529,6 @@ TEST_F(DeathDocumentsTest, TheListsThroughTheirDialogs) {
     ASSERT_FALSE(ui_.messages.empty());
     EXPECT_EQ(ui_.messages.back().title, QStringLiteral("Listare Anexa24"));
     EXPECT_EQ(ui_.messages.back().text, QStringLiteral("\rNu exista nici un act in perioada specificata!"));
-}
-
-TEST_F(DeathWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
-    TAddDecesF e;
-    QSet<QWidget*> named;
-    for (QLabel* l : e.findChildren<QLabel*>())
-        if (l->buddy()) named.insert(l->buddy());
-    for (const FieldBinding& b : DeathRegister().bindings) {
-        QWidget* w = e.control(b.field);
-        if (!w) continue;
-        SCOPED_TRACE(b.field.toStdString());
-        EXPECT_TRUE(named.contains(w));
-        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
-        if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
-        if (edit && b.kind == FieldKind::Text) {
-            EXPECT_GT(edit->maxLength(), 0);
-            EXPECT_LE(edit->maxLength(), b.width);
-        }
-    }
-    EXPECT_TRUE(named.contains(e.DataN));
-    // The address and the cause keep the letters as typed.
-    e.MemoryEdit7->insert(QStringLiteral("Stop cardiac"));
-    EXPECT_EQ(e.MemoryEdit7->text(), QStringLiteral("Stop cardiac"));
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(MarriageWindowTest, ARefusedCheckShowsItsMessageOnItsControlAndKeepsTheIn
             e.Volumul->setText("1");
             e.Nr->setText("8");
             c.spoil(e);
-            closed = e.Memoreaza();
+            closed = e.MemoButClick();
             firstNameAfter = e.MemoryEdit5->text();
         });
         w.AddActBClick();
@@ -228,10 +228,10 @@ TEST_F(MarriageWindowTest, AHusbandsCodeOfAWomanIsAskedAndNuKeepsTheEditorOpen) 
         e.Volumul->setText("1");
         e.CNPEdit1->setText(MakeCnp(2, QDate(1991, 6, 15), 13));
         ui_.mesajAnswers = {mrNo};
-        saves += e.Memoreaza();
+        saves += e.MemoButClick();
         EXPECT_EQ(count("Casatorie"), 0);
         ui_.mesajAnswers = {mrYes};
-        saves += e.Memoreaza();
+        saves += e.MemoButClick();
     });
     w.AddActBClick();
     EXPECT_EQ(saves, 1);
@@ -268,49 +268,6 @@ TEST_F(MarriageWindowTest, ModifyLoadsTheActAsStoredAndKeepsTheProposal) {
     EXPECT_EQ(w.SMDBGrid1->currentIndex().siblingAtColumn(8).data().toString(), QStringLiteral("ELENA"));
     EXPECT_EQ(PeekIndex("NRCASAT"), QStringLiteral("40"));
     EXPECT_EQ(ReadIni("VARCAS", "VOLUM"), QStringLiteral("4"));
-}
-
-TEST_F(MarriageWindowTest, DeleteAsksThenTakesEverythingOfTheActAndStandsOnTheActBefore) {
-    const auto crts = seed({{1, QDate(thisYear(), 1, 5)}, {2, QDate(thisYear(), 1, 6)}});
-    const auto& d = MarriageRegister();
-    CertificateStore(d.current).add(crts[1], "CS", 12, QDate(thisYear(), 2, 1));
-    MentionStore(d.current, d.mentionPieces).add(crts[1], QDate(thisYear(), 2, 2), "DIVORTAT");
-    db().exec("INSERT INTO StatCas (IDEXT, CRT) VALUES (1, ?1)", {std::int64_t(crts[1])});
-    OpenScanRegister(d.scanWord);
-    TCasatorieF w;
-    w.OpenTables();
-    ASSERT_EQ(w.currentCrt(), crts[1]);
-    EXPECT_TRUE(w.DelCertifB->isEnabled());
-    EXPECT_TRUE(w.ListCertifB->isEnabled());
-    EXPECT_TRUE(w.EditMentB->isEnabled());
-
-    ui_.mesajAnswers = {mrNo};
-    w.DelActBClick();
-    ASSERT_EQ(ui_.messages.size(), 1u);
-    EXPECT_EQ(ui_.messages[0].title, QStringLiteral("Stergere Act"));
-    EXPECT_EQ(ui_.messages[0].text, QStringLiteral("Stergeti actul selectat?"));
-    EXPECT_EQ(count("Casatorie"), 2);
-
-    ui_.mesajAnswers = {mrYes};
-    w.DelActBClick();
-    EXPECT_EQ(count("Casatorie"), 1);
-    EXPECT_EQ(count("CCAS"), 0);
-    EXPECT_EQ(count("MentC"), 0);
-    EXPECT_EQ(count("StatCas"), 0);
-    EXPECT_EQ(w.currentCrt(), crts[0]);
-    EXPECT_FALSE(w.DelCertifB->isEnabled());
-    EXPECT_FALSE(w.ListCertifB->isEnabled());
-
-    // The empty register: nothing to work on, no scan to show.
-    ui_.mesajAnswers = {mrYes};
-    w.DelActBClick();
-    EXPECT_FALSE(w.currentCrt());
-    for (QPushButton* b : {w.EditActB, w.DelActB, w.BStatB, w.AddMentB, w.AddCertifB, w.EditMentB, w.DelCertifB})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_TRUE(w.AddActB->isEnabled());
-    EXPECT_TRUE(w.CasatorieArh->isHidden());
-    EXPECT_EQ(w.TotalCasL->text(), QStringLiteral("Total inregistrari: 0"));
-    CloseScanRegister();
 }
 
 TEST_F(MarriageWindowTest, ACertificateIsRecordedAndPrintedOnTheMarriageForm) {
@@ -363,70 +320,6 @@ TEST_F(MarriageWindowTest, SearchFiltersAndCancellingOrShowAllBringsEveryActBack
     w.AllActBClick();
     EXPECT_EQ(w.model()->rowCount(), 3);
     EXPECT_TRUE(w.search()->Edit2->text().isEmpty());
-}
-
-TEST_F(MarriageWindowTest, TheScanChosenInTheEditorGoesWithTheActAndStaysWhenItsRemovalIsCancelled) {
-    const QString file = QString::fromStdString((tmp_.path() / "act.jpg").string());
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("JPEG");
-    }
-    OpenScanRegister(MarriageRegister().scanWord);
-    TCasatorieF w;
-    w.OpenTables();
-    whenEditorOpens(w, [&](TAddCasatorie& e) {
-        typeSpouses(e);
-        e.Volumul->setText("1");
-        ui_.pickerAnswers = {file};
-        e.AddScanB->click();
-        EXPECT_TRUE(e.DelScanB->isEnabled());
-        EXPECT_FALSE(e.AddScanB->isEnabled());
-        e.MemoBut->click();
-    });
-    w.AddActBClick();
-    ASSERT_TRUE(w.currentCrt());
-    ASSERT_FALSE(w.ScanPath.isEmpty());
-    EXPECT_FALSE(w.CasatorieArh->isHidden());
-    const QString stored = w.ScanPath;
-
-    // "Sterge" in the editor, then "&Renunt": the stored scan stays.
-    whenEditorOpens(w, [&](TAddCasatorie& e) {
-        EXPECT_EQ(e.ScanFile, stored);
-        ui_.mesajAnswers = {mrYes};
-        e.DelScanB->click();
-        EXPECT_TRUE(e.ScanFile.isEmpty());
-        e.CancelBut->click();
-    });
-    w.EditActBClick();
-    EXPECT_EQ(FindScan(QString::number(*w.currentCrt())), stored);
-    EXPECT_TRUE(QFile::exists(stored));
-    CloseScanRegister();
-}
-
-TEST_F(MarriageWindowTest, EveryEditorInputHasItsLabelAndItsFieldsWidth) {
-    TAddCasatorie e;
-    QSet<QWidget*> named;
-    QSet<QString> spoken;
-    for (QLabel* l : e.findChildren<QLabel*>())
-        if (l->buddy()) named.insert(l->buddy());
-    for (const FieldBinding& b : MarriageRegister().bindings) {
-        QWidget* w = e.control(b.field);
-        if (!w) continue;
-        SCOPED_TRACE(b.field.toStdString());
-        EXPECT_TRUE(named.contains(w));
-        spoken.insert(w->accessibleName());
-        QLineEdit* edit = qobject_cast<QLineEdit*>(w);
-        if (auto* combo = qobject_cast<QComboBox*>(w)) edit = combo->lineEdit();
-        if (edit && b.kind == FieldKind::Text) {
-            EXPECT_GT(edit->maxLength(), 0);
-            EXPECT_LE(edit->maxLength(), b.width);
-        }
-    }
-    EXPECT_TRUE(named.contains(e.DataNastereSotD));
-    EXPECT_TRUE(named.contains(e.DataNastereSotieD));
-    EXPECT_TRUE(spoken.contains(QStringLiteral("SOTUL: Nume")));
-    EXPECT_TRUE(spoken.contains(QStringLiteral("SOTIA: Nume")));
 }
 
 class MarriagePapersTest : public MarriageWindowTest {

@@ -37,6 +37,13 @@ std::string readAll(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A run of the tool that must fail: its arguments, exit code and a word of stderr.
+struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string inStderr;
+};
+
 class AdminTool : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,11 +162,6 @@ TEST_F(AdminTool, BoundValuesTravelIntactAndComeBackAsCsv) {
 TEST_F(AdminTool, FailuresAndWrongUsage) {
     makePersons();
     const std::string dir = data_.string();
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string inStderr;
-    };
     const Case cases[] = {
         {{"sql", dir, "SELECT * FROM Lipsa"}, 1, "Lipsa"},
         {{"sql", dir, "SELEC NUME FROM Persoane"}, 1, "SELEC"},
@@ -180,6 +182,51 @@ TEST_F(AdminTool, FailuresAndWrongUsage) {
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.inStderr), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");  // every case here fails before any row
+    }
+}
+
+TEST_F(AdminTool, ExportStatWritesTheMonthOrSaysWhyNot) {
+    ASSERT_EQ(admin({"init", data_.string()}).status, 0);
+    const std::string dir = data_.string();
+    const fs::path out = root_ / "statistica";
+    fs::create_directories(out);
+    for (const char* table : {"StatNasV", "StatCas", "StatDec"}) {
+        const Outcome put = admin({"sql", dir,
+                                   std::string("INSERT INTO ") + table +
+                                       " (IDEXT, NREXT, CRT, DINDATA, NR) VALUES (?1, 1, ?1, '2025-03-04', 7)",
+                                   "1"});
+        ASSERT_EQ(put.status, 0) << put.err;
+    }
+    // A month without a stillbirth: three files, the fourth kind named.
+    Outcome run = admin({"export-stat", dir, "timisoara", "2025-03", out.string() + "/"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("La Nascuti Morti nu aveti nici un Buletin de exportat!"), std::string::npos) << run.err;
+    for (const char* file : {"NascutiVii.dbf", "Casatorii.dbf", "Decese.dbf"}) {
+        EXPECT_TRUE(fs::exists(out / file)) << file;
+        EXPECT_NE(run.out.find(file), std::string::npos) << run.out;
+    }
+    EXPECT_FALSE(fs::exists(out / "NascutiMorti.dbf"));
+    EXPECT_EQ(readAll(out / "Decese.dbf").substr(0, 1), std::string(1, '\x30'));
+    run = admin({"export-stat", dir, "complete", "2025-03", out.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(out / "NascutiMorti.dbf"));
+
+    // A file another program holds: refused, nothing written, the reason on stderr.
+    std::ofstream(out / ".~lock.Decese.dbf#") << "x";
+    const std::string before = readAll(out / "Casatorii.dbf");
+    run = admin({"export-stat", dir, "timisoara", "2025-03", out.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("este in utilizare"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readAll(out / "Casatorii.dbf"), before);
+
+    const Case wrong[] = {{{"export-stat", dir, "csv", "2025-03", out.string()}, 2, "usage:"},
+                          {{"export-stat", dir, "complete", "2025-3", out.string()}, 2, "usage:"},
+                          {{"export-stat", dir, "complete", "2025-03", (root_ / "lipsa").string()}, 1, "lipsa"}};
+    for (const Case& c : wrong) {
+        const Outcome bad = admin(c.args);
+        EXPECT_EQ(bad.status, c.status) << c.args[2] << " " << c.args[3];
+        EXPECT_NE(bad.err.find(c.inStderr), std::string::npos) << bad.err;
     }
 }
 

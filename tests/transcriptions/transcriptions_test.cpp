@@ -222,6 +222,44 @@ TEST_F(TranscriptionsTest, FiltersBindTheirValues) {
     EXPECT_EQ(names(""), 4);
 }
 
+TEST_F(TranscriptionsTest, NameFiltersWithoutDiacritics) {
+    OpenScanRegister(kScanTranscriere);
+    // Both forms of ş and ţ (comma below and cedilla), capitals and small letters.
+    const char* people[] = {"ŞTEFĂNESCU ŢICU", "ȘTEFĂNESCU ȚICU", "STEFANESCU TICU", "Ştefănescu Ţicu",
+                            "STEFANESCU TICUŢA"};
+    std::vector<qint64> ids;
+    for (const char* p : people) {
+        ids.push_back(AddTranscription(request(QString::fromUtf8(p), "1"), QString()).id);
+        AddFile(file(QString::fromUtf8(p), QDate(2024, 1, 1)), QString());
+    }
+    const auto& d = TranscriptionRegister();
+    const auto& r = RectificationRegister();
+    const struct {
+        const char* typed;
+        bool fold;
+        std::vector<int> persons;  // the transcriptions' person, whole
+        int files;                 // the rectification files whose holder begins so
+    } cases[] = {
+        {"STEFANESCU TICU", true, {0, 1, 2, 3}, 5},
+        {"ştefănescu ţicu", true, {0, 1, 2, 3}, 5},
+        {"stefanescu ticuta", true, {4}, 1},
+        {"STEFANESCU TICU", false, {2}, 2},
+        {"ŞTEFĂNESCU", false, {}, 2},  // both stored with the cedilla letters
+        {"ŞT%", true, {}, 0},          // a typed % matches itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.fold ? " folded" : " exact"));
+        TranscriptionFilter t{kIndiferent, QString::fromUtf8(c.typed), kIndiferent, "", std::nullopt};
+        t.withoutDiacritics = c.fold;
+        std::vector<qint64> expected;
+        for (int i : c.persons) expected.push_back(ids[size_t(i)]);
+        EXPECT_EQ(listed(d, t.build()), expected);
+        RectificationFilter f{kIndiferent, QString::fromUtf8(c.typed), kIndiferent, "", std::nullopt};
+        f.withoutDiacritics = c.fold;
+        EXPECT_EQ(registers::ActStore(r, r.current).count(f.build()), c.files);
+    }
+}
+
 TEST_F(TranscriptionsTest, StatesGateTheLetterWhichFillsEveryColumn) {
     // The table as the data revision leaves it, PRIMARIA appended.
     closeDatabase();

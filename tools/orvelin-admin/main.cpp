@@ -9,20 +9,29 @@
 //                                                 the history of changes as CSV
 //   orvelin-admin backup DIR ARCHIVE              save the data folder into an archive
 //   orvelin-admin restore [--force] ARCHIVE DIR   put an archive's files in place of DIR's
+//   orvelin-admin export-stat DIR FORMAT YYYY-MM FOLDER
+//                                                 the month's statistical bulletins
+//                                                 for the statistics office
 //
 // Exit codes: 0 done, 1 the work failed (message on stderr), 2 wrong usage.
 
 #include "csv.h"
 
 #include "core/backup.h"
+#include "core/services.h"
+#include "core/startup.h"
+#include "core/ui_seam.h"
 #include "core/history.h"
 #include "core/tables.h"
+#include "core/workspace.h"
 #include "documents/template_store.h"
 #include "dbase/dbase.h"
 #include "dbase/disk_index.h"
 #include "dbase/sql.h"
+#include "statistics/export.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -230,6 +239,45 @@ int runArchive(const char* name, Args args) {
 int runBackup(Args args) { return runArchive("backup", args); }
 int runRestore(Args args) { return runArchive("restore", args); }
 
+// export-stat DIR FORMAT YYYY-MM FOLDER: the export the statistics window makes, for
+// a scheduled job. Nobody is there to answer: acts without a bulletin are named on
+// stderr (the report stays in the temporary folder) and the export goes on; the
+// month's old files in FOLDER are replaced.
+int runExportStat(Args args) {
+    using namespace orvelin::statistics;
+    ExportFormat format;
+    if (args[1] == "timisoara") format = ExportFormat::Timisoara;
+    else if (args[1] == "complete") format = ExportFormat::Complete;
+    else return usageError();
+    const QDate month = QDate::fromString(QString::fromStdString(args[2]) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!month.isValid() || args[2].size() != 7) return usageError();
+    const fs::path dir = existingFolder(args[0]);
+    if (!fs::is_directory(args[3])) throw std::runtime_error("no export folder " + args[3]);
+
+    auto& ws = orvelin::workspace();
+    if (ws.tempDir.isEmpty()) ws.tempDir = QDir::tempPath();
+    orvelin::useDataDir(QString::fromStdString(dir.string()), false);
+    auto shown = [](QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed().toStdString(); };
+
+    const QDate today = orvelin::Today();
+    const MissingBulletins missing = FindMissingBulletins(PeriodOfMonth(ExportFormat::Complete, month, today));
+    if (!missing.empty()) {
+        std::cerr << "acts without a bulletin, listed in " << WriteMissingReport(missing).toStdString() << '\n';
+    }
+    ExportRequest request;
+    request.format = format;
+    request.period = PeriodOfMonth(format, month, today);
+    request.folder = orvelin::WithoutTrailingSeparator(QString::fromStdString(fs::absolute(args[3]).lexically_normal().string()));
+    const ExportOutcome out = WriteExport(request);
+    for (const Notice& n : out.notices) {
+        if (out.status == ExportOutcome::Saved && n.kind == orvelin::mkInformation) continue;
+        std::cerr << shown(n.title) << ": " << shown(n.text) << '\n';
+    }
+    for (const QString& file : out.written) std::cout << "wrote " << file.toStdString() << '\n';
+    for (const QString& file : out.removed) std::cout << "removed " << file.toStdString() << '\n';
+    return out.status == ExportOutcome::Saved ? 0 : 1;
+}
+
 struct Command {
     std::string_view name;
     std::string_view synopsis;
@@ -266,6 +314,12 @@ constexpr Command kCommands[] = {
      "an older archive (without a list of control) that would remove tables of DIR while\n"
      "bringing tables the program does not know is refused unless --force is given",
      2, true, runRestore},
+    {"export-stat", "export-stat DIR FORMAT YYYY-MM FOLDER",
+     "write the statistical bulletins of the month into FOLDER for the statistics office: FORMAT\n"
+     "timisoara (the office's layout) or complete (the bulletin tables cut to the month; the\n"
+     "current month runs from its first day on); old files are replaced, acts without a\n"
+     "bulletin are named on stderr; exit 0 only when every file was written",
+     4, false, runExportStat},
 };
 
 void printUsage(std::ostream& out) {

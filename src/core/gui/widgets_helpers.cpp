@@ -141,6 +141,11 @@ void SetUpperCase(QLineEdit* edit, int maxLength) {
     if (maxLength > 0) edit->setMaxLength(maxLength);
 }
 
+void FitToChars(QWidget* input, int chars) {
+    const int capitals = input->fontMetrics().horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    input->setMinimumWidth(capitals * chars / 26 + (qobject_cast<QComboBox*>(input) ? 40 : 16));
+}
+
 QLabel* BindLabel(QLabel* label, QWidget* input, const QString& name) {
     label->setBuddy(input);
     QString caption = label->text();

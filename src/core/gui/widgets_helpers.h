@@ -52,6 +52,10 @@ void SetNumericStyle(QLineEdit* edit);
 // `maxLength` > 0 also limits the length.
 void SetUpperCase(QLineEdit* edit, int maxLength = 0);
 
+// Room in `input` for `chars` capitals of its font (and a combo's arrow), so a
+// field typed to its full width shows whole.
+void FitToChars(QWidget* input, int chars);
+
 // Makes the label name its input: Alt and the label's underlined letter ("&Numele")
 // move the focus to the input, and a screen reader announces the label's text as the
 // input's name, or `name` where the label alone does not say it. Returns the label.

@@ -118,7 +118,7 @@ QDate issueDate(const std::optional<CertificateRow>& certificate, bool duplicate
 
 }  // namespace
 
-bool TListare::PrintBirthCertificate(const BirthAct& act, const std::optional<CertificateRow>& certificate,
+bool TListare::PrintBirthCertificate(const QueryRow& act, const std::optional<CertificateRow>& certificate,
                                      const std::vector<ActMention>& mentions, bool duplicate,
                                      QWidget* certificateGrid) {
     if (noCertificate(certificate, QStringLiteral("Adaugati mai intai un Certificat!"), certificateGrid)) return false;
@@ -128,7 +128,7 @@ bool TListare::PrintBirthCertificate(const BirthAct& act, const std::optional<Ce
                             kBirthSection, QStringLiteral("Certificat de nastere"), text, s);
 }
 
-bool TListare::PrintMarriageCertificate(const MarriageAct& act, const std::optional<CertificateRow>& certificate,
+bool TListare::PrintMarriageCertificate(const QueryRow& act, const std::optional<CertificateRow>& certificate,
                                         const std::vector<ActMention>& mentions, bool duplicate,
                                         QWidget* certificateGrid) {
     if (noCertificate(certificate, QStringLiteral("Adaugati mai intai un certificat!"), certificateGrid)) return false;
@@ -138,7 +138,7 @@ bool TListare::PrintMarriageCertificate(const MarriageAct& act, const std::optio
                             kMarriageSection, QStringLiteral("Certificat de casatorie"), text, s);
 }
 
-bool TListare::PrintDeathCertificate(const DeathAct& act, const std::optional<CertificateRow>& certificate,
+bool TListare::PrintDeathCertificate(const QueryRow& act, const std::optional<CertificateRow>& certificate,
                                      const std::vector<ActMention>& mentions, bool duplicate,
                                      QWidget* certificateGrid) {
     if (noCertificate(certificate, QStringLiteral("Adaugati mai intai un Certificat!"), certificateGrid)) return false;
@@ -200,9 +200,9 @@ bool TListare::PrintBirthCommunication(int pageChoice, qint64 crt, const QString
                                              : "SELECT * FROM Nastere WHERE CRT = ?1",
                                          key);
     if (acts.rows.empty()) return false;
-    const BirthAct act = BirthAct::FromRow(QueryRow(acts, 0));
-    if (parity == ActParity::Even && act.nr % 2 != 0) return false;
-    if (parity == ActParity::Odd && act.nr % 2 == 0) return false;
+    const QueryRow act(acts, 0);
+    if (parity == ActParity::Even && act.number("NR") % 2 != 0) return false;
+    if (parity == ActParity::Odd && act.number("NR") % 2 == 0) return false;
 
     // The last certificate recorded for the act.
     const dbase::Rows certificates = db().select(old ? "SELECT * FROM CNastereOld WHERE CRT = ?1"

@@ -46,13 +46,13 @@ public:
     // settings are read from the settings file at each print; with "MENTVERSO" the
     // mentions are then opened as a document for the back of the form.
     // True when the certificate went to the preview or the printer.
-    bool PrintBirthCertificate(const BirthAct& act, const std::optional<CertificateRow>& certificate,
+    bool PrintBirthCertificate(const QueryRow& act, const std::optional<CertificateRow>& certificate,
                                const std::vector<ActMention>& mentions, bool duplicate,
                                QWidget* certificateGrid = nullptr);
-    bool PrintMarriageCertificate(const MarriageAct& act, const std::optional<CertificateRow>& certificate,
+    bool PrintMarriageCertificate(const QueryRow& act, const std::optional<CertificateRow>& certificate,
                                   const std::vector<ActMention>& mentions, bool duplicate,
                                   QWidget* certificateGrid = nullptr);
-    bool PrintDeathCertificate(const DeathAct& act, const std::optional<CertificateRow>& certificate,
+    bool PrintDeathCertificate(const QueryRow& act, const std::optional<CertificateRow>& certificate,
                                const std::vector<ActMention>& mentions, bool duplicate,
                                QWidget* certificateGrid = nullptr);
 

@@ -2,7 +2,6 @@
 
 #include "core/office_settings.h"
 #include "core/services.h"
-#include "core/ui_seam.h"
 #include "core/workspace.h"
 #include "documents/certificate_layouts.h"
 #include "documents/export_xls.h"
@@ -106,17 +105,14 @@ dbase::Rows SummaryRows(const CommunicationList& list) {
     return out;
 }
 
-bool WriteCommunicationsSummary(TExportXLSModel& xls, const CommunicationList& list, const OfficeValues& office,
-                                const QDate& today) {
-    if (!xls.OpenTemplate(dataPath(kSummaryTemplateFile))) {
-        Mesaj(QStringLiteral("Centralizator Comunicari"),
-              QStringLiteral("Nu exista fisierul model ") + kSummaryTemplateFile + u'!', mbOK, mkError);
-        return false;
-    }
-    for (const auto& [marker, value] : SummaryMarkers(list, office, today)) xls.ReplaceMarker(marker, value);
-    xls.FillFromQuery(SummaryRows(list));
-    xls.FinishSheet();
-    return true;
+Paper WriteCommunicationsSummary(const CommunicationList& list, const OfficeValues& office, const QDate& today) {
+    const QString title = QStringLiteral("Centralizator Comunicari");
+    const Paper model = FindTemplate(title, kSummaryTemplateFile);
+    if (!model.ok()) return model;
+    return WriteList(title, model.file, [&](TExportXLSModel& xls) {
+        for (const auto& [marker, value] : SummaryMarkers(list, office, today)) xls.ReplaceMarker(marker, value);
+        xls.FillFromQuery(SummaryRows(list));
+    });
 }
 
 }  // namespace orvelin::registers::births

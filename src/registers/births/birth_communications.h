@@ -81,9 +81,7 @@ std::vector<std::pair<QString, QString>> SummaryMarkers(const CommunicationList&
 dbase::Rows SummaryRows(const CommunicationList& list);
 
 // "Centralizator Comunicari": fills the summary sheet from its template and hands
-// it to the spreadsheet program. A missing template is named to the clerk and
-// nothing else happens (false).
-bool WriteCommunicationsSummary(TExportXLSModel& xls, const CommunicationList& list, const OfficeValues& office,
-                                const QDate& today);
+// it to the spreadsheet program; a missing template is named.
+Paper WriteCommunicationsSummary(const CommunicationList& list, const OfficeValues& office, const QDate& today);
 
 }  // namespace orvelin::registers::births

@@ -105,41 +105,4 @@ std::optional<Problem> ExtractRequestProblem(const ExtractRequest& rq) {
     return std::nullopt;
 }
 
-CertificateMentions BirthCertificateMentions(const ActRecord& a, const std::vector<Mention>& mentions,
-                                             bool duplicate, bool onBack, bool withDate) {
-    QString front = IsRomanian(a.text("CTARA")) ? QString() : QStringLiteral("ACT TRANSCRIS; ");
-    const QString note = a.text("CMENTIUNE").toUpper();
-    if (note.contains(QLatin1String(" MORT"))) front += note + QLatin1Char(';');  // a stillbirth's note
-    if (duplicate) front += QStringLiteral(" DUPLICAT.");
-    return PlaceCertificateMentions(CleanCertificateMark(front), CertificateMentionLines(mentions, withDate), onBack);
-}
-
-BirthCertificateValues BirthCertificateFormValues(const ActRecord& a, const QDate& certificateDate, bool duplicate,
-                                                  const QDate& today, bool smallMonth) {
-    BirthCertificateValues v;
-    v.cnp = a.text("CCNP").trimmed().leftJustified(13, QLatin1Char(' '), true);
-    v.nume = a.text("CNUME");
-    v.prenume = a.text("CPRENUME");
-    v.sex = a.text("CSEX").toUpper();
-    v.anul = QString::number(a.number("CANUL"));
-    const QString month = MonthName(int(a.number("CLUNA")), true);
-    v.luna = smallMonth ? month : month.toUpper();
-    v.ziua = two(a.number("CZIUA"));
-    v.loc = a.text("CLOC");
-    v.jud = a.text("CJUD");
-    // Long place names get smaller letters to fit their boxes on the form.
-    v.locFontSize = v.loc.size() < 14 ? 16 : 11;
-    v.judFontSize = v.jud.size() < 14 ? 16 : v.jud.size() > 32 ? 9 : 11;
-    v.tataNume = a.text("TNUME");
-    v.tataPrenume = a.text("TPRENUME");
-    v.mamaNume = a.text("MNUME");
-    v.mamaPrenume = a.text("MPRENUME");
-    v.actNr = QString::number(a.number("NR")) + a.text("NRDET");
-    v.actData = FormatDateLong(a.date("DINDATA"), true).toUpper();
-    v.inregLoc = a.text("INRGLOC");
-    v.inregJud = a.text("INRGJUD");
-    v.issued = duplicate ? today : certificateDate;
-    return v;
-}
-
 }  // namespace orvelin::registers::births

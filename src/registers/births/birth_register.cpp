@@ -5,7 +5,6 @@
 #include "core/settings.h"
 #include "core/tables.h"
 #include "core/workspace.h"
-#include "statistics/bulletin_tables.h"
 
 namespace orvelin::registers::births {
 
@@ -29,16 +28,37 @@ RegisterDescription makeDescription() {
     RegisterDescription d;
     d.current = {QStringLiteral("Nastere"), QStringLiteral("CNastere"), QStringLiteral("MentN")};
     d.old = TableSet{QStringLiteral("NastereOld"), QStringLiteral("CNastereOld"), QStringLiteral("MentNOld")};
-    d.bulletinTables = {QStringLiteral("StatNasV"), QStringLiteral("StatNasM")};
+    d.bulletins = statistics::Register::Births;
     d.mentionPieces = 2;
     d.mentionDeleteTitle = QStringLiteral("Stergere mentiune");
     d.mentionDeleteText = QStringLiteral("Sterg mentiunea selectata ?");
+    WindowTexts& w = d.window;
+    w.addAct = {QStringLiteral("AddActB"), QStringLiteral("&Adauga Act"), QStringLiteral("Adauga Act de Nastere nou.")};
+    w.editAct = {QStringLiteral("EditActB"), QStringLiteral("&Modifica Act"), QStringLiteral("Modifica actul de nastere ales mai sus.")};
+    w.deleteAct = {QStringLiteral("DelActB"), QStringLiteral("&Sterge Act"), QStringLiteral("Sterge definitiv actul de nastere ales mai sus.")};
+    w.findAct = {QStringLiteral("FindActB"), QStringLiteral("&Cautare Act"), QStringLiteral("Cauta un Act de Nastere dupa nume si prenume.")};
+    w.allActs = {QStringLiteral("AllActB"), QStringLiteral("A&fiseaza toate actele"), QStringLiteral("Uita ultima cautare.")};
+    w.reports = {QStringLiteral("RapB"), QStringLiteral("&Rapoarte / Listari"), QStringLiteral("Listeaza Comunicare, Act de nastere, etc")};
+    w.bulletin = {QStringLiteral("BStatB"), QStringLiteral("&Buletin Statistic"), QStringLiteral("Completeaza Buletinul statistic.")};
+    w.scan = {QStringLiteral("NastereArh"), QStringLiteral("ACT SCANAT: Arata !"), QStringLiteral("Arata actul scanat.")};
+    w.mentionsTitle = QStringLiteral(" Mentiuni");
+    w.addMention = {QStringLiteral("AddMentB"), QStringLiteral("Adauga"), QStringLiteral("Adauga o mentiune noua.")};
+    w.editMention = {QStringLiteral("EditMentB"), QStringLiteral("Modifica"), QStringLiteral("Modifica mentiunea de mai sus.")};
+    w.deleteMention = {QStringLiteral("DelMentB"), QStringLiteral("Sterge"), QStringLiteral("Sterge mentiunea de mai sus.")};
+    w.mentionCommunication = Command{QStringLiteral("ListMentB"), QStringLiteral("Listeaza"), QStringLiteral("Listeaza comunicarea de mentiune selectata.")};
+    w.certificatesTitle = QStringLiteral(" Certificate");
+    w.addCertificate = {QStringLiteral("AddCertB"), QStringLiteral("Adauga Certificat"), QStringLiteral("Adauga un Certificat de Nastere nou.")};
+    w.deleteCertificate = {QStringLiteral("DelCertB"), QStringLiteral("Sterge Certificat"), QStringLiteral("Sterge Certificatul selectat.")};
+    w.deleteActTitle = QStringLiteral("Stergere act de nastere");
+    w.deleteActText = QStringLiteral("Sterg Actul de Nastere nr.%1?");
+    w.noCriteriaShowsAll = true;
+    w.cancelShowsAll = false;
     d.modelLetter = QStringLiteral("N");
     d.scanWord = kScanNastere;
     d.numberCounter = QStringLiteral("NR");
     d.volumeCounter = QStringLiteral("VOLUM");
     d.gridColumns = {
-        {QStringLiteral("Volum"), QStringLiteral("VOLUM")},   {QStringLiteral("Anul"), QStringLiteral("DINDATA")},
+        {QStringLiteral("Volum"), QStringLiteral("VOLUM")},   {QStringLiteral("Anul"), QStringLiteral("DINDATA"), {}, true},
         {QStringLiteral("Nr."), QStringLiteral("NR")},        {QStringLiteral("Lit."), QStringLiteral("NRDET")},
         {QStringLiteral("C.N.P."), QStringLiteral("CCNP")},   {QStringLiteral("Numele"), QStringLiteral("CNUME")},
         {QStringLiteral("Prenumele"), QStringLiteral("CPRENUME")},
@@ -46,49 +66,8 @@ RegisterDescription makeDescription() {
     };
     d.gridOrder = QStringLiteral("DINDATA, NR");
     d.bindings = BindingsFromLayout(BirthFields(), birthFieldNames());
+    d.partsDates = {{QStringLiteral("CANUL"), QStringLiteral("CLUNA"), QStringLiteral("CZIUA")}};
     return d;
-}
-
-// The bulletin tables' widths: a name longer than the bulletin keeps is cut there
-// rather than refused by the table.
-class BulletinRow {
-public:
-    BulletinRow(QString table, std::vector<dbase::FieldDef> layout, const BulletinCoder& coder)
-        : table_(std::move(table)), layout_(std::move(layout)), coder_(coder) {}
-    // A name, and with it its code when `codeField` is given and codes are known.
-    BulletinRow& text(const char* field, const QString& v, const char* codeField = nullptr) {
-        int width = 254;
-        for (const auto& f : layout_)
-            if (f.name == field) width = f.width;
-        u_.fields.emplace_back(QString::fromLatin1(field), TextValue(v.left(width)));
-        if (codeField && coder_) u_.fields.emplace_back(QString::fromLatin1(codeField), coder_(QString::fromLatin1(codeField), v));
-        return *this;
-    }
-    BulletinRow& number(const char* field, qint64 v) {
-        u_.fields.emplace_back(QString::fromLatin1(field), dbase::Value(std::int64_t(v)));
-        return *this;
-    }
-    BulletinRow& date(const char* field, const QDate& v) {
-        u_.fields.emplace_back(QString::fromLatin1(field), DateValue(v));
-        return *this;
-    }
-    BulletinUpdate done() {
-        u_.table = table_;
-        return u_;
-    }
-
-private:
-    QString table_;
-    std::vector<dbase::FieldDef> layout_;
-    const BulletinCoder& coder_;
-    BulletinUpdate u_;
-};
-
-qint64 sexCode(const QString& sex) {
-    const QString s = sex.trimmed().toUpper();
-    if (s == QLatin1String("MASCULIN")) return 1;
-    if (s == QLatin1String("FEMININ")) return 2;
-    return 0;
 }
 
 }  // namespace
@@ -101,50 +80,14 @@ const RegisterDescription& BirthRegister() {
     return d;
 }
 
-std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& a, const BulletinCoder& coder) {
-    const QString name = (a.text("CNUME") + QLatin1Char(' ') + a.text("CPRENUME")).trimmed();
-    const qint64 sex = sexCode(a.text("CSEX"));
-    BulletinRow live(QStringLiteral("StatNasV"), StatNasVFields(), coder);
-    live.text("INRGLOC", a.text("INRGLOC"), "INRGSIRUTA")
-        .text("INRGJUD", a.text("INRGJUD"), "INRGJUDCOD")
-        .date("DINDATA", a.date("DINDATA"))
-        .number("NR", a.number("NR"))
-        .number("TRANSCRIS", a.text("NRDET").trimmed().isEmpty() ? 2 : 1)
-        .text("CCNP", a.text("CCNP"))
-        .text("CNUMEP", name)
-        .number("CSEX", sex)
-        .number("CANUL", a.number("CANUL"))
-        .number("CLUNA", a.number("CLUNA"))
-        .number("CZIUA", a.number("CZIUA"))
-        .text("CETAT", a.text("CCETAT"), "CETCOD")
-        .text("NATION", a.text("CNATION"), "NATIONCOD")
-        .text("CTARA", a.text("CTARA"), "CTARACOD")
-        .date("MDATAN", a.date("MDATAN"))
-        .text("MTARA", a.text("MTARA"), "MTARACOD")
-        .text("MCETAT", a.text("MCETAT"), "MCETACOD")
-        .text("MLOC2", a.text("MLOC2"), "MLOC2SIR")
-        .text("MJUD2", a.text("MJUD2"), "MJUD2COD")
-        .date("TDATAN", a.date("TDATAN"))
-        .text("TLOC2", a.text("TLOC2"), "TLOC2SIR")
-        .text("TJUD2", a.text("TJUD2"), "TJUD2COD");
-    BulletinRow still(QStringLiteral("StatNasM"), StatNasMFields(), coder);
-    still.text("INRGLOC", a.text("INRGLOC"), "INRGSIRUTA")
-        .text("INRGJUD", a.text("INRGJUD"), "INRGJUDCOD")
-        .date("DINDATA", a.date("DINDATA"))
-        .number("NR", a.number("NR"))
-        .text("CNUMEP", name)
-        .number("CSEX", sex)
-        .date("CDATAN", ChildBirthDate(a))
-        .date("MDATAN", a.date("MDATAN"))
-        .text("MLOC2", a.text("MLOC2"), "MLOC2SIR")
-        .text("MJUD2", a.text("MJUD2"), "MJUD2COD");
-    return {live.done(), still.done()};
+RegisterRules BirthRules() {
+    RegisterRules rules;
+    rules.checks = &BirthChecks();
+    rules.prepare = PrepareBirthRecord;
+    return rules;
 }
 
-ActWriter BirthWriter(BulletinCoder coder) {
-    return ActWriter(BirthRegister(),
-                     RegisterRules{BirthDuplicateCheck, [coder](const ActRecord& act) { return BirthBulletinFields(act, coder); }, {}});
-}
+ActWriter BirthWriter() { return ActWriter(BirthRegister(), BirthRules()); }
 
 std::pair<qint64, qint64> ProposedVolumeAndNumber() {
     return {PeekIndex(BirthRegister().volumeCounter).toLongLong(), PeekIndex(BirthRegister().numberCounter).toLongLong()};
@@ -155,10 +98,11 @@ std::pair<qint64, qint64> ProposedVolumeAndNumber() {
 SearchOutcome BirthSearch(const BirthSearchCriteria& c, bool confirmed) {
     SearchOutcome out;
     if (!confirmed) return out;
-    AddPrefixTerm(out.filter, QStringLiteral("CNUME"), CleanText(c.childName).toUpper());
-    AddPrefixTerm(out.filter, QStringLiteral("CPRENUME"), CleanText(c.childFirstName).toUpper());
-    AddPrefixTerm(out.filter, QStringLiteral("TPRENUME"), CleanText(c.fatherFirstName).toUpper());
-    AddPrefixTerm(out.filter, QStringLiteral("MPRENUME"), CleanText(c.motherFirstName).toUpper());
+    const bool fold = c.withoutDiacritics;
+    AddPrefixTerm(out.filter, QStringLiteral("CNUME"), CleanText(c.childName).toUpper(), fold);
+    AddPrefixTerm(out.filter, QStringLiteral("CPRENUME"), CleanText(c.childFirstName).toUpper(), fold);
+    AddPrefixTerm(out.filter, QStringLiteral("TPRENUME"), CleanText(c.fatherFirstName).toUpper(), fold);
+    AddPrefixTerm(out.filter, QStringLiteral("MPRENUME"), CleanText(c.motherFirstName).toUpper(), fold);
     AddYearTerm(out.filter, QStringLiteral("DINDATA"), c.year);
     AddNumberTerm(out.filter, QStringLiteral("NR"), c.number);
     out.kind = out.filter.empty() ? SearchOutcome::Kind::NoCriteria : SearchOutcome::Kind::Filtered;

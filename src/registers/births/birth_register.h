@@ -4,7 +4,6 @@
 #pragma once
 
 #include "registers/common/papers.h"
-#include "registers/common/certificate_mentions.h"
 #include "registers/common/act_writer.h"
 #include "registers/common/checks.h"
 #include "registers/common/register_description.h"
@@ -33,9 +32,9 @@ extern const QStringList kCazItems;
 // A parent whose birth date is unknown: the father without first name and code.
 inline QDate UnknownFatherDate() { return QDate(1899, 12, 31); }
 
-// The adjustments the editor makes before its database checks (they cannot fail):
-// a father without first name and code gets the 31.12.1899 birth date.
-ActRecord PrepareBirthRecord(const ActRecord& record);
+// The adjustments the editor makes to the cleaned record before its checks (they
+// cannot fail): a father without first name and code gets the 31.12.1899 birth date.
+ActRecord PrepareBirthRecord(const ActRecord& clean);
 
 // The child's birth date kept in CANUL, CLUNA, CZIUA: null when they do not form
 // a date (the editor then shows its empty state, never today).
@@ -55,21 +54,15 @@ void FillParentDomicile(ActRecord& act);
 // a changed child code: the sex ("" for a code that does not tell it) and the birth date.
 void ApplyChildCode(ActRecord& act);
 
-// The editor's checks in the office's order, each with its field and message.
+// The editor's checks in the office's order, each with its field and message; the
+// number, the code and a code of someone already dead are looked for again inside
+// the write.
 const std::vector<EditorCheck>& BirthChecks();
-// The checks that look at other acts (number and code unique, not already dead),
-// run again inside the write.
-std::optional<Problem> BirthDuplicateCheck(const ActRecord& record, const CheckContext& context);
 
-// The writer of birth acts: duplicate checks inside the write; the live-birth
-// and stillbirth bulletin rows follow the act.
-// The statistical code of a name a bulletin copies from the act (county, country,
-// citizenship, locality), by the name of its code field ("INRGJUDCOD", "MLOC2SIR"):
-// the statistics' code lists answer it. Without one, bulletins get the names alone.
-using BulletinCoder = std::function<dbase::Value(const QString& codeField, const QString& name)>;
-
-ActWriter BirthWriter(BulletinCoder coder = {});
-std::vector<BulletinUpdate> BirthBulletinFields(const ActRecord& act, const BulletinCoder& coder = {});
+// The register's checks and its shaping of the record; the live-birth and
+// stillbirth bulletins follow the act through the writer (the statistics keep them).
+RegisterRules BirthRules();
+ActWriter BirthWriter();
 
 // The editor's first proposal: volume and number from the counters.
 std::pair<qint64, qint64> ProposedVolumeAndNumber();
@@ -83,6 +76,7 @@ struct BirthSearchCriteria {
     QString motherFirstName;  // "Prenume mama"
     int year = 0;             // "din anul"
     qint64 number = 0;        // "ACTUL" "Nr."
+    bool withoutDiacritics = false;  // "Fara diacritice": the names whatever their diacritics and case
 };
 
 // The search dialog's result: cancelled, no criterion, or the bound filter.
@@ -120,32 +114,6 @@ TemplateValues BirthMultilingualValues(const ActRecord& act, const std::vector<M
 
 // The extract dialog's "&Listeaza": an addressee and an outgoing number above 0.
 std::optional<Problem> ExtractRequestProblem(const ExtractRequest& request);
-
-// The mentions a birth certificate carries: the note on the front of the form and,
-// when the office prints mentions on the back, the list for the back page.
-
-// `mentions` in the list's order (date, then IDMENT). `onBack`: the setting
-// "La Certificate, listeaza Mentiunile pe verso"; `withDate`: "- cu Data mentiunii".
-CertificateMentions BirthCertificateMentions(const ActRecord& act, const std::vector<Mention>& mentions,
-                                             bool duplicate, bool onBack, bool withDate);
-
-// What the birth certificate form prints from the act (the mentions aside).
-struct BirthCertificateValues {
-    QString cnp;  // 13 characters, one per digit cell; blanks for a child without code
-    QString nume, prenume, sex;
-    QString anul, luna, ziua;   // the month in words, the day as two digits
-    QString loc, jud;           // place of birth
-    int locFontSize = 16, judFontSize = 16;
-    QString tataNume, tataPrenume, mamaNume, mamaPrenume;
-    QString actNr;              // number and letter
-    QString actData;            // "05 MARTIE 2009", upper-cased
-    QString inregLoc, inregJud;
-    QDate issued;               // the certificate's date; today for a duplicate
-};
-
-// `smallMonth`: the setting "La Certificate, luna va fi scrisa cu litere mici".
-BirthCertificateValues BirthCertificateFormValues(const ActRecord& act, const QDate& certificateDate, bool duplicate,
-                                                  const QDate& today, bool smallMonth);
 
 // ---------------------------------------------------------------- lists
 

@@ -93,9 +93,25 @@ dbase::Value BoundValue(const FieldBinding& b, const ActRecord& record) {
     return {};
 }
 
+QString PartsDateText(qint64 year, qint64 month, qint64 day) {
+    if (year == 0 && month == 0 && day == 0) return {};
+    const QDate whole{int(year), int(month), int(day)};
+    if (whole.isValid()) return whole.toString(QStringLiteral("dd.MM.yyyy"));
+    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (year > 0 && month == 0 && day == 0) return QStringLiteral("anul %1").arg(year);
+    if (year > 0 && month >= 1 && month <= 12 && day == 0) return QStringLiteral("luna %1.%2").arg(two(month)).arg(year);
+    return QStringLiteral("%1.%2.%3").arg(two(day), two(month)).arg(year);
+}
+
 const TableSet& RegisterDescription::setFor(const QDate& actDate, int currentYear) const {
     if (old && actDate.isValid() && actDate.year() < currentYear) return *old;
     return current;
+}
+
+const PartsDate* RegisterDescription::partsDateOf(const QString& field) const {
+    for (const PartsDate& p : partsDates)
+        if (p.year == field || p.month == field || p.day == field) return &p;
+    return nullptr;
 }
 
 std::vector<TableSet> RegisterDescription::sets() const {

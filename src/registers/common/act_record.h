@@ -27,6 +27,18 @@ struct FieldBinding {
     FieldKind kind = FieldKind::Text;
 };
 
+// A date kept as three number fields (year, month, day), as the birth dates of the
+// registers are. Old acts may know it only in part (the year alone, month and day
+// 0): such parts are kept as they are until the clerk types the whole date.
+struct PartsDate {
+    QString year, month, day;
+};
+
+// Parts as the register shows them: a whole date as dd.MM.yyyy; "" when none is
+// known; a date known in part by what is known ("anul 1950", "luna 03.1950"), or
+// as its parts when they form no date ("30.02.2021").
+QString PartsDateText(qint64 year, qint64 month, qint64 day);
+
 // The bindings of `fields`, their widths and kinds read from the table layout
 // `layout` (so no width is written twice). Throws std::logic_error for a field the
 // layout does not have or whose type is neither C, N nor D.
@@ -38,20 +50,20 @@ public:
     qint64 number(const QString& field) const { return values_.value(field).toLongLong(); }
     QDate date(const QString& field) const { return values_.value(field).toDate(); }
     bool has(const QString& field) const { return values_.contains(field); }
-    // A date kept as three number fields (year, month, day); invalid when any is 0.
-    QDate dateOfParts(const QString& year, const QString& month, const QString& day) const {
-        return QDate(int(number(year)), int(number(month)), int(number(day)));
-    }
+    // A date kept as three number fields; invalid when the parts form no date.
+    QDate date(const PartsDate& p) const { return QDate(int(number(p.year)), int(number(p.month)), int(number(p.day))); }
+    // Its text as the register shows it (PartsDateText).
+    QString text(const PartsDate& p) const { return PartsDateText(number(p.year), number(p.month), number(p.day)); }
 
     ActRecord& set(const QString& field, const QString& v) { values_[field] = v; return *this; }
     ActRecord& set(const QString& field, const char* v) { values_[field] = QString::fromUtf8(v); return *this; }
     ActRecord& set(const QString& field, qint64 v) { values_[field] = v; return *this; }
     ActRecord& set(const QString& field, int v) { values_[field] = qint64(v); return *this; }
     ActRecord& set(const QString& field, const QDate& v) { values_[field] = v; return *this; }
-    // Writes `v` into three number fields; an empty or invalid date writes zeros.
-    ActRecord& setParts(const QString& year, const QString& month, const QString& day, const QDate& v) {
+    // Writes `v` into the three number fields; an empty date writes zeros.
+    ActRecord& set(const PartsDate& p, const QDate& v) {
         const bool ok = v.isValid();
-        return set(year, ok ? v.year() : 0).set(month, ok ? v.month() : 0).set(day, ok ? v.day() : 0);
+        return set(p.year, ok ? v.year() : 0).set(p.month, ok ? v.month() : 0).set(p.day, ok ? v.day() : 0);
     }
 
     const QMap<QString, QVariant>& values() const { return values_; }

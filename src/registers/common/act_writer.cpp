@@ -3,6 +3,7 @@
 #include "core/scans.h"
 #include "core/settings.h"
 #include "core/workspace.h"
+#include "statistics/bulletins.h"
 
 #include <exception>
 
@@ -11,22 +12,6 @@ namespace orvelin::registers {
 namespace {
 
 std::string s(const QString& q) { return q.toStdString(); }
-
-void writeBulletins(const std::vector<BulletinUpdate>& updates, qint64 crt) {
-    for (const auto& u : updates) {
-        QStringList sets;
-        std::vector<dbase::Value> values;
-        for (const auto& [field, value] : u.fields) {
-            values.push_back(value);
-            sets << QStringLiteral("%1 = ?%2").arg(field).arg(values.size());
-        }
-        AddNumber(values, crt);
-        db().exec(s(QStringLiteral("UPDATE %1 SET %2 WHERE CRT = ?%3")
-                        .arg(u.table, sets.join(QStringLiteral(", ")))
-                        .arg(values.size())),
-                  values);
-    }
-}
 
 // Tries to store the scan inside the open transaction; an error when it cannot.
 QString storeScan(qint64 crt, const QString& file, const QDate& actDate) {
@@ -45,13 +30,18 @@ void storeVolume(const RegisterDescription& d, qint64 volume) {
 
 }  // namespace
 
-ActRecord ActWriter::prepared(const ActRecord& record) const {
-    ActRecord clean = CleanRecord(d_.bindings, record);
-    return rules_.prepare ? rules_.prepare(clean) : clean;
+ActRecord PreparedRecord(const RegisterDescription& d, const RegisterRules& rules, const ActRecord& record) {
+    ActRecord clean = CleanRecord(d.bindings, record);
+    return rules.prepare ? rules.prepare(clean) : clean;
+}
+
+std::optional<Problem> ActWriter::duplicate(const ActRecord& record, const CheckContext& context) const {
+    if (!rules_.checks) return std::nullopt;
+    return FirstDuplicate(*rules_.checks, record, context);
 }
 
 WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QString& scanFile) const {
-    const ActRecord clean = prepared(record);
+    const ActRecord clean = PreparedRecord(d_, rules_, record);
     WriteResult result;
     result.set = d_.setFor(clean.date(QStringLiteral("DINDATA")), currentYear);
     const ActStore acts(d_, result.set);
@@ -60,11 +50,9 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
             Transaction tx;
             // Checked before writing, so a refused save writes nothing at all, and
             // again once the act's table is held by this write.
-            if (rules_.recheck) {
-                if (auto p = rules_.recheck(clean, CheckContext{false, 0, currentYear})) {
-                    result.problem = p;
-                    return result;
-                }
+            if (auto p = duplicate(clean, CheckContext{false, 0, currentYear})) {
+                result.problem = p;
+                return result;
             }
             // The act is written under the CRT the counter shows; the counter moves
             // only then, and the act is kept only when no other workstation took the
@@ -73,11 +61,9 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
             acts.insert(crt, clean);
             // A workstation that saved the same number between the check above
             // and the insert is seen here, and this write is undone.
-            if (rules_.recheck) {
-                if (auto p = rules_.recheck(clean, CheckContext{true, crt, currentYear})) {
-                    result.problem = p;
-                    return result;
-                }
+            if (auto p = duplicate(clean, CheckContext{true, crt, currentYear})) {
+                result.problem = p;
+                return result;
             }
             if (NextIndex(QStringLiteral("CRT")).toLongLong() != crt) continue;  // rolled back; try the next
             if (!scanFile.isEmpty()) {
@@ -101,29 +87,25 @@ WriteResult ActWriter::add(const ActRecord& record, int currentYear, const QStri
 
 WriteResult ActWriter::modify(qint64 crt, const TableSet& set, const ActRecord& record, int currentYear,
                               const std::optional<QString>& scanFile) const {
-    const ActRecord clean = prepared(record);
+    const ActRecord clean = PreparedRecord(d_, rules_, record);
     WriteResult result;
     result.set = set;
     result.crt = crt;
     try {
         Transaction tx;
-        if (rules_.recheck) {
-            if (auto p = rules_.recheck(clean, CheckContext{true, crt, currentYear})) {
-                result.problem = p;
-                return result;
-            }
+        if (auto p = duplicate(clean, CheckContext{true, crt, currentYear})) {
+            result.problem = p;
+            return result;
         }
         if (!ActStore(d_, set).update(crt, clean)) {
             result.error = QStringLiteral("Actul nu mai exista: a fost sters de pe alt calculator.");
             return result;
         }
-        if (rules_.recheck) {
-            if (auto p = rules_.recheck(clean, CheckContext{true, crt, currentYear})) {
-                result.problem = p;
-                return result;
-            }
+        if (auto p = duplicate(clean, CheckContext{true, crt, currentYear})) {
+            result.problem = p;
+            return result;
         }
-        if (rules_.bulletinFields) writeBulletins(rules_.bulletinFields(clean), crt);
+        statistics::SyncBulletins(d_.bulletins, set.acts, crt);
         if (scanFile) {
             result.error = storeScan(crt, *scanFile, clean.date(QStringLiteral("DINDATA")));
             if (!result.error.isEmpty()) return result;
@@ -144,10 +126,9 @@ WriteResult ActWriter::remove(qint64 crt, const TableSet& set, bool withScan) co
     result.crt = crt;
     try {
         Transaction tx;
-        QStringList tables{set.acts, set.certificates, set.mentions};
-        tables << d_.bulletinTables;
-        for (const QString& t : tables)
+        for (const QString& t : {set.acts, set.certificates, set.mentions})
             db().exec(s(QStringLiteral("DELETE FROM %1 WHERE CRT = ?1").arg(t)), {std::int64_t(crt)});
+        statistics::DeleteBulletinsOfAct(d_.bulletins, crt);
         tx.commit();
         result.saved = true;
     } catch (const std::exception& e) {

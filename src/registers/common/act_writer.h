@@ -14,27 +14,23 @@
 
 namespace orvelin::registers {
 
-// A write of a bulletin row that copies fields of the act (bound values, WHERE CRT).
-struct BulletinUpdate {
-    QString table;
-    std::vector<std::pair<QString, dbase::Value>> fields;
-};
-
-// What one register adds to the shared writes.
+// What one register adds to the shared editor and writes.
 struct RegisterRules {
-    // The duplicate checks, run again inside the write: another workstation may
-    // have saved the same number since the editor checked it.
-    std::function<std::optional<Problem>(const ActRecord&, const CheckContext&)> recheck;
-    // The bulletin fields an act gives (names and their codes together); the
-    // modify writes them into the act's existing bulletin rows.
-    std::function<std::vector<BulletinUpdate>(const ActRecord&)> bulletinFields;
+    // The editor's checks in the office's order; those that look at other acts run
+    // again inside the write: another workstation may have saved the same number
+    // since the editor checked it.
+    const std::vector<EditorCheck>* checks = nullptr;
+    // The register's shaping of a cleaned record before it is checked and written
+    // (marriages: the act letter in capitals); none leaves it as cleaned.
+    std::function<ActRecord(const ActRecord&)> prepare = {};
     // Counters a register moves once an act is written (`added` for a new act),
     // besides the number and volume counters the add moves for every register.
     std::function<void(const ActRecord&, bool added)> afterSave = {};
-    // The register's own shaping of a cleaned record before it is checked and
-    // written (marriages: the act letter in capitals); none leaves it as cleaned.
-    std::function<ActRecord(const ActRecord&)> prepare = {};
 };
+
+// The record as the editor checks it and the writer writes it: cleaned and cut to
+// the fields' widths (CleanRecord), then shaped by the register.
+ActRecord PreparedRecord(const RegisterDescription& description, const RegisterRules& rules, const ActRecord& record);
 
 struct WriteResult {
     bool saved = false;
@@ -49,6 +45,9 @@ public:
     ActWriter(const RegisterDescription& description, RegisterRules rules)
         : d_(description), rules_(std::move(rules)) {}
 
+    const RegisterDescription& description() const { return d_; }
+    const RegisterRules& rules() const { return rules_; }
+
     // Adds the act into the set of its date. The act's number is the one the
     // editor checked (not a second NextIndex); once the act is written the number
     // counter holds that number plus one and the volume counter its volume, and
@@ -58,7 +57,7 @@ public:
     WriteResult add(const ActRecord& record, int currentYear, const QString& scanFile = QString()) const;
 
     // Rewrites act `crt` in `set` (a changed date never moves it to the other set)
-    // and the copied fields of its bulletin rows. The number counter is not
+    // and, through the statistics, the fields its bulletins copy from it. The number counter is not
     // touched; the volume one only when the register says so, once written.
     // `scanFile`, when given, replaces (or with "" removes) the act's scan.
     WriteResult modify(qint64 crt, const TableSet& set, const ActRecord& record, int currentYear,
@@ -69,7 +68,7 @@ public:
     WriteResult remove(qint64 crt, const TableSet& set, bool withScan = false) const;
 
 private:
-    ActRecord prepared(const ActRecord& record) const;
+    std::optional<Problem> duplicate(const ActRecord& record, const CheckContext& context) const;
     const RegisterDescription& d_;
     RegisterRules rules_;
 };

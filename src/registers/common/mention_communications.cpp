@@ -320,30 +320,4 @@ QString LetterTemplate(bool writeMissing) {
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const std::vector<TemplateValues>& pages) {
-    DocumentOutcome out;
-    out.path = rtf.RTFDest;
-    rtf.RTFSursa = templatePath;
-    try {
-        if (!rtf.BeginDocument(true)) {
-            out.error = QStringLiteral("Fisierul model %1 nu poate fi folosit sau documentul %2 nu poate fi scris!")
-                            .arg(templatePath, rtf.RTFDest);
-            return out;
-        }
-        for (size_t i = 0; i < pages.size(); ++i) {
-            for (const auto& [key, value] : pages[i]) rtf.AddValue(key, value);
-            rtf.AppendBody(1);
-            if (i + 1 < pages.size()) rtf.AppendPageBreak();
-            out.pagesWritten = int(i + 1);
-        }
-        rtf.EndDocument();
-    } catch (const std::exception& e) {
-        // The engine has abandoned the document: nothing of it is left on disk.
-        out.error = QString::fromUtf8(e.what());
-        return out;
-    }
-    out.written = true;
-    return out;
-}
-
 }  // namespace orvelin::registers

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -113,18 +114,5 @@ inline const QString kLetterTemplateFile = QStringLiteral("Comunicare.rtf");
 // The letter template's path, written from the program's own copy when missing
 // (`writeMissing`); "" when it is missing and not written or cannot be written.
 QString LetterTemplate(bool writeMissing);
-
-// How a document came out: written (its path), or why not.
-struct DocumentOutcome {
-    bool written = false;
-    QString path;
-    int pagesWritten = 0;  // the pages filled before a failure (nothing is kept then)
-    QString error;
-};
-
-// Writes `pages` into rtf.RTFDest (chosen by the caller), one page each, a page
-// break between them; every page's values are given afresh. Nothing is left on
-// disk unless every page was written.
-DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const std::vector<TemplateValues>& pages);
 
 }  // namespace orvelin::registers

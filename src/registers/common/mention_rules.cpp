@@ -29,7 +29,9 @@ MentionWrite written(qint64 id) {
 
 }  // namespace
 
-bool IsAddTitle(const QString& title) { return title.toUpper().contains(QStringLiteral("ADAUG")); }
+QString MentionEditorTitle(MentionMode mode) {
+    return mode == MentionMode::Add ? QStringLiteral("Adaugare mentiune") : QStringLiteral("Modificare mentiune");
+}
 
 std::optional<qint64> AddPickedModel(const QString& letter, const QString& text) {
     if (ModelTextProblem(text)) return std::nullopt;

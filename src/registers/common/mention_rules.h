@@ -13,13 +13,12 @@
 
 namespace orvelin::registers {
 
-// Titles under which the register window opens the mention editor.
-inline const QString kAddMentionTitle = QStringLiteral("Adaugare mentiune");
-inline const QString kModifyMentionTitle = QStringLiteral("Modificare mentiune");
+// What the mention editor does: add a mention (it starts from today and an empty
+// text) or modify one (it keeps the date and text the caller loaded).
+enum class MentionMode { Add, Modify };
 
-// The editor starts from today and an empty text only when it adds: its title,
-// upper-cased, contains "ADAUG". Otherwise it keeps what the caller loaded.
-bool IsAddTitle(const QString& title);
+// The title under which the register window opens the mention editor.
+QString MentionEditorTitle(MentionMode mode);
 
 // A message of the model picker: title and text of an OK/error Mesaj.
 struct PickerMessage {

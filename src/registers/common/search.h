@@ -16,7 +16,20 @@ struct SearchOutcome {
 
 // Adds "(FIELD LIKE ?)" matching the texts that begin with `prefix`, when `prefix`
 // is not empty. A "%" or "_" the clerk typed is matched as that character.
-void AddPrefixTerm(Filter& filter, const QString& field, const QString& prefix);
+// `withoutDiacritics` ("Fara diacritice"): the letters' diacritics and case do not
+// count, "STEFANESCU" finds "ŞTEFĂNESCU" and "Ştefănescu" (a term fold_prefix(FIELD, ?),
+// which the folded-name indexes serve).
+void AddPrefixTerm(Filter& filter, const QString& field, const QString& prefix, bool withoutDiacritics = false);
+
+// A name as the searches without diacritics compare it: capitals, without the
+// letters' diacritics ("Ştefănescu" -> "STEFANESCU").
+QString FoldedName(const QString& name);
+
+// Whether this workstation searches names without diacritics ("Fara diacritice",
+// on unless turned off), and remembering the clerk's choice (local ini
+// CONST/FARADIACRITICE, "DA" or "NU").
+bool SearchWithoutDiacritics();
+void RememberSearchWithoutDiacritics(bool on);
 
 // Adds the acts dated in `year` (1 January to 1 January of the next year) on
 // `dateField`, when the year is after `after` (1900 for births, 1800 for marriages and deaths).

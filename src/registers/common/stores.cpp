@@ -110,28 +110,81 @@ qint64 ActStore::liveCount() const {
     return IntOf(db().scalar("SELECT dbf_live_count(?1)", {s(set_.acts)}));
 }
 
+namespace {
+
+// The grid's order fields and the record number, read after CRT and the columns.
+QString orderColumns(const QString& gridOrder) {
+    QStringList fields;
+    for (const QString& t : gridOrder.split(u',')) fields << t.trimmed();
+    fields << QStringLiteral("rowid");
+    return fields.join(QStringLiteral(", "));
+}
+
+std::vector<GridRow> readOrdered(dbase::Statement& st, std::size_t columns) {
+    std::vector<GridRow> out;
+    while (st.next()) {
+        GridRow r;
+        r.crt = IntOf(st.value(0));
+        r.columns.reserve(columns);
+        for (std::size_t i = 0; i < columns; ++i) r.columns.push_back(st.value(int(i) + 1));
+        for (int i = int(columns) + 1; i < st.columnCount(); ++i) r.order.push_back(st.value(i));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<GridRow> ActStore::orderedRows(qint64 from, qint64 to, qint64 total) const {
     std::vector<GridRow> out;
     if (to <= from) return out;
     QStringList cols{d_.keyField};
     for (const auto& c : d_.gridColumns) cols << c.field;
     const bool backwards = 2 * from >= total;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT ?1 OFFSET ?2")
-                            .arg(cols.join(QStringLiteral(", ")), set_.acts, orderedBy(d_.gridOrder, backwards));
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4 LIMIT ?1 OFFSET ?2")
+                            .arg(cols.join(QStringLiteral(", ")), orderColumns(d_.gridOrder), set_.acts,
+                                 orderedBy(d_.gridOrder, backwards));
     std::vector<dbase::Value> values;
     AddNumber(values, to - from);
     AddNumber(values, backwards ? std::max<qint64>(0, total - to) : from);
     dbase::Statement st = db().prepare(s(sql));
     st.bindAll(values);
-    while (st.next()) {
-        GridRow r;
-        r.crt = IntOf(st.value(0));
-        r.columns.reserve(d_.gridColumns.size());
-        for (int i = 1; i < st.columnCount(); ++i) r.columns.push_back(st.value(i));
-        out.push_back(std::move(r));
-    }
+    out = readOrdered(st, d_.gridColumns.size());
     if (backwards) std::reverse(out.begin(), out.end());
     return out;
+}
+
+std::optional<std::vector<GridRow>> ActStore::rowsAfter(const GridRow& last, int sameDate, qint64 count) const {
+    return next(last, sameDate, count, false);
+}
+
+std::optional<std::vector<GridRow>> ActStore::rowsBefore(const GridRow& first, int sameDate, qint64 count) const {
+    return next(first, sameDate, count, true);
+}
+
+std::optional<std::vector<GridRow>> ActStore::next(const GridRow& from, int sameDate, qint64 count,
+                                                   bool backwards) const {
+    if (from.order.empty() || dbase::isNull(from.order.front())) return std::nullopt;
+    QStringList cols{QStringLiteral("CRT")};
+    for (const auto& c : d_.gridColumns) cols << c.field;
+    const QString first = d_.gridOrder.split(u',').front().trimmed();
+    // From the act's date on: the acts of that date before it (`sameDate`, it
+    // included) come first and are dropped.
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 %5 ?1 ORDER BY %6 LIMIT ?2")
+                            .arg(cols.join(QStringLiteral(", ")), orderColumns(d_.gridOrder), set_.acts, first,
+                                 backwards ? QStringLiteral("<=") : QStringLiteral(">="),
+                                 orderedBy(d_.gridOrder, backwards));
+    std::vector<dbase::Value> values{from.order.front()};
+    AddNumber(values, count + sameDate);
+    dbase::Statement st = db().prepare(s(sql));
+    st.bindAll(values);
+    std::vector<GridRow> rows = readOrdered(st, d_.gridColumns.size());
+    // The act itself must close the dropped acts: otherwise the register changed
+    // under the list, and the caller reads the page by its position.
+    if (sameDate < 1 || int(rows.size()) < sameDate || rows[size_t(sameDate) - 1].order != from.order) return std::nullopt;
+    rows.erase(rows.begin(), rows.begin() + sameDate);
+    if (backwards) std::reverse(rows.begin(), rows.end());
+    return rows;
 }
 
 std::vector<qint64> ActStore::orderedCrts() const {

@@ -41,6 +41,9 @@ private:
 struct GridRow {
     qint64 crt = 0;
     std::vector<dbase::Value> columns;
+    // Its place in the grid's order (the order's fields, then the record number);
+    // given by the reads of the whole register in that order.
+    std::vector<dbase::Value> order = {};
 };
 
 class ActStore {
@@ -72,6 +75,13 @@ public:
     // second half is read backwards from the last act, so the index entries skipped
     // on the way are few.
     std::vector<GridRow> orderedRows(qint64 from, qint64 to, qint64 total) const;
+    // The `count` acts that follow act `last` in that order, or the `count` acts that
+    // come before act `first`: read from the acts' index from the act's own date on,
+    // so a page next to one on screen costs its own rows, not the entries before it.
+    // `sameDate` acts of that date stand between the bound and the act (the page the
+    // caller has shows them). Nothing when the read does not meet the act again.
+    std::optional<std::vector<GridRow>> rowsAfter(const GridRow& last, int sameDate, qint64 count) const;
+    std::optional<std::vector<GridRow>> rowsBefore(const GridRow& first, int sameDate, qint64 count) const;
     // The CRT of every act in that order (the whole table is read).
     std::vector<qint64> orderedCrts() const;
     // Every bound field of the act, or nothing when no act has this CRT.
@@ -82,6 +92,7 @@ public:
     bool update(qint64 crt, const ActRecord& record) const;
 
 private:
+    std::optional<std::vector<GridRow>> next(const GridRow& from, int sameDate, qint64 count, bool backwards) const;
     const RegisterDescription& d_;
     TableSet set_;
 };

@@ -22,62 +22,6 @@ QString codeCells(const ActRecord& a) { return a.text("CNP").trimmed().leftJusti
 
 }  // namespace
 
-// ---------------------------------------------------------------- certificate
-
-CertificateMentions DeathCertificateMentions(const std::vector<Mention>& mentions, bool duplicate, bool onBack,
-                                             bool withDate) {
-    QString mark = duplicate ? QStringLiteral("DUPLICAT; ") : QString();
-    for (const auto& m : mentions) {
-        if (m.text.toUpper().trimmed().startsWith(QLatin1String("ACT TRANS"))) {
-            mark += QStringLiteral("ACT TRANSCRIS; ");
-            break;
-        }
-    }
-    CertificateMentions out = PlaceCertificateMentions(CleanCertificateMark(mark),
-                                                       CertificateMentionLines(mentions, withDate, QStringLiteral(" - ")), onBack);
-    // Behind the form, an act without mentions has no page.
-    if (out.verso.trimmed().isEmpty() || out.verso == QLatin1String(" - ")) out.verso.clear();
-    return out;
-}
-
-DeathCertificateValues DeathCertificateFormValues(const ActRecord& a, const QDate& certificateDate, bool duplicate,
-                                                  const QDate& today) {
-    DeathCertificateValues v;
-    v.cnp = codeCells(a);
-    v.nume = a.text("NUME");
-    v.prenume = a.text("PRENUME");
-    v.sex = a.text("SEX").toUpper();
-    v.anul = QString::number(a.number("ANUL"));
-    v.luna = MonthName(int(a.number("LUNA")));
-    v.ziua = two(a.number("ZIUA"));
-    v.loc = a.text("LOC");
-    v.locFontSize = v.loc.size() > 20 ? 10 : 12;
-    v.jud = a.text("JUD");
-    // A domicile without a street prints the locality alone.
-    QStringList domicile;
-    for (const char* f : {"DOMLOC", "ADRESA"})
-        if (!a.text(QLatin1String(f)).trimmed().isEmpty()) domicile << a.text(QLatin1String(f)).trimmed();
-    v.adresa = domicile.join(QStringLiteral(", "));
-    v.adresaFontSize = v.adresa.size() > 30 ? 9 : 12;
-    v.domJud = a.text("DOMJUD");
-    const QDate death = a.date("DECDATA");
-    v.decAn = death.isValid() ? death.toString(QStringLiteral("yyyy")) : QString();
-    v.decLuna = death.isValid() ? two(death.month()) : QString();
-    v.decZi = death.isValid() ? two(death.day()) : QString();
-    v.decLoc = a.text("DECLOC");
-    v.decJud = a.text("DECJUD");
-    v.tataNume = a.text("TNUME");
-    v.tataPrenume = a.text("TPRENUME");
-    v.mamaNume = a.text("MNUME");
-    v.mamaPrenume = a.text("MPRENUME");
-    v.actNr = QString::number(a.number("NR"));
-    v.actData = FormatDateLong(a.date("DINDATA"));
-    v.inregLoc = a.text("INRGLOC");
-    v.inregJud = a.text("INRGJUD");
-    v.issued = duplicate ? today : certificateDate;
-    return v;
-}
-
 // ---------------------------------------------------------------- extracts
 
 ExtractRequest ProposedExtract() {
@@ -88,6 +32,18 @@ std::optional<Problem> ExtractRequestProblem(const ExtractRequest& rq) {
     if (rq.number == 0) return Problem{QStringLiteral("NrExtras"), QStringLiteral("Lipseste Nr. Extras!")};
     if (rq.catre.trimmed().isEmpty()) return Problem{QStringLiteral("Edit5"), QStringLiteral("Lipseste Catre cine!")};
     return std::nullopt;
+}
+
+Paper WriteDeathExtract(const ActRecord& act, const std::vector<Mention>& mentions, const ExtractRequest& request,
+                        const QDate& today, const OfficeTexts& office) {
+    const QString title = QStringLiteral("Extras Deces");
+    const Paper model = FindTemplate(title, QStringLiteral("ExtrasD.rtf"));
+    if (!model.ok()) return model;
+    const Paper made = WriteDocument(title, model.file, DocumentBesideProgram(QStringLiteral("ExtDec")),
+                                     {DeathExtractValues(act, mentions, request, today, office)});
+    // The number is used: the next extract gets the one after it.
+    if (made.ok()) ExtractWritten(request);
+    return made;
 }
 
 void ExtractWritten(const ExtractRequest& rq) {
@@ -220,6 +176,11 @@ TemplateValues BurialValues(const ActRecord& a, qint64 number, const QDate& date
         {QStringLiteral("[LOCDOM]"), a.text("DOMLOC")},
         {QStringLiteral("[JUDET]"), judet},
     };
+}
+
+Paper WriteBurialDocument(const TemplateValues& values) {
+    return WriteDocument(QStringLiteral("Adeverinta de inhumare"), BurialTemplatePath(),
+                         DocumentBesideProgram(QStringLiteral("AdvInh")), {values});
 }
 
 BurialResult IssueBurialCertificate(const ActRecord& act, const BurialChoice& choice, const QString& eliberatDe,

@@ -5,6 +5,12 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/workspace.h"
+#include "documents/export_xls.h"
+#include "documents/template_store.h"
+
+#include <QDir>
+
+#include <exception>
 
 namespace orvelin::registers::deaths {
 
@@ -73,6 +79,23 @@ dbase::Rows IdentityDocumentList(const Period& period, const QString& county, co
     return out;
 }
 
+Paper WriteIdentityDocumentList(const Period& period, const QString& county, const QString& locality,
+                                const QString& numar, const QDate& today, const OfficeTexts& office) {
+    const QString title = QStringLiteral("Borderou Buletine");
+    const Paper model = FindTemplate(title, QStringLiteral("BordCI.xlsx"));
+    if (!model.ok()) return model;
+    const dbase::Rows rows = IdentityDocumentList(period, county, locality);
+    return WriteList(title, model.file, [&](TExportXLSModel& xls) {
+        xls.ReplaceMarker(QStringLiteral("#PERIOADA"), dmy(period.from) + QStringLiteral(" - ") + dmy(period.to));
+        xls.ReplaceMarker(QStringLiteral("#NRDATA"), numar.trimmed().isEmpty()
+                                                         ? QStringLiteral("........  din ") + dmy(today)
+                                                         : numar.trimmed() + QStringLiteral(" din ") + dmy(today));
+        xls.ReplaceMarker(QStringLiteral("#JUDET"), QStringLiteral("JUDETUL ") + office.judet);
+        xls.ReplaceMarker(QStringLiteral("#LOCALIT"), office.localitate);
+        xls.FillFromQuery(rows);
+    });
+}
+
 // ---------------------------------------------------------------- military booklets
 
 BookletRequest ProposedBookletRequest(const QDate& today) {
@@ -139,6 +162,35 @@ TemplateValues BookletMarkers(const BookletRequest& r, const OfficeTexts& office
     };
 }
 
+Paper WriteMilitaryBookletList(const BookletRequest& request, const OfficeTexts& office) {
+    const QString title = QStringLiteral("Borderou Livrete");
+    const BookletList list = MilitaryBooklets(request.period);
+    const QString file = FreeTempFileName(QStringLiteral("BordLiv"), QStringLiteral(".xlsx"));
+    if (file.isEmpty()) return NoPaper(title, QStringLiteral("\rNu pot scrie in %1!!").arg(workspace().tempDir));
+    try {
+        ExtractTemplate(QStringLiteral("BordLiv"), QStringLiteral("MODEL"), file);
+    } catch (const std::exception& e) {
+        return NoPaper(title, QString::fromUtf8(e.what()));
+    }
+    Paper made = WriteList(title, file, [&](TExportXLSModel& xls) {
+        for (const auto& [marker, text] : BookletMarkers(request, office)) xls.ReplaceMarker(marker, text);
+        // Row 16 is the model: each act gets a copy of it, filled cell by cell.
+        int row = 16, n = 0;
+        for (const BookletRow& b : list.rows) {
+            xls.CopyRow(row);
+            xls.XCell.setNumber(row, 1, ++n);
+            const QString cells[] = {b.nume, b.cnp, b.decData, b.act, b.livret, b.domLoc};
+            for (int c = 0; c < 6; ++c) xls.XCell.setText(row, c + 2, cells[c]);
+            ++row;
+        }
+        xls.XCell.deleteRow(row);
+    });
+    if (made.ok() && list.withoutDates > 0)
+        made.note = QStringLiteral("%1 acte fara data nasterii sau a decesului valida nu au fost trecute in tabel.")
+                        .arg(list.withoutDates);
+    return made;
+}
+
 // ---------------------------------------------------------------- succession annexes
 
 AnnexRequest ProposedAnnex(const std::optional<ActRecord>& current, const QDate& today) {
@@ -193,5 +245,19 @@ TemplateValues AnnexValues(const ActRecord& a, const OfficeTexts& office) {
 }
 
 QString AnnexEmptyMessage() { return QStringLiteral("\rNu exista nici un act in perioada specificata!"); }
+
+Paper WriteSuccessionAnnex(const QString& annex, const AnnexRequest& request, const OfficeTexts& office,
+                           const std::function<void(int, int)>& step) {
+    const QString title = QStringLiteral("Listare ") + annex;
+    const Paper model = FindTemplate(title, annex + QStringLiteral(".rtf"));
+    if (!model.ok()) return model;
+    const std::vector<ActRecord> acts = AnnexActs(request);
+    if (acts.empty()) return NoPaper(title, AnnexEmptyMessage());
+    std::vector<TemplateValues> pages;
+    for (const ActRecord& act : acts) pages.push_back(AnnexValues(act, office));
+    const QString dest = DocumentBesideProgram(QStringLiteral("AnxSuc"));
+    if (dest.isEmpty()) return NoPaper(title, QStringLiteral("\rNu pot scrie in %1!!").arg(QDir::toNativeSeparators(DocumentFolder())));
+    return WriteDocument(title, model.file, dest, pages, step);
+}
 
 }  // namespace orvelin::registers::deaths

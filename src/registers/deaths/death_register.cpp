@@ -6,13 +6,11 @@
 #include "core/settings.h"
 #include "core/tables.h"
 #include "core/workspace.h"
-#include "statistics/bulletin_tables.h"
 
 namespace orvelin::registers::deaths {
 
 namespace {
 
-using Message = std::optional<QString>;
 
 QStringList deathFieldNames() {
     return QStringList{
@@ -26,102 +24,60 @@ QStringList deathFieldNames() {
 RegisterDescription makeDescription() {
     RegisterDescription d;
     d.current = {QStringLiteral("Decese"), QStringLiteral("CDEC"), QStringLiteral("MentD")};
-    d.bulletinTables = {QStringLiteral("StatDec")};
+    d.bulletins = statistics::Register::Deaths;
     d.mentionPieces = 2;
-    d.mentionDeleteTitle = QStringLiteral("Stergere mentiune");
-    d.mentionDeleteText = QStringLiteral("Sterg mentiunea selectata ?");
+    d.mentionDeleteTitle = QStringLiteral("Stergere Mentiune");
+    d.mentionDeleteText = QStringLiteral("Stergeti mentiunea?");
+    WindowTexts& w = d.window;
+    w.header = QStringLiteral("Acte de deces");
+    w.addAct = {QStringLiteral("AddActB"), QStringLiteral("&Adauga Act"), QStringLiteral("Adauga Act de Deces nou.")};
+    w.editAct = {QStringLiteral("EditActB"), QStringLiteral("&Modifica Act"), QStringLiteral("Modifica actul de deces ales mai sus.")};
+    w.deleteAct = {QStringLiteral("DelActB"), QStringLiteral("&Sterge Act"), QStringLiteral("Sterge definitiv actul de deces ales mai sus.")};
+    w.findAct = {QStringLiteral("FindActB"), QStringLiteral("&Cautare Act"), QStringLiteral("Cauta un Act de Deces dupa nume si prenume.")};
+    w.allActs = {QStringLiteral("AllActB"), QStringLiteral("A&fiseaza toate actele"), QStringLiteral("Anuleaza cautarile.")};
+    w.reports = {QStringLiteral("RapB"), QStringLiteral("&Rapoarte / Listari"), QStringLiteral("Listeaza Certificatul de Deces si alte liste si rapoarte.")};
+    w.bulletin = {QStringLiteral("BStatB"), QStringLiteral("&Buletin Statistic"), QStringLiteral("Completeaza Buletinul statistic.")};
+    w.scan = {QStringLiteral("DecesArh"), QStringLiteral("ACT SCANAT: Arata !"), QStringLiteral("Arata actul scanat.")};
+    w.mentionsTitle = QStringLiteral(" Mentiuni");
+    w.addMention = {QStringLiteral("AddMentB"), QStringLiteral("Adauga Mentiune")};
+    w.editMention = {QStringLiteral("EditMentB"), QStringLiteral("Modifica Mentiune")};
+    w.deleteMention = {QStringLiteral("DelMentB"), QStringLiteral("Sterge Mentiune")};
+    w.certificatesTitle = QStringLiteral(" Certificate eliberate");
+    w.addCertificate = {QStringLiteral("AddCertifB"), QStringLiteral("Adauga Certificat"), QStringLiteral("Adauga un certificat nou.")};
+    w.deleteCertificate = {QStringLiteral("DelCertifB"), QStringLiteral("Sterge Certificat"), QStringLiteral("Sterge certificatul ales.")};
+    w.deleteActTitle = QStringLiteral("Stergere Act Deces");
+    w.deleteActText = QStringLiteral("Stergeti Actul nr.%1?");
+    w.nothingToDelete = QStringLiteral("Nu aveti ce sterge!");
+    // A search cancelled or without criteria leaves the list as it is, filter included.
+    w.noCriteriaShowsAll = false;
+    w.cancelShowsAll = false;
     d.modelLetter = QStringLiteral("D");
     d.scanWord = kScanDeces;
     d.numberCounter = QStringLiteral("NRDECES");
     d.volumeCounter = QStringLiteral("VOLUM");
     d.volumeSection = QStringLiteral("VARDEC");
     d.gridColumns = {
-        {QStringLiteral("Volum"), QStringLiteral("VOLUM")}, {QStringLiteral("Anul"), QStringLiteral("DINDATA")},
-        {QStringLiteral("Nr."), QStringLiteral("NR")},      {QStringLiteral("Data"), QStringLiteral("DINDATA")},
+        {QStringLiteral("Volum"), QStringLiteral("VOLUM")}, {QStringLiteral("Anul"), QStringLiteral("DINDATA"), {}, true},
+        {QStringLiteral("Nr."), QStringLiteral("NR"), QStringLiteral("Act deces")},      {QStringLiteral("Data"), QStringLiteral("DINDATA"), QStringLiteral("Act deces")},
         {QStringLiteral("Numele"), QStringLiteral("NUME")}, {QStringLiteral("Prenumele"), QStringLiteral("PRENUME")},
     };
     d.gridOrder = QStringLiteral("DINDATA, NR");
     d.bindings = BindingsFromLayout(DeathFields(), deathFieldNames());
+    d.partsDates = {{QStringLiteral("ANUL"), QStringLiteral("LUNA"), QStringLiteral("ZIUA")}};
     return d;
-}
-
-EditorCheck rule(const char* field, bool (*fails)(const ActRecord&), const char* message) {
-    const QString text = QString::fromUtf8(message);
-    return {QString::fromLatin1(field), [fails, text](const ActRecord& r, const CheckContext&) -> Message {
-                if (fails(r)) return text;
-                return std::nullopt;
-            }};
-}
-
-QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
-
-QString excludeSelf(const CheckContext& c, std::vector<dbase::Value>& values) {
-    if (!c.modify) return {};
-    AddNumber(values, c.crt);
-    return QStringLiteral(" AND CRT <> ?%1").arg(values.size());
-}
-
-// Volume and number unique within the calendar year of the act (death acts have
-// no letter after the number).
-Message numberUnique(const ActRecord& r, const CheckContext& c) {
-    const int year = r.date(QStringLiteral("DINDATA")).year();
-    std::vector<dbase::Value> values{std::int64_t(r.number(QStringLiteral("VOLUM"))),
-                                     std::int64_t(r.number(QStringLiteral("NR"))), DateValue(QDate(year, 1, 1)),
-                                     DateValue(QDate(year, 12, 31))};
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE VOLUM = ?1 AND NR = ?2 "
-                                       "AND DINDATA >= ?3 AND DINDATA <= ?4")
-                            .arg(DeathRegister().current.acts) +
-                        excludeSelf(c, values);
-    if (IntOf(db().scalar(sql.toStdString(), values)) > 0)
-        return QStringLiteral("Exista deja ACTUL cu Nr.%1 in volumul %2 din acelasi an!")
-            .arg(r.number(QStringLiteral("NR")))
-            .arg(r.number(QStringLiteral("VOLUM")));
-    return std::nullopt;
-}
-
-// A personal code stands on at most one death act.
-Message codeUnique(const ActRecord& r, const CheckContext& c) {
-    const QString code = r.text(QStringLiteral("CNP")).trimmed();
-    if (code.isEmpty()) return std::nullopt;
-    std::vector<dbase::Value> values{TextValue(code)};
-    const QString sql = QStringLiteral("SELECT VOLUM, NR, DINDATA FROM %1 WHERE CNP = ?1").arg(DeathRegister().current.acts) +
-                        excludeSelf(c, values) + QStringLiteral(" ORDER BY DINDATA LIMIT 1");
-    const dbase::Rows rows = db().select(sql.toStdString(), values);
-    if (rows.rows.empty()) return std::nullopt;
-    const auto& f = rows.rows.front();
-    return QStringLiteral("Exista deja acest CNP in ACTUL Nr.%1 din volumul %2 din %3!")
-        .arg(TextOf(f[1]), TextOf(f[0]), dmy(QDate::fromString(TextOf(f[2]), Qt::ISODate)));
 }
 
 std::vector<EditorCheck> makeChecks() {
     std::vector<EditorCheck> c;
-    c.push_back(rule("VOLUM", [](const ActRecord& r) { return r.number(QStringLiteral("VOLUM")) < 1; },
-                     "Volum incorect!"));
-    c.push_back(rule("NR", [](const ActRecord& r) { return r.number(QStringLiteral("NR")) < 1; },
-                     "Numar Act incorect!"));
-    c.push_back(rule("CNP",
-                     [](const ActRecord& r) {
-                         const QString code = r.text(QStringLiteral("CNP")).trimmed();
-                         return !code.isEmpty() && !cnp::Corect(code);
-                     },
-                     "CNP incorect!"));
-    c.push_back(rule("NUME", [](const ActRecord& r) { return r.text(QStringLiteral("NUME")).trimmed().size() < 3; },
-                     "Lipseste Numele!"));
-    c.push_back(rule("PRENUME",
-                     [](const ActRecord& r) { return r.text(QStringLiteral("PRENUME")).trimmed().size() < 3; },
-                     "Lipseste Prenumele!"));
-    c.push_back({QStringLiteral("NR"), numberUnique});
-    c.push_back({QStringLiteral("CNP"), codeUnique});
+    c.push_back(Rule("VOLUM", "Volum incorect!", [](const ActRecord& r) { return r.number("VOLUM") < 1; }));
+    c.push_back(Rule("NR", "Numar Act incorect!", [](const ActRecord& r) { return r.number("NR") < 1; }));
+    c.push_back(ValidCode("CNP", "CNP incorect!"));
+    c.push_back(Rule("NUME", "Lipseste Numele!", [](const ActRecord& r) { return r.text("NUME").trimmed().size() < 3; }));
+    c.push_back(Rule("PRENUME", "Lipseste Prenumele!", [](const ActRecord& r) { return r.text("PRENUME").trimmed().size() < 3; }));
+    c.push_back(NumberUnique(DeathRegister()));
+    // A personal code stands on at most one death act.
+    c.push_back(CodeUnique(DeathRegister(), QStringLiteral("CNP")));
     return c;
-}
-
-// A bulletin field's width: a name longer than the bulletin keeps is cut there
-// rather than refused by the table.
-int bulletinWidth(const char* field) {
-    static const std::vector<dbase::FieldDef> layout = StatDecFields();
-    for (const auto& f : layout)
-        if (f.name == field) return f.width;
-    return 254;
 }
 
 }  // namespace
@@ -136,11 +92,11 @@ const RegisterDescription& DeathRegister() {
 // ---------------------------------------------------------------- editor
 
 QDate DeathBirthDate(const ActRecord& a) {
-    return a.dateOfParts(QStringLiteral("ANUL"), QStringLiteral("LUNA"), QStringLiteral("ZIUA"));
+    return a.date(DeathRegister().partsDates.front());
 }
 
 void SetDeathBirthDate(ActRecord& a, const QDate& born) {
-    a.setParts(QStringLiteral("ANUL"), QStringLiteral("LUNA"), QStringLiteral("ZIUA"), born);
+    a.set(DeathRegister().partsDates.front(), born);
 }
 
 QString BirthActDateText(const QDate& date) {
@@ -175,56 +131,16 @@ ActRecord NewDeathAct(const QString& officeLocality, const QString& officeCounty
     return r;
 }
 
-ActRecord PrepareDeathRecord(const ActRecord& record) { return CleanRecord(DeathRegister().bindings, record); }
 
 const std::vector<EditorCheck>& DeathChecks() {
     static const std::vector<EditorCheck> checks = makeChecks();
     return checks;
 }
 
-std::optional<Problem> DeathDuplicateCheck(const ActRecord& record, const CheckContext& context) {
-    if (auto m = numberUnique(record, context)) return Problem{QStringLiteral("NR"), *m};
-    if (auto m = codeUnique(record, context)) return Problem{QStringLiteral("CNP"), *m};
-    return std::nullopt;
-}
 
-std::vector<BulletinUpdate> DeathBulletinFields(const ActRecord& a) {
-    BulletinUpdate u;
-    u.table = QStringLiteral("StatDec");
-    auto text = [&](const char* field, const QString& v) {
-        u.fields.emplace_back(QString::fromLatin1(field), TextValue(v.left(bulletinWidth(field))));
-    };
-    auto number = [&](const char* field, qint64 v) { u.fields.emplace_back(QString::fromLatin1(field), dbase::Value(std::int64_t(v))); };
-    auto parts = [&](const char* y, const char* m, const char* d, const QDate& date) {
-        number(y, date.isValid() ? date.year() : 0);
-        number(m, date.isValid() ? date.month() : 0);
-        number(d, date.isValid() ? date.day() : 0);
-    };
-    const QDate act = a.date(QStringLiteral("DINDATA"));
-    text("INRGLOC", a.text("INRGLOC"));
-    text("INRGJUD", a.text("INRGJUD"));
-    u.fields.emplace_back(QStringLiteral("DINDATA"), DateValue(act));
-    parts("INRGANUL", "INRGLUNA", "INRGZIUA", act);
-    number("NR", a.number("NR"));
-    text("CNP", a.text("CNP"));
-    text("NUMEP", (a.text("NUME") + QLatin1Char(' ') + a.text("PRENUME")).trimmed());
-    // The position of the selected sex plus one: 0 when none was chosen.
-    number("SEX", kSexItems.indexOf(a.text("SEX").trimmed().toUpper()) + 1);
-    parts("DECANUL", "DECLUNA", "DECZIUA", a.date(QStringLiteral("DECDATA")));
-    number("ANUL", a.number("ANUL"));
-    number("LUNA", a.number("LUNA"));
-    number("ZIUA", a.number("ZIUA"));
-    text("CETAT", a.text("CETAT"));
-    text("NATION", a.text("NATION"));
-    text("DOMLOC", a.text("DOMLOC"));
-    text("DOMJUD", a.text("DOMJUD"));
-    return {u};
-}
-
-ActWriter DeathWriter() {
+RegisterRules DeathRules() {
     RegisterRules rules;
-    rules.recheck = DeathDuplicateCheck;
-    rules.bulletinFields = DeathBulletinFields;
+    rules.checks = &DeathChecks();
     rules.afterSave = [](const ActRecord& act, bool added) {
         if (added) {
             // The add has set NRDECES and VARDEC/VOLUM already.
@@ -236,8 +152,10 @@ ActWriter DeathWriter() {
         WriteIni(DeathRegister().volumeSection, DeathRegister().volumeCounter,
                  QString::number(act.number(QStringLiteral("VOLUM"))));
     };
-    return ActWriter(DeathRegister(), rules);
+    return rules;
 }
+
+ActWriter DeathWriter() { return ActWriter(DeathRegister(), DeathRules()); }
 
 DeathProposal ProposedDeathNumbers() {
     const auto& d = DeathRegister();
@@ -255,8 +173,8 @@ SearchOutcome DeathSearch(const DeathSearchCriteria& c, bool confirmed) {
     if (!confirmed) return out;
     AddNumberTerm(out.filter, QStringLiteral("NR"), c.number);
     AddYearTerm(out.filter, QStringLiteral("DINDATA"), c.year, 1800);
-    AddPrefixTerm(out.filter, QStringLiteral("NUME"), CleanText(c.name).toUpper());
-    AddPrefixTerm(out.filter, QStringLiteral("PRENUME"), CleanText(c.firstName).toUpper());
+    AddPrefixTerm(out.filter, QStringLiteral("NUME"), CleanText(c.name).toUpper(), c.withoutDiacritics);
+    AddPrefixTerm(out.filter, QStringLiteral("PRENUME"), CleanText(c.firstName).toUpper(), c.withoutDiacritics);
     out.kind = out.filter.empty() ? SearchOutcome::Kind::NoCriteria : SearchOutcome::Kind::Filtered;
     return out;
 }

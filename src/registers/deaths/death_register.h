@@ -6,7 +6,6 @@
 #pragma once
 
 #include "registers/common/papers.h"
-#include "registers/common/certificate_mentions.h"
 #include "registers/common/act_writer.h"
 #include "registers/common/checks.h"
 #include "registers/common/register_description.h"
@@ -55,21 +54,16 @@ void FillMotherSurname(ActRecord& act);
 // birth dates, the birth act date empty, everything else empty.
 ActRecord NewDeathAct(const QString& officeLocality, const QString& officeCounty, const QDate& today);
 
-// The cleaning the editor does before its checks (texts cleaned and cut to their
-// widths, the registration number as a plain number).
-ActRecord PrepareDeathRecord(const ActRecord& record);
-
-// The editor's checks in the office's order, each with its field and message.
+// The editor's checks in the office's order, each with its field and message; the
+// number in its volume and year and the personal code in the whole register are
+// looked for again inside the write.
 const std::vector<EditorCheck>& DeathChecks();
-// The checks that look at other acts (number in volume and year; personal code in
-// the whole register), run again inside the write.
-std::optional<Problem> DeathDuplicateCheck(const ActRecord& record, const CheckContext& context);
 
-// The writer of death acts: the duplicate checks inside the write; on modify the
-// act's bulletin follows; after every save NRDECES becomes the number plus one and
-// VARDEC/VOLUM the volume; after a new act DecNrInreg moves by one.
+// The register's checks, the bulletin that follows a modified act and the
+// counters: after every save NRDECES becomes the number plus one and VARDEC/VOLUM
+// the volume; after a new act DecNrInreg moves by one.
+RegisterRules DeathRules();
 ActWriter DeathWriter();
-std::vector<BulletinUpdate> DeathBulletinFields(const ActRecord& act);
 
 // The editor's first proposal: volume, number and registration number.
 struct DeathProposal {
@@ -84,33 +78,10 @@ struct DeathSearchCriteria {
     int year = 0;       // "din anul"
     QString name;       // "Nume"
     QString firstName;  // "Prenume"
+    bool withoutDiacritics = false;  // "Fara diacritice": the names whatever their diacritics and case
 };
 
 SearchOutcome DeathSearch(const DeathSearchCriteria& criteria, bool confirmed);
-
-// ---------------------------------------------------------------- certificate
-
-// The mentions a death certificate carries.
-CertificateMentions DeathCertificateMentions(const std::vector<Mention>& mentions, bool duplicate, bool onBack,
-                                             bool withDate);
-
-struct DeathCertificateValues {
-    QString cnp;  // 13 characters, one per digit cell
-    QString nume, prenume, sex;
-    QString anul, luna, ziua;  // the birth date: month in words, two-digit day
-    QString loc, jud;
-    int locFontSize = 12;
-    QString adresa, domJud;    // "LOC2": locality and street; "JUD2"
-    int adresaFontSize = 12;
-    QString decAn, decLuna, decZi, decLoc, decJud;
-    QString tataNume, tataPrenume, mamaNume, mamaPrenume;
-    QString actNr, actData;
-    QString inregLoc, inregJud;
-    QDate issued;  // the certificate's date; today for a duplicate
-};
-
-DeathCertificateValues DeathCertificateFormValues(const ActRecord& act, const QDate& certificateDate, bool duplicate,
-                                                  const QDate& today);
 
 // ---------------------------------------------------------------- extracts
 
@@ -131,6 +102,10 @@ void ExtractWritten(const ExtractRequest& request);
 
 TemplateValues DeathExtractValues(const ActRecord& act, const std::vector<Mention>& mentions,
                                   const ExtractRequest& request, const QDate& today, const OfficeTexts& office);
+// "Listare Extras": the extract beside the program (ExtDec<n>.rtf); the extract
+// number moves only once the document exists.
+Paper WriteDeathExtract(const ActRecord& act, const std::vector<Mention>& mentions, const ExtractRequest& request,
+                        const QDate& today, const OfficeTexts& office);
 
 TemplateValues DeathMultilingualValues(const ActRecord& act, const QString& serviciu, const QDate& dataElib,
                                        const QString& codOperator);
@@ -169,6 +144,9 @@ QString BurialTemplatePath();
 
 TemplateValues BurialValues(const ActRecord& act, qint64 number, const QDate& date, const QString& eliberatDe);
 
+// The burial certificate's document beside the program (AdvInh<n>.rtf).
+Paper WriteBurialDocument(const TemplateValues& values);
+
 // Issues the burial certificate: a missing template is told first and moves
 // nothing. With "Auto" the number is taken under the ini lock and kept only when
 // the counter still holds the proposal; `writeDocument` runs while the lock is held
@@ -196,6 +174,10 @@ inline const QString kIndiferent = QStringLiteral(" * indiferent *");
 // BI, NR, DINDATA, DECDATA, DOMICIL, CERTIF, CAUZA. DOMICIL joins the non-empty
 // parts of the address, locality and county, never cut.
 dbase::Rows IdentityDocumentList(const Period& period, const QString& county, const QString& locality);
+// The list into the data folder's BordCI.xlsx: `numar` the list's number (blank:
+// dots to write it by hand), dated `today`.
+Paper WriteIdentityDocumentList(const Period& period, const QString& county, const QString& locality,
+                                const QString& numar, const QDate& today, const OfficeTexts& office);
 
 // "Borderou Livrete": the proposal and the acceptance of the list's number and recipient.
 struct BookletRequest {
@@ -228,6 +210,9 @@ struct BookletList {
 BookletList MilitaryBooklets(const Period& period);
 // The sheet's markers and their texts.
 TemplateValues BookletMarkers(const BookletRequest& request, const OfficeTexts& office);
+// The list on the sheet the program carries; the note tells how many acts were
+// left out for want of a valid birth or death date.
+Paper WriteMilitaryBookletList(const BookletRequest& request, const OfficeTexts& office);
 
 // "Proceduri succesorale": the dialog's proposal for the current act (or none),
 // its "&Am ales" check, and the acts of the period and number range (0/0: all).
@@ -241,5 +226,9 @@ std::vector<ActRecord> AnnexActs(const AnnexRequest& request);
 TemplateValues AnnexValues(const ActRecord& act, const OfficeTexts& office);
 // "\rNu exista nici un act in perioada specificata!" under the title "Listare " + annex.
 QString AnnexEmptyMessage();
+// The succession annex `annex` ("Anexa23", "Anexa24") of the acts of the request,
+// one page each, beside the program (AnxSuc<n>.rtf); `step` once per act.
+Paper WriteSuccessionAnnex(const QString& annex, const AnnexRequest& request, const OfficeTexts& office,
+                           const std::function<void(int done, int total)>& step = {});
 
 }  // namespace orvelin::registers::deaths

@@ -13,7 +13,6 @@ namespace {
 QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 QString two(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString f(Spouse s, const char* field) { return Prefix(s) + QLatin1String(field); }
-QString firstPiece(const Mention& m) { return m.pieces.isEmpty() ? m.text : m.pieces.front(); }
 
 // A citizenship that is given and does not begin with "ROM".
 bool foreign(const QString& citizenship) { return !TrimBlanks(citizenship).isEmpty() && !IsRomanian(citizenship); }
@@ -30,65 +29,6 @@ void digits(TemplateValues& v, const QString& text, const QString& pattern, int 
 }
 
 }  // namespace
-
-CertificateMentions MarriageCertificateMentions(const std::vector<Mention>& mentions, bool duplicate, bool onBack,
-                                                bool withDate) {
-    QString mark = duplicate ? QStringLiteral("DUPLICAT; ") : QString();
-    for (const auto& m : mentions) {
-        if (firstPiece(m).trimmed().toUpper().startsWith(QLatin1String("ACT TRANS"))) {
-            mark += QStringLiteral("ACT TRANSCRIS; ");
-            break;
-        }
-    }
-    return PlaceCertificateMentions(CleanCertificateMark(mark),
-                                    CertificateMentionLines(mentions, withDate, QStringLiteral(" - ")), onBack);
-}
-
-MarriageCertificateValues MarriageCertificateFormValues(const ActRecord& a, const QDate& certificateDate,
-                                                        bool duplicate, const QDate& today) {
-    MarriageCertificateValues v;
-    const auto cells = [](const QString& code) { return code.trimmed().leftJustified(13, QLatin1Char(' '), true); };
-    // 8 points above `limit` characters, else 10.
-    const auto small = [](const QString& text, int limit) { return text.size() > limit ? 8 : 10; };
-    const auto name = [](const QString& text) { return text.size() > 22 ? 11 : 14; };
-    v.husbandCnp = cells(a.text("MCNP"));
-    v.wifeCnp = cells(a.text("FCNP"));
-    v.husbandName = a.text("MNUME");
-    v.wifeName = a.text("FNUME");
-    v.husbandNameSize = name(v.husbandName);
-    v.wifeNameSize = name(v.wifeName);
-    v.husbandFirstName = a.text("MPRENUME");
-    v.wifeFirstName = a.text("FPRENUME");
-    v.firstNameSize = v.husbandFirstName.size() <= 16 && v.wifeFirstName.size() <= 16 ? 14 : 11;
-    v.husbandYear = QString::number(a.number("MANUL"));
-    v.husbandMonth = MonthName(int(a.number("MLUNA")));
-    v.husbandDay = two(a.number("MZIUA"));
-    v.wifeYear = QString::number(a.number("FANUL"));
-    v.wifeMonth = MonthName(int(a.number("FLUNA")));
-    v.wifeDay = two(a.number("FZIUA"));
-    v.husbandPlace = a.text("MLOC");
-    v.husbandPlaceSize = small(v.husbandPlace, 16);
-    v.husbandCounty = a.text("MJUD");
-    v.husbandCountySize = small(v.husbandCounty, 17);
-    v.wifePlace = a.text("FLOC");
-    v.wifePlaceSize = small(v.wifePlace, 15);  // the wife's box is one letter narrower
-    v.wifeCounty = a.text("FJUD");
-    v.wifeCountySize = small(v.wifeCounty, 17);
-    v.husbandMarriedName = a.text("MNUMEF");
-    v.wifeMarriedName = a.text("FNUMEF");
-    v.husbandMarriedSize = name(v.husbandMarriedName);
-    v.wifeMarriedSize = name(v.wifeMarriedName);
-    v.concluded = FormatDateLong(a.date("INCHDATA")) + QStringLiteral("  ") + a.text("INCHLOC");
-    v.concludedCounty = a.text("INCHJUD");
-    v.concludedCountySize = small(v.concludedCounty, 17);
-    v.actNr = QString::number(a.number("NR")) + a.text("NRDET");
-    v.actDate = FormatDateLong(a.date("DINDATA"));
-    v.registrationPlace = a.text("INRGLOC");
-    v.registrationCounty = a.text("INRGJUD");
-    v.registrationCountySize = small(v.registrationCounty, 17);
-    v.issued = duplicate ? today : certificateDate;
-    return v;
-}
 
 TemplateValues MarriageExtractValues(const ActRecord& a, const std::vector<Mention>& mentions, const QString& number,
                                      const QString& catre, const QDate& today, const OfficeTexts& office) {

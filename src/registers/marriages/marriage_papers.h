@@ -16,21 +16,8 @@
 
 namespace orvelin::registers::marriages {
 
-// What a command produced: a finished file, or the error message (title, text)
-// shown instead. A list is saved and handed to its program by the list builder
-// itself; `file` then names it.
-struct Paper {
-    QString file;
-    QString title;
-    QString message;
-    bool ok() const { return message.isEmpty(); }
-};
-
 // The office's texts as the administration keeps them.
 OfficeTexts MarriageOfficeTexts();
-
-// The message for a template missing from the data folder, naming its file.
-QString MissingTemplateText(const QString& fileName);
 
 // "Listare Publicatie": the publication of one act, ages counted on `today`. A
 // missing "Publicatie.rtf" is written first from the template the program carries.
@@ -63,8 +50,8 @@ struct ExtractRequest {
 };
 
 // "Listare Extrase": the selected act (`crt`, none when the list is empty) or the
-// acts of the period, by number, one page each.
+// acts of the period, by number, one page each. `step` is called once per act.
 Paper WriteMarriageExtracts(const ExtractRequest& request, std::optional<qint64> crt, const QDate& today,
-                            const OfficeTexts& office);
+                            const OfficeTexts& office, const std::function<void(int done, int total)>& step = {});
 
 }  // namespace orvelin::registers::marriages

@@ -6,7 +6,6 @@
 #include "core/settings.h"
 #include "core/tables.h"
 #include "core/workspace.h"
-#include "statistics/bulletin_tables.h"
 
 namespace orvelin::registers::marriages {
 
@@ -26,10 +25,34 @@ QStringList marriageFieldNames() {
 RegisterDescription makeDescription() {
     RegisterDescription d;
     d.current = {QStringLiteral("Casatorie"), QStringLiteral("CCAS"), QStringLiteral("MentC")};
-    d.bulletinTables = {QStringLiteral("StatCas")};
+    d.bulletins = statistics::Register::Marriages;
     d.mentionPieces = 3;
-    d.mentionDeleteTitle = QStringLiteral("Stergere mentiune");
-    d.mentionDeleteText = QStringLiteral("Sterg mentiunea selectata ?");
+    d.mentionDeleteTitle = QStringLiteral("Stergere Mentiune");
+    d.mentionDeleteText = QStringLiteral("Stergeti mentiunea selectata?");
+    WindowTexts& w = d.window;
+    w.header = QStringLiteral("Acte de Casatorie");
+    w.addAct = {QStringLiteral("AddActB"), QStringLiteral("&Adauga Act"), QStringLiteral("Adauga Act de Casatorie nou.")};
+    w.editAct = {QStringLiteral("EditActB"), QStringLiteral("&Modifica Act"), QStringLiteral("Modifica actul de casatorie ales mai sus.")};
+    w.deleteAct = {QStringLiteral("DelActB"), QStringLiteral("&Sterge Act"), QStringLiteral("Sterge definitiv actul de casatorie ales mai sus.")};
+    w.findAct = {QStringLiteral("FindActB"), QStringLiteral("&Cautare Act"), QStringLiteral("Cauta un Act de Casatorie dupa nume si prenume.")};
+    w.allActs = {QStringLiteral("AllActB"), QStringLiteral("A&fiseaza toate actele"), QStringLiteral("Anuleaza cautarile.")};
+    w.reports = {QStringLiteral("RapB"), QStringLiteral("&Rapoarte / Listari"), QStringLiteral("Listeaza Certificatul de Casatorie si alte liste si rapoarte.")};
+    w.bulletin = {QStringLiteral("BStatB"), QStringLiteral("&Buletin Statistic"), QStringLiteral("Completeaza Buletinul statistic.")};
+    w.scan = {QStringLiteral("CasatorieArh"), QStringLiteral("ACT SCANAT: Arata !"), QStringLiteral("Arata actul scanat.")};
+    w.mentionsTitle = QStringLiteral("Mentiuni");
+    w.addMention = {QStringLiteral("AddMentB"), QStringLiteral("Adauga")};
+    w.editMention = {QStringLiteral("EditMentB"), QStringLiteral("Modifica")};
+    w.deleteMention = {QStringLiteral("DelMentB"), QStringLiteral("Sterge")};
+    w.mentionCommunication = Command{QStringLiteral("ListComB"), QStringLiteral("Comunicare"), QStringLiteral("Listeaza Comunicarea de mentiune.")};
+    w.certificatesTitle = QStringLiteral("Certificate eliberate");
+    w.addCertificate = {QStringLiteral("AddCertifB"), QStringLiteral("Adauga certificat"), QStringLiteral("Adauga un certificat nou.")};
+    w.deleteCertificate = {QStringLiteral("DelCertifB"), QStringLiteral("Sterge certificat"), QStringLiteral("Sterge certificatul ales.")};
+    w.certificatePaper = Command{QStringLiteral("ListCertifB"), QStringLiteral("Anexa 55"), QStringLiteral("Listeaza Anexa 55 pentru Certificatul ales.")};
+    w.deleteActTitle = QStringLiteral("Stergere Act");
+    w.deleteActText = QStringLiteral("Stergeti actul selectat?");
+    // A search cancelled or without criteria shows the whole register.
+    w.noCriteriaShowsAll = true;
+    w.cancelShowsAll = true;
     d.modelLetter = QStringLiteral("C");
     d.scanWord = kScanCasatorie;
     d.numberCounter = QStringLiteral("NRCASAT");
@@ -37,27 +60,22 @@ RegisterDescription makeDescription() {
     d.volumeSection = QStringLiteral("VARCAS");
     d.volumeFollowsModify = true;
     d.gridColumns = {
-        {QStringLiteral("Volum"), QStringLiteral("VOLUM")},        {QStringLiteral("Anul"), QStringLiteral("DINDATA")},
-        {QStringLiteral("Numar"), QStringLiteral("NR")},           {QStringLiteral("Lit."), QStringLiteral("NRDET")},
-        {QStringLiteral("Data Act"), QStringLiteral("DINDATA")},   {QStringLiteral("Numele"), QStringLiteral("MNUME")},
-        {QStringLiteral("Prenumele"), QStringLiteral("MPRENUME")}, {QStringLiteral("Numele"), QStringLiteral("FNUME")},
-        {QStringLiteral("Prenumele"), QStringLiteral("FPRENUME")},
+        {QStringLiteral("Volum"), QStringLiteral("VOLUM")},        {QStringLiteral("Anul"), QStringLiteral("DINDATA"), {}, true},
+        {QStringLiteral("Numar"), QStringLiteral("NR"), QStringLiteral("Numar Act")},           {QStringLiteral("Lit."), QStringLiteral("NRDET"), QStringLiteral("Numar Act")},
+        {QStringLiteral("Data Act"), QStringLiteral("DINDATA")},   {QStringLiteral("Numele"), QStringLiteral("MNUME"), QStringLiteral("SOTUL")},
+        {QStringLiteral("Prenumele"), QStringLiteral("MPRENUME"), QStringLiteral("SOTUL")}, {QStringLiteral("Numele"), QStringLiteral("FNUME"), QStringLiteral("SOTIA")},
+        {QStringLiteral("Prenumele"), QStringLiteral("FPRENUME"), QStringLiteral("SOTIA")},
         {QStringLiteral("Data incheierii"), QStringLiteral("INCHDATA")},
     };
     d.gridOrder = QStringLiteral("DINDATA, NR");
     d.bindings = BindingsFromLayout(MarriageFields(), marriageFieldNames());
+    for (const char* p : {"M", "F"})
+        d.partsDates.push_back({QLatin1String(p) + QStringLiteral("ANUL"), QLatin1String(p) + QStringLiteral("LUNA"),
+                                QLatin1String(p) + QStringLiteral("ZIUA")});
     return d;
 }
 
 QString f(Spouse s, const char* field) { return Prefix(s) + QLatin1String(field); }
-
-// A text cut to the bulletin field's width.
-dbase::Value bulletinText(const std::vector<dbase::FieldDef>& layout, const char* field, const QString& v) {
-    int width = 254;
-    for (const auto& d : layout)
-        if (d.name == field) width = d.width;
-    return TextValue(v.left(width));
-}
 
 }  // namespace
 
@@ -68,10 +86,12 @@ const RegisterDescription& MarriageRegister() {
 
 QString Prefix(Spouse s) { return s == Spouse::Husband ? QStringLiteral("M") : QStringLiteral("F"); }
 
-QDate SpouseBirthDate(const ActRecord& a, Spouse s) { return a.dateOfParts(f(s, "ANUL"), f(s, "LUNA"), f(s, "ZIUA")); }
+const PartsDate& SpouseBorn(Spouse s) { return MarriageRegister().partsDates.at(s == Spouse::Husband ? 0 : 1); }
+
+QDate SpouseBirthDate(const ActRecord& a, Spouse s) { return a.date(SpouseBorn(s)); }
 
 void SetSpouseBirthDate(ActRecord& a, Spouse s, const QDate& born) {
-    a.setParts(f(s, "ANUL"), f(s, "LUNA"), f(s, "ZIUA"), born);
+    a.set(SpouseBorn(s), born);
 }
 
 std::pair<qint64, qint64> ProposedVolumeAndNumber() {
@@ -117,36 +137,21 @@ void FillWifeMarriedName(ActRecord& a) {
     if (!his.isEmpty() && a.text("FNUMEF").trimmed().isEmpty()) a.set("FNUMEF", his);
 }
 
-ActRecord PrepareMarriageRecord(const ActRecord& record) {
-    ActRecord r = CleanRecord(MarriageRegister().bindings, record);
+ActRecord PrepareMarriageRecord(const ActRecord& clean) {
+    ActRecord r = clean;
     r.set("NRDET", r.text("NRDET").toUpper());
     r.set("MSEX", "MASCULIN").set("FSEX", "FEMININ");
     return r;
 }
 
-std::vector<BulletinUpdate> MarriageBulletinFields(const ActRecord& a) {
-    const auto layout = StatCasFields();
-    BulletinUpdate u;
-    u.table = QStringLiteral("StatCas");
-    auto text = [&](const char* field, const QString& v) { u.fields.emplace_back(QLatin1String(field), bulletinText(layout, field, v)); };
-    u.fields.emplace_back(QStringLiteral("TRANSCRIS"), std::int64_t(a.text("NRDET").trimmed().isEmpty() ? 2 : 1));
-    text("INRGLOC", a.text("INRGLOC"));
-    text("INRGJUD", a.text("INRGJUD"));
-    u.fields.emplace_back(QStringLiteral("DINDATA"), DateValue(a.date("DINDATA")));
-    u.fields.emplace_back(QStringLiteral("NR"), std::int64_t(a.number("NR")));
-    text("FCNP", a.text("FCNP"));
-    text("MCNP", a.text("MCNP"));
-    text("FNUMEP", (a.text("FNUME") + QLatin1Char(' ') + a.text("FPRENUME")).trimmed());
-    text("MNUMEP", (a.text("MNUME") + QLatin1Char(' ') + a.text("MPRENUME")).trimmed());
-    u.fields.emplace_back(QStringLiteral("FDATAN"), DateValue(SpouseBirthDate(a, Spouse::Wife)));
-    u.fields.emplace_back(QStringLiteral("MDATAN"), DateValue(SpouseBirthDate(a, Spouse::Husband)));
-    for (const char* field : {"FCETAT", "MCETAT", "FNATION", "MNATION"}) text(field, a.text(QLatin1String(field)));
-    return {u};
+RegisterRules MarriageRules() {
+    RegisterRules rules;
+    rules.checks = &MarriageChecks();
+    rules.prepare = PrepareMarriageRecord;
+    return rules;
 }
 
-ActWriter MarriageWriter() {
-    return ActWriter(MarriageRegister(), RegisterRules{MarriageDuplicateCheck, MarriageBulletinFields, {}, PrepareMarriageRecord});
-}
+ActWriter MarriageWriter() { return ActWriter(MarriageRegister(), MarriageRules()); }
 
 // ---------------------------------------------------------------- search
 
@@ -154,7 +159,7 @@ SearchOutcome MarriageSearch(const MarriageSearchCriteria& c, bool confirmed) {
     SearchOutcome out;
     if (!confirmed) return out;
     const auto prefix = [&](const char* field, const QString& typed) {
-        AddPrefixTerm(out.filter, QLatin1String(field), CleanText(typed).toUpper());
+        AddPrefixTerm(out.filter, QLatin1String(field), CleanText(typed).toUpper(), c.withoutDiacritics);
     };
     prefix("MNUMEF", c.husbandMarriedName);
     prefix("FNUMEF", c.wifeMarriedName);

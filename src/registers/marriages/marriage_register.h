@@ -5,7 +5,6 @@
 #pragma once
 
 #include "registers/common/papers.h"
-#include "registers/common/certificate_mentions.h"
 #include "registers/common/act_writer.h"
 #include "registers/common/checks.h"
 #include "registers/common/register_description.h"
@@ -34,6 +33,7 @@ QString Prefix(Spouse s);
 
 // A spouse's birth date kept in ANUL, LUNA, ZIUA: null when they do not form a
 // date (the date edit's empty state, which a new act starts with).
+const PartsDate& SpouseBorn(Spouse s);
 QDate SpouseBirthDate(const ActRecord& act, Spouse s);
 void SetSpouseBirthDate(ActRecord& act, Spouse s, const QDate& born);
 
@@ -51,43 +51,18 @@ void FillParentSurnames(ActRecord& act, Spouse s);
 // the husband's surname after marriage into the wife's, when hers is empty.
 void FillWifeMarriedName(ActRecord& act);
 
-// The record as the editor saves it: cleaned and cut to the fields' widths, the
-// act letter in capitals ("12a" and "12A" are one number), the fixed sexes.
-ActRecord PrepareMarriageRecord(const ActRecord& record);
+// The cleaned record as the editor saves it: the act letter in capitals ("12a" and
+// "12A" are one number), the fixed sexes.
+ActRecord PrepareMarriageRecord(const ActRecord& clean);
 
-// One step of the save, in the office's order: a check whose message goes into the
-// balloon on `field`, or, with `questionTitle`, a warning asked with Da and Nu
-// whose answer other than Da stops the save with the focus on `field`.
-struct MarriageCheck {
-    QString field;
-    std::function<std::optional<QString>(const ActRecord&, const CheckContext&)> check;
-    QString questionTitle;
-};
+// The editor's checks in the office's order: a code of the other sex is asked
+// about; the number is looked for again inside the write.
+const std::vector<EditorCheck>& MarriageChecks();
 
-// Where the save stopped: a balloon (`question` false) or a question answered Nu.
-struct CheckStop {
-    QString field;
-    QString message;
-    bool question = false;
-};
-
-const std::vector<MarriageCheck>& MarriageChecks();
-
-// Runs the steps on the prepared record; `ask(title, text)` answers a question,
-// true for Da.
-std::optional<CheckStop> FirstMarriageStop(const ActRecord& record, const CheckContext& context,
-                                           const std::function<bool(const QString&, const QString&)>& ask);
-
-// The number check alone (volume, number and letter unique in the year of the
-// act), run again inside the write.
-std::optional<Problem> MarriageDuplicateCheck(const ActRecord& record, const CheckContext& context);
-
-// The StatCas fields a modified act rewrites (TRANSCRIS: 1 with a letter, 2 without).
-std::vector<BulletinUpdate> MarriageBulletinFields(const ActRecord& act);
-
-// The writer of marriage acts: the number check inside the write, the bulletin
-// row following a modified act, NRCASAT and VARCAS/VOLUM moved only once written.
-// It prepares what it writes itself (the letter in capitals), whoever calls it.
+// The register's checks and its shaping of the record (the letter in capitals, the
+// fixed sexes); the bulletin follows a modified act through the writer.
+RegisterRules MarriageRules();
+// The writer of marriage acts: NRCASAT and VARCAS/VOLUM moved only once written.
 ActWriter MarriageWriter();
 
 // The editor's proposal for a new act: volume (VARCAS/VOLUM, 0 when missing) and
@@ -105,6 +80,7 @@ struct MarriageSearchCriteria {
     QString wifeFirstName;       // "SOTIE" "Prenume"
     qint64 number = 0;           // "ACTUL" "Nr."
     int year = 0;                // "din anul"
+    bool withoutDiacritics = false;  // "Fara diacritice": the names whatever their diacritics and case
 };
 
 SearchOutcome MarriageSearch(const MarriageSearchCriteria& criteria, bool confirmed);
@@ -123,35 +99,6 @@ struct OfficeTexts {
 
 // "Romanian" as the reports judge it: trimmed, upper-cased, begins with "ROM".
 bool IsRomanian(const QString& text);
-
-// The certificate's mention label and the list for the back of the form.
-
-// `mentions` in the list's order. `onBack`: "La Certificate, listeaza Mentiunile pe
-// verso"; `withDate`: "- cu Data mentiunii".
-CertificateMentions MarriageCertificateMentions(const std::vector<Mention>& mentions, bool duplicate, bool onBack,
-                                                bool withDate);
-
-// What the marriage certificate form prints from the act (the mentions aside), with
-// the letter sizes that keep long names inside their boxes.
-struct MarriageCertificateValues {
-    QString husbandCnp, wifeCnp;  // 13 characters each, blanks for none
-    QString husbandName, wifeName, husbandFirstName, wifeFirstName;
-    int husbandNameSize = 14, wifeNameSize = 14, firstNameSize = 14;
-    QString husbandYear, husbandMonth, husbandDay, wifeYear, wifeMonth, wifeDay;  // month in words, day two digits
-    QString husbandPlace, husbandCounty, wifePlace, wifeCounty;
-    int husbandPlaceSize = 10, husbandCountySize = 10, wifePlaceSize = 10, wifeCountySize = 10;
-    QString husbandMarriedName, wifeMarriedName;
-    int husbandMarriedSize = 14, wifeMarriedSize = 14;
-    QString concluded;  // the conclusion date in full, two blanks, the place
-    QString concludedCounty;
-    int concludedCountySize = 10;
-    QString actNr, actDate, registrationPlace, registrationCounty;
-    int registrationCountySize = 10;
-    QDate issued;  // the certificate's date; today for a duplicate
-};
-
-MarriageCertificateValues MarriageCertificateFormValues(const ActRecord& act, const QDate& certificateDate,
-                                                        bool duplicate, const QDate& today);
 
 // The marriage extract of one act; `number` is the dialog's number for a single
 // act, each act's NRINREG for a period (the caller chooses).

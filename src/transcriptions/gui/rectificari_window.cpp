@@ -3,6 +3,7 @@
 #include "transcriptions/gui/transcr_add.h"
 
 #include "registers/common/gui/comun_ment.h"
+#include "registers/common/gui/diacritics_box.h"
 #include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
@@ -28,6 +29,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace orvelin::transcriptions {
 
@@ -57,7 +60,7 @@ void fillTownHalls(QComboBox* combo, bool withAny) {
 
 // ---------------------------------------------------------------- TRectifAdd
 
-TRectifAdd::TRectifAdd(QWidget* parent) : ActEditor(RectificationRegister(), parent) {
+TRectifAdd::TRectifAdd(QWidget* parent) : ActEditor(RectificationRegister(), registers::RegisterRules{}, parent) {
     setObjectName(QStringLiteral("TRectifAdd"));
     TipAct = comboBox(QStringLiteral("TIPACT"), ActKinds(), false);
     TipAct->setObjectName(QStringLiteral("TipAct"));
@@ -79,21 +82,28 @@ TRectifAdd::TRectifAdd(QWidget* parent) : ActEditor(RectificationRegister(), par
     AddScanB->setText(QStringLiteral("Adauga scanare"));
     DelScanB->setText(QStringLiteral("Sterge scanare"));
 
+    // The holder and the town hall whole on their rows; each number beside its
+    // date. Enter goes down the rows and the act's date, the last, saves.
     auto* box = new QGroupBox(QStringLiteral("Act rectificat"), this);
     registers::EditorForm f(box, 2);
     f.add(TipAct, label(QStringLiteral("&TIP Act"), TipAct));
-    f.add(Nume, label(QStringLiteral("&Nume si prenume"), Nume));
-    f.add(Primaria, label(QStringLiteral("&Primaria"), Primaria));
+    f.next();
+    f.add(Nume, label(QStringLiteral("&Nume si prenume"), Nume), 2);
+    f.add(Primaria, label(QStringLiteral("&Primaria"), Primaria), 2);
     f.add(NrAdr, label(QStringLiteral("Nr.&adresa"), NrAdr));
-    f.add(DataAdr, label(QStringLiteral("din d&ata"), DataAdr, QStringLiteral("Adresa din data")));
-    f.add(NrAct, label(QStringLiteral("N&r.act"), NrAct));
+    f.add(DataAdr, label(QStringLiteral("d&in data"), DataAdr, QStringLiteral("Adresa din data")));
+    f.add(NrAct, label(QStringLiteral("Nr.a&ct"), NrAct));
     f.add(DinData, label(QStringLiteral("din &data"), DinData, QStringLiteral("Actul din data")));
+    FitToChars(Nume, 50);
+    FitToChars(Primaria, 50);
+    for (QWidget* w : {static_cast<QWidget*>(NrAdr), static_cast<QWidget*>(NrAct)}) FitToChars(w, 20);
+    QWidget* order[] = {TipAct, Nume, Primaria, NrAdr, DataAdr, NrAct, DinData};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     auto* page = new QVBoxLayout(this);
     page->addWidget(Titlu);
     page->addWidget(box);
     page->addWidget(ScanPanel);
     page->addLayout(ButtonRow({MemoBut, CancelBut}));
-    setMinimumWidth(620);
 }
 
 void TRectifAdd::CurataCampurile() {
@@ -114,9 +124,21 @@ bool TRectifAdd::Deschide(const QString& caption) {
     return saved();
 }
 
+bool TRectifAdd::openNew() {
+    CurataCampurile();
+    return Deschide(QStringLiteral("Adaugare Act rectificat"));
+}
+
+bool TRectifAdd::openStored(qint64, const ActRecord& file) {
+    CurataCampurile();
+    load(file);
+    return Deschide(QStringLiteral("Modificare Act"));
+}
+
 // ---------------------------------------------------------------- TRectifDet
 
-TRectifDet::TRectifDet(QWidget* parent) : ActEditor(RectificationEntryRegister(), parent) {
+TRectifDet::TRectifDet(QWidget* parent)
+    : ActEditor(RectificationEntryRegister(), registers::RegisterRules{&checks_}, parent) {
     setObjectName(QStringLiteral("TRectifDet"));
     Rubrica = comboBox(QStringLiteral("RUBRICA"), {}, true);
     Rubrica->setObjectName(QStringLiteral("Rubrica"));
@@ -125,16 +147,11 @@ TRectifDet::TRectifDet(QWidget* parent) : ActEditor(RectificationEntryRegister()
     Gresit->setObjectName(QStringLiteral("Gresit"));
     Corect = textEdit(QStringLiteral("CORECT"));
     Corect->setObjectName(QStringLiteral("Corect"));
-    checks_ = {{QStringLiteral("RUBRICA"), [](const ActRecord& r, const auto&) -> std::optional<QString> {
-                    if (r.text(QStringLiteral("RUBRICA")).trimmed().isEmpty())
-                        return QStringLiteral("Nu ati specificat rubrica!");
-                    return std::nullopt;
-                }}};
-    setChecks(&checks_);
+    checks_ = {registers::Required(QStringLiteral("RUBRICA"), QStringLiteral("Nu ati specificat rubrica!"))};
     setLastControl(Corect);
     ScanPanel->hide();
     auto* grid = new QGridLayout;
-    grid->addWidget(label(QStringLiteral("&Rubrica"), Rubrica), 0, 0);
+    grid->addWidget(label(QStringLiteral("Ru&brica"), Rubrica), 0, 0);
     grid->addWidget(Rubrica, 0, 1);
     grid->addWidget(label(QStringLiteral("&Gresit"), Gresit), 1, 0);
     grid->addWidget(Gresit, 1, 1);
@@ -144,7 +161,9 @@ TRectifDet::TRectifDet(QWidget* parent) : ActEditor(RectificationEntryRegister()
     page->addWidget(Titlu);
     page->addLayout(grid);
     page->addLayout(ButtonRow({MemoBut, CancelBut}));
-    setMinimumWidth(480);
+    FitToChars(Rubrica, 32);
+    FitToChars(Gresit, 40);
+    FitToChars(Corect, 40);
 }
 
 bool TRectifDet::Deschide(const QString& caption) {
@@ -159,6 +178,17 @@ bool TRectifDet::Deschide(const QString& caption) {
     Rubrica->setFocus();
     ui().execDialog(this);
     return saved();
+}
+
+bool TRectifDet::openNew() {
+    load(ActRecord().set(QStringLiteral("RUBRICA"), QString()).set(QStringLiteral("GRESIT"), QString())
+             .set(QStringLiteral("CORECT"), QString()));
+    return Deschide(QStringLiteral("Adaugare rectificare"));
+}
+
+bool TRectifDet::openStored(qint64, const ActRecord& entry) {
+    load(entry);
+    return Deschide(QStringLiteral("Modificare Rectificare"));
 }
 
 // ---------------------------------------------------------------- TRectificari
@@ -178,6 +208,7 @@ TRectificari::TRectificari(TSelectRef* report, QWidget* parent)
     Nume = new QLineEdit(this);
     Nume->setObjectName(QStringLiteral("Nume"));
     SetUpperCase(Nume, 50);
+    FaraDiacritice = new registers::DiacriticsBox(this);
     Primaria = new QComboBox(this);
     Primaria->setObjectName(QStringLiteral("Primaria"));
     NrAct = new QLineEdit(this);
@@ -192,6 +223,7 @@ TRectificari::TRectificari(TSelectRef* report, QWidget* parent)
     DinData->setEnabled(false);
     connect(TipAct, &QComboBox::currentIndexChanged, this, &TRectificari::ApplyFilter);
     connect(Nume, &QLineEdit::textEdited, this, &TRectificari::ApplyFilter);
+    connect(FaraDiacritice, &QCheckBox::toggled, this, &TRectificari::ApplyFilter);
     connect(Primaria, &QComboBox::currentIndexChanged, this, &TRectificari::ApplyFilter);
     connect(NrAct, &QLineEdit::textEdited, this, &TRectificari::ApplyFilter);
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool any) {
@@ -253,6 +285,7 @@ TRectificari::TRectificari(TSelectRef* report, QWidget* parent)
     dateBox->addWidget(DinData);
     fg->addWidget(BindLabel(new QLabel(QStringLiteral("Din &data"), this), DinData), 0, 4);
     fg->addLayout(dateBox, 1, 4);
+    fg->addWidget(FaraDiacritice, 2, 1);
     fg->setColumnStretch(1, 2);
     fg->setColumnStretch(2, 2);
 
@@ -279,6 +312,7 @@ TRectificari::TRectificari(TSelectRef* report, QWidget* parent)
 }
 
 void TRectificari::RectificariShow() {
+    FaraDiacritice->reload();
     filtering_ = true;
     fillTownHalls(Primaria, true);
     filtering_ = false;
@@ -293,6 +327,7 @@ Filter TRectificari::currentFilter() const {
     RectificationFilter f;
     f.tipAct = TipAct->currentText();
     f.nume = Nume->text();
+    f.withoutDiacritics = FaraDiacritice->isChecked();
     f.primaria = Primaria->currentText();
     f.nrAct = NrAct->text();
     if (!CheckBox1->isChecked() && DinData->date().isValid()) f.dinData = DinData->date();
@@ -336,10 +371,9 @@ const Entry* TRectificari::selectedEntry() const {
 }
 
 void TRectificari::AddActBClick() {
-    fileEditor_->CurataCampurile();
     fileEditor_->ScanFile.clear();
     fileEditor_->save = [this](const ActRecord& r) { return asWrite(AddFile(r, fileEditor_->ScanFile)); };
-    if (!fileEditor_->Deschide(QStringLiteral("Adaugare Act rectificat"))) return;
+    if (!fileEditor_->openNew()) return;
     filtering_ = true;
     fillTownHalls(Primaria, true);
     filtering_ = false;
@@ -351,8 +385,6 @@ void TRectificari::EditActBClick() {
     const qint64 crt = *currentId();
     const auto file = registers::ActStore(RectificationRegister(), RectificationRegister().current).find(crt);
     if (!file) return;
-    fileEditor_->CurataCampurile();
-    fileEditor_->load(*file);
     const QString stored = FindScan(QString::number(crt));
     fileEditor_->ScanFile = stored;
     fileEditor_->save = [this, crt, stored](const ActRecord& r) {
@@ -360,7 +392,7 @@ void TRectificari::EditActBClick() {
             fileEditor_->ScanFile == stored ? std::nullopt : std::optional<QString>(fileEditor_->ScanFile);
         return asWrite(ModifyFile(crt, r, scan));
     };
-    if (!fileEditor_->Deschide(QStringLiteral("Modificare Act"))) return;
+    if (!fileEditor_->openStored(crt, *file)) return;
     reopenAt(crt);
 }
 
@@ -394,20 +426,18 @@ void TRectificari::SetStatutClick(const QString& state) {
 void TRectificari::AddRectBClick() {
     if (!currentId()) return;
     const qint64 crt = *currentId();
-    entryEditor_->load(ActRecord().set(QStringLiteral("RUBRICA"), QString()).set(QStringLiteral("GRESIT"), QString())
-                           .set(QStringLiteral("CORECT"), QString()));
     entryEditor_->save = [crt](const ActRecord& r) { return asWrite(AddEntry(crt, r)); };
-    if (entryEditor_->Deschide(QStringLiteral("Adaugare rectificare"))) showEntries(entryEditor_->result().crt);
+    if (entryEditor_->openNew()) showEntries(entryEditor_->result().crt);
 }
 
 void TRectificari::EditRectBClick() {
     const Entry* e = selectedEntry();
     if (!e) return;
     const qint64 nrr = e->nrr;
-    entryEditor_->load(ActRecord().set(QStringLiteral("RUBRICA"), e->rubrica).set(QStringLiteral("GRESIT"), e->gresit)
-                           .set(QStringLiteral("CORECT"), e->corect));
     entryEditor_->save = [nrr](const ActRecord& r) { return asWrite(ModifyEntry(nrr, r)); };
-    if (entryEditor_->Deschide(QStringLiteral("Modificare Rectificare"))) showEntries(nrr);
+    const ActRecord entry = ActRecord().set(QStringLiteral("RUBRICA"), e->rubrica).set(QStringLiteral("GRESIT"), e->gresit)
+                                .set(QStringLiteral("CORECT"), e->corect);
+    if (entryEditor_->openStored(nrr, entry)) showEntries(nrr);
 }
 
 void TRectificari::DelRectBClick() {
@@ -435,7 +465,7 @@ void TRectificari::ReferatBClick() {
         return;
     }
     TRTFReplace names;
-    if (!names.NextFreeDest(registers::DocumentBase(QStringLiteral("RefRectif")))) {
+    if (!registers::NextDocumentDest(names, QStringLiteral("RefRectif"))) {
         Mesaj(title, QStringLiteral("Nu pot scrie in %1 !!").arg(QDir::toNativeSeparators(registers::DocumentFolder())),
               mbOK, mkError);
         return;

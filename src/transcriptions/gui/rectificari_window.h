@@ -17,6 +17,9 @@ class QTableWidget;
 namespace orvelin {
 class TDateEdit;
 }
+namespace orvelin::registers {
+class DiacriticsBox;
+}
 
 namespace orvelin::transcriptions {
 
@@ -36,6 +39,9 @@ public:
     void CurataCampurile();
     // Shows the editor under `caption`; true when the file was written.
     bool Deschide(const QString& caption);
+    // "Adaugare Act rectificat" emptied; "Modificare Act" with the stored file.
+    bool openNew() override;
+    bool openStored(qint64 crt, const registers::ActRecord& file) override;
 };
 
 class TRectifDet : public registers::ActEditor {
@@ -47,6 +53,9 @@ public:
     QLineEdit *Gresit, *Corect;
 
     bool Deschide(const QString& caption);
+    // "Adaugare rectificare" emptied; "Modificare Rectificare" with the stored entry.
+    bool openNew() override;
+    bool openStored(qint64 nrr, const registers::ActRecord& entry) override;
 
 private:
     std::vector<registers::EditorCheck> checks_;
@@ -63,6 +72,7 @@ public:
     // Filter panel " Afiseaza rectificarile cu ".
     QComboBox* TipAct;
     QLineEdit* Nume;
+    registers::DiacriticsBox* FaraDiacritice;  // "Fara diacritice"
     QComboBox* Primaria;
     QLineEdit* NrAct;
     QCheckBox* CheckBox1;

@@ -22,11 +22,6 @@ using registers::EditorForm;
 
 namespace {
 
-std::optional<QString> required(const ActRecord& r, const char* field, const char* message) {
-    if (r.text(QLatin1String(field)).trimmed().isEmpty()) return QString::fromUtf8(message);
-    return std::nullopt;
-}
-
 // The distinct values of a field of the requests, as the list of its combo; the
 // combo's text is kept.
 void refill(QComboBox* combo, const char* field, const Filter& condition = Filter()) {
@@ -39,7 +34,7 @@ void refill(QComboBox* combo, const char* field, const Filter& condition = Filte
 
 }  // namespace
 
-TForm36::TForm36(QWidget* parent) : ActEditor(TranscriptionRegister(), parent) {
+TForm36::TForm36(QWidget* parent) : ActEditor(TranscriptionRegister(), registers::RegisterRules{&checks_}, parent) {
     setObjectName(QStringLiteral("TForm36"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto named = [](auto* w, const char* name) {
@@ -71,64 +66,73 @@ TForm36::TForm36(QWidget* parent) : ActEditor(TranscriptionRegister(), parent) {
     connect(Solic, &QComboBox::activated, this, [this] { SolicChanged(Solic->currentText()); });
 
     checks_ = {
-        {QStringLiteral("NUME_P"), [](const ActRecord& r, const auto&) { return required(r, "NUME_P", "Lipsesc Numele si Prenumele!"); }},
-        {QStringLiteral("SOLIC"), [](const ActRecord& r, const auto&) { return required(r, "SOLIC", "Lipseste Numele solicitantului!"); }},
-        {QStringLiteral("CNR"), [](const ActRecord& r, const auto&) { return required(r, "CNR", "Lipseste Numarul certificatului!"); }},
+        registers::Required(QStringLiteral("NUME_P"), QStringLiteral("Lipsesc Numele si Prenumele!")),
+        registers::Required(QStringLiteral("SOLIC"), QStringLiteral("Lipseste Numele solicitantului!")),
+        registers::Required(QStringLiteral("CNR"), QStringLiteral("Lipseste Numarul certificatului!")),
     };
-    setChecks(&checks_);
     setLastControl(SolEt);
 
     ArataScanB->setText(QStringLiteral("Arata scanare"));
     AddScanB->setText(QStringLiteral("Adauga scanare"));
     DelScanB->setText(QStringLiteral("Sterge scanare"));
 
+    // Twenty inputs and the two buttons share the letters their captions hold:
+    // every input has its own Alt letter except the applicant's number, entrance,
+    // floor and apartment, reached with Tab from the street and the block.
     auto box = [this](const QString& title) { return new QGroupBox(title, this); };
     QGroupBox* dosar = box(QStringLiteral("Dosar"));
     EditorForm fDosar(dosar);
-    fDosar.add(NrDos, label(QStringLiteral("&Numarul"), NrDos, fDosar.spoken(QStringLiteral("Numarul"))));
+    fDosar.add(NrDos, label(QStringLiteral("N&umarul"), NrDos, fDosar.spoken(QStringLiteral("Numarul"))));
     fDosar.add(DinData, label(QStringLiteral("Din &data"), DinData, fDosar.spoken(QStringLiteral("Din data"))));
     QGroupBox* cert = box(QStringLiteral("Certificat"));
     EditorForm fCert(cert);
-    fCert.add(TipT, label(QStringLiteral("&TIP certificat"), TipT));
-    fCert.add(CSeria, label(QStringLiteral("&Seria"), CSeria));
-    fCert.add(CNr, label(QStringLiteral("N&umarul"), CNr, fCert.spoken(QStringLiteral("Numarul"))));
-    fCert.add(ElibDe, label(QStringLiteral("&Eliberat de autoritatile"), ElibDe));
+    fCert.add(TipT, label(QStringLiteral("TIP certi&ficat"), TipT));
+    fCert.add(CSeria, label(QStringLiteral("S&eria"), CSeria));
+    fCert.add(CNr, label(QStringLiteral("Numaru&l"), CNr, fCert.spoken(QStringLiteral("Numarul"))));
+    fCert.add(ElibDe, label(QStringLiteral("Eliberat de aut&oritatile"), ElibDe));
     QGroupBox* catre = box(QStringLiteral("Catre"));
     EditorForm fCatre(catre);
     fCatre.add(PrimDest, label(QStringLiteral("&Primaria"), PrimDest, fCatre.spoken(QStringLiteral("Primaria"))));
     fCatre.add(JudDest, label(QStringLiteral("&Judetul"), JudDest, fCatre.spoken(QStringLiteral("Judetul"))));
-    fCatre.add(SPC, label(QStringLiteral("Serv.Pub.&Comunitar"), SPC), 2);
+    fCatre.add(SPC, label(QStringLiteral("Ser&v.Pub.Comunitar"), SPC), 2);
     QGroupBox* adresa = box(QStringLiteral("La adresa dvs."));
     EditorForm fAdresa(adresa);
-    fAdresa.add(AdrNr, label(QStringLiteral("Nu&marul"), AdrNr, fAdresa.spoken(QStringLiteral("Numarul"))));
-    fAdresa.add(AdrData, label(QStringLiteral("Din d&ata"), AdrData, fAdresa.spoken(QStringLiteral("Din data"))));
+    fAdresa.add(AdrNr, label(QStringLiteral("Num&arul"), AdrNr, fAdresa.spoken(QStringLiteral("Numarul"))));
+    fAdresa.add(AdrData, label(QStringLiteral("Din da&ta"), AdrData, fAdresa.spoken(QStringLiteral("Din data"))));
     QGroupBox* privind = box(QStringLiteral("privind pe"));
     EditorForm fPrivind(privind, 1);
-    fPrivind.add(Nume_P, label(QStringLiteral("Nume si &prenume"), Nume_P, fPrivind.spoken(QStringLiteral("Nume si prenume"))));
+    fPrivind.add(Nume_P, label(QStringLiteral("&Nume si prenume"), Nume_P, fPrivind.spoken(QStringLiteral("Nume si prenume"))));
     QGroupBox* solicitant = box(QStringLiteral("Date Solicitant"));
     EditorForm fSol(solicitant, 4);
-    fSol.add(Solic, label(QStringLiteral("Nume si p&renume"), Solic, fSol.spoken(QStringLiteral("Nume si prenume"))), 4);
-    fSol.add(SolLoc, label(QStringLiteral("domiciliat &in"), SolLoc), 2);
-    fSol.add(SolStr, label(QStringLiteral("s&trada"), SolStr), 2);
+    fSol.add(Solic, label(QStringLiteral("Nume s&i prenume"), Solic, fSol.spoken(QStringLiteral("Nume si prenume"))), 4);
+    fSol.add(SolLoc, label(QStringLiteral("domi&ciliat in"), SolLoc), 2);
+    fSol.add(SolStr, label(QStringLiteral("&strada"), SolStr), 2);
     fSol.add(SolNr, label(QStringLiteral("nr."), SolNr));
     fSol.add(SolBl, label(QStringLiteral("&bloc"), SolBl));
-    fSol.add(SolSc, label(QStringLiteral("scar&a"), SolSc));
-    fSol.add(SolEt, label(QStringLiteral("eta&jul"), SolEt));
+    fSol.add(SolSc, label(QStringLiteral("scara"), SolSc));
+    fSol.add(SolEt, label(QStringLiteral("etajul"), SolEt));
     fSol.add(SolAp, label(QStringLiteral("apartament"), SolAp));
 
+    FitToChars(NrDos, 16);
+    FitToChars(AdrNr, 12);
+    for (QWidget* date : {DinData, AdrData}) FitToChars(date, 10);
+    FitToChars(Nume_P, 50);
+    // The boxes in the order Enter and Tab go through them.
     auto* page = new QVBoxLayout(this);
     page->addWidget(Titlu);
     auto* top = new QHBoxLayout;
     top->addWidget(dosar);
-    top->addWidget(adresa);
+    top->addStretch(1);
     page->addLayout(top);
     page->addWidget(cert);
     page->addWidget(catre);
-    page->addWidget(privind);
+    auto* person = new QHBoxLayout;
+    person->addWidget(adresa);
+    person->addWidget(privind, 1);
+    page->addLayout(person);
     page->addWidget(solicitant);
     page->addWidget(ScanPanel);
     page->addLayout(ButtonRow({MemoBut, CancelBut}));
-    setMinimumWidth(720);
 }
 
 void TForm36::fillLists() {
@@ -162,6 +166,10 @@ bool TForm36::Adaugare() {
     open(QStringLiteral("Adaugare transcriere"));
     return saved();
 }
+
+bool TForm36::openNew() { return Adaugare(); }
+
+bool TForm36::openStored(qint64, const ActRecord& request) { return Modificare(request); }
 
 bool TForm36::Modificare(const ActRecord& request) {
     fillLists();

@@ -30,6 +30,8 @@ public:
     // Modify mode ("Modificare transcriere"): the request's stored values as they
     // are, the lists read again around them.
     bool Modificare(const registers::ActRecord& request);
+    bool openNew() override;
+    bool openStored(qint64 crt, const registers::ActRecord& request) override;
     // Empties the fields that start a new request and reads the lists again.
     void CurataCampurile();
 

@@ -3,7 +3,9 @@
 #include "transcriptions/gui/transcr_add.h"
 
 #include "registers/common/gui/comun_ment.h"
+#include "registers/common/gui/diacritics_box.h"
 #include "registers/common/gui/window_parts.h"
+#include "registers/common/search.h"
 
 #include "controls/date_edit.h"
 #include "core/gui/scan_window.h"
@@ -64,6 +66,7 @@ TTranscrF::TTranscrF(TSelectRef* report, QWidget* parent)
     Nume_P->setEditable(true);
     Nume_P->setInsertPolicy(QComboBox::NoInsert);
     SetUpperCase(Nume_P->lineEdit(), 50);
+    FaraDiacritice = new registers::DiacriticsBox(this);
     ElibDe = new QComboBox(this);
     ElibDe->setObjectName(QStringLiteral("ElibDe"));
     Edit2 = new QLineEdit(this);
@@ -80,6 +83,7 @@ TTranscrF::TTranscrF(TSelectRef* report, QWidget* parent)
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TTranscrF::ApplyFilter);
     connect(Nume_P, &QComboBox::currentIndexChanged, this, &TTranscrF::ApplyFilter);
     connect(Nume_P->lineEdit(), &QLineEdit::textEdited, this, &TTranscrF::ApplyFilter);
+    connect(FaraDiacritice, &QCheckBox::toggled, this, &TTranscrF::ApplyFilter);
     connect(ElibDe, &QComboBox::currentIndexChanged, this, &TTranscrF::ApplyFilter);
     connect(Edit2, &QLineEdit::textEdited, this, &TTranscrF::ApplyFilter);
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool any) {
@@ -130,9 +134,10 @@ TTranscrF::TTranscrF(TSelectRef* report, QWidget* parent)
     auto* dateBox = new QHBoxLayout;
     dateBox->addWidget(CheckBox1);
     dateBox->addWidget(Data1);
-    fg->addWidget(BindLabel(new QLabel(QStringLiteral("Din d&ata"), this), Data1), 0, 4);
+    fg->addWidget(BindLabel(new QLabel(QStringLiteral("D&in data"), this), Data1), 0, 4);
     fg->addLayout(dateBox, 1, 4);
     fg->addWidget(BitBtn1, 1, 5);
+    fg->addWidget(FaraDiacritice, 2, 1);
     fg->setColumnStretch(1, 2);
     fg->setColumnStretch(2, 2);
 
@@ -174,6 +179,7 @@ void TTranscrF::IncarcaFiltre() {
 
 void TTranscrF::TranscrieriShow() {
     setWindowTitle(QStringLiteral("Orvelin"));
+    FaraDiacritice->reload();
     IncarcaFiltre();
     OpenScanRegister(kScanTranscriere);
     ScanPath.clear();
@@ -185,9 +191,16 @@ void TTranscrF::TranscrieriShow() {
 Filter TTranscrF::currentFilter() const {
     TranscriptionFilter f;
     f.tip = ComboBox1->currentText();
-    // Only a name of the list filters: a name typed that is not one of them does not.
-    const int at = Nume_P->findText(Nume_P->currentText(), Qt::MatchExactly);
-    if (at > 0) f.nume = Nume_P->currentText();
+    // Only a name of the list filters: a name typed that is not one of them does not
+    // ("Fara diacritice": one of them whatever its diacritics and case).
+    f.withoutDiacritics = FaraDiacritice->isChecked();
+    const QString typed = Nume_P->currentText();
+    bool listed = Nume_P->findText(typed, Qt::MatchExactly) > 0;
+    if (!listed && f.withoutDiacritics && !typed.trimmed().isEmpty()) {
+        const QString folded = registers::FoldedName(typed.trimmed());
+        for (int i = 1; i < Nume_P->count() && !listed; ++i) listed = registers::FoldedName(Nume_P->itemText(i)) == folded;
+    }
+    if (listed) f.nume = typed;
     f.elibDe = ElibDe->currentText();
     f.adrNr = Edit2->text();
     if (!CheckBox1->isChecked() && Data1->date().isValid()) f.adrData = Data1->date();

@@ -14,6 +14,9 @@ class QPushButton;
 namespace orvelin {
 class TDateEdit;
 }
+namespace orvelin::registers {
+class DiacriticsBox;
+}
 
 namespace orvelin::transcriptions {
 
@@ -31,6 +34,7 @@ public:
     // Filter panel "  Afiseaza transcrierile cu  ".
     QComboBox* ComboBox1;  // "TIP"
     QComboBox* Nume_P;     // "Nume si Prenume"
+    registers::DiacriticsBox* FaraDiacritice;  // "Fara diacritice"
     QComboBox* ElibDe;     // "Eliberat de autoritatile"
     QLineEdit* Edit2;      // "Numar adresa"
     QCheckBox* CheckBox1;  // "Indiferent"

@@ -29,15 +29,14 @@ QGroupBox* panel(QWidget* parent, const char* title) { return new QGroupBox(QStr
 
 }  // namespace
 
-TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
+TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), BirthRules(), parent) {
     setObjectName(QStringLiteral("TAddNastereF"));
     setWindowTitle(QStringLiteral("Nasteri"));
-    setChecks(&BirthChecks());
 
     // Each label is made once its input exists, so it names that input.
     auto addPair = [this](EditorForm& f, QWidget* w, const char* caption, int span = 1) {
         const QString text = QString::fromUtf8(caption);
-        f.add(w, label(text, w, f.spoken(QString(text).remove(u'&'))), span);
+        f.add(placed(w), label(text, w, f.spoken(QString(text).remove(u'&'))), span);
     };
     auto* header = panel(this, " Act de nastere");
     EditorForm hf(header);
@@ -48,7 +47,7 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
     addPair(hf, NrInreg = numberEdit("NRINREG"), "Numar inregistrare");
     addPair(hf, Edit42 = textEdit("INRGLOC"), "Locul inregistrarii");
     addPair(hf, Edit43 = textEdit("INRGJUD"), "Judetul");
-    addPair(hf, CCNR = textEdit("CCNR"), "Certificat constator  Nr.");
+    addPair(hf, CCNR = textEdit("CCNR"), "Certificat constatator  Nr.");
     addPair(hf, CCDATA = dateEdit("CCDATA", true), "din data");
     addPair(hf, CCLOC = textEdit("CCLOC"), "Localitatea");
 
@@ -56,7 +55,7 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
     EditorForm c(child);
     addPair(c, Edit3 = codeEdit("CCNP"), "&CNP");
     addPair(c, ComboBox11 = comboBox("CSEX", {QStringLiteral("MASCULIN"), QStringLiteral("FEMININ")}, false), "&Sexul");
-    addPair(c, DateTimePicker1 = dateEdit(QString(), true), "Data nasterii");
+    addPair(c, DateTimePicker1 = partsDateEdit(BirthRegister().partsDates.front()), "Data nasterii");
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     c.next();
     addPair(c, Edit4 = textEdit("CNUME"), "N&ume", 2);
@@ -150,7 +149,7 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
     };
     for (QLineEdit* e : {Edit30, Edit31, Edit32, Edit36}) connect(e, &QLineEdit::editingFinished, this, domicileFill);
     connect(Edit3, &QLineEdit::textChanged, this, [this] {
-        if (loading_) return;
+        if (loading()) return;
         ActRecord r;
         r.set("CCNP", Edit3->text());
         ApplyChildCode(r);
@@ -158,10 +157,10 @@ TAddNastere::TAddNastere(QWidget* parent) : ActEditor(BirthRegister(), parent) {
         DateTimePicker1->setDate(ChildBirthDate(r));
     });
     connect(Edit8, &QLineEdit::textChanged, this, [this] {
-        if (!loading_) TDataN->setDate(Edit8->NascutLa());
+        if (!loading()) TDataN->setDate(Edit8->NascutLa());
     });
     connect(Edit19, &QLineEdit::textChanged, this, [this] {
-        if (!loading_) MDataN->setDate(Edit19->NascutLa());
+        if (!loading()) MDataN->setDate(Edit19->NascutLa());
     });
 }
 
@@ -169,22 +168,6 @@ void TAddNastere::fillFields(const ActRecord& filled, const QStringList& fields)
     for (const QString& f : fields)
         if (auto* e = qobject_cast<QLineEdit*>(control(f)); e && e->text().trimmed().isEmpty()) e->setText(filled.text(f));
 }
-
-ActRecord TAddNastere::record() const {
-    ActRecord r = ActEditor::record();
-    SetChildBirthDate(r, DateTimePicker1->date());
-    return r;
-}
-
-void TAddNastere::load(const ActRecord& act) {
-    loading_ = true;
-    ActEditor::load(act);
-    // Dates that do not form a date show the date edit's empty state, never today.
-    DateTimePicker1->setDate(ChildBirthDate(act));
-    loading_ = false;
-}
-
-ActRecord TAddNastere::prepare(const ActRecord& clean) const { return PrepareBirthRecord(clean); }
 
 void TAddNastere::CurataCampurile() {
     loading_ = true;
@@ -198,7 +181,9 @@ void TAddNastere::CurataCampurile() {
     CCDATA->setDate(today);
     TDataN->setDate(today.addMonths(-300));
     MDataN->setDate(today.addMonths(-300));
-    DateTimePicker1->setDate(today);
+    ActRecord born;
+    SetChildBirthDate(born, today);
+    load(born);
     ComboBox10->setCurrentIndex(0);
     // Every other text edit is emptied; the citizenship, nationality and country
     // combos and the sex keep their last values.

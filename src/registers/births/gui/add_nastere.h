@@ -38,18 +38,14 @@ public:
     // Modify mode over act `crt`: the reset, its fields, then the editor.
     bool Modificare(qint64 crt, const ActRecord& act);
 
+    bool openNew() override { return Adaugare(); }
+    bool openStored(qint64 crt, const ActRecord& act) override { return Modificare(crt, act); }
+
     // The reset before every use: the counters' proposal, today, the office's place.
     void CurataCampurile();
 
-    ActRecord record() const override;
-    void load(const ActRecord& act) override;
-
-protected:
-    ActRecord prepare(const ActRecord& clean) const override;
-
 private:
     void fillFields(const ActRecord& filled, const QStringList& fields);
-    bool loading_ = false;
 };
 
 }  // namespace orvelin::registers::births

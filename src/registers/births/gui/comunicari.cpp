@@ -1,5 +1,7 @@
 #include "registers/births/gui/comunicari.h"
 
+#include "registers/common/gui/window_parts.h"
+
 
 #include "core/gui/contor.h"
 #include "core/gui/widgets_helpers.h"
@@ -121,7 +123,7 @@ void TForm25::fillGrid() {
 
 void TForm25::SBut1Click() {
     const int bookmark = DBGrid1->currentRow();
-    WriteCommunicationsSummary(ExportXLSModel(), list_, OfficeSettings::Read(), QDate::currentDate());
+    ShowPaper(WriteCommunicationsSummary(list_, OfficeSettings::Read(), QDate::currentDate()));
     if (bookmark >= 0) DBGrid1->selectRow(bookmark);
 }
 
@@ -139,34 +141,19 @@ void TForm25::SBut2Click() {
 
 void TForm25::PrintCommunications(const std::vector<int>& order, int pageChoice, ActParity parity, bool preview) {
     const int bookmark = DBGrid1->currentRow();
-    TContor& progress = Contor();
-    // Gives the list back its controls and its row, however the printing ends.
-    struct Restore {
-        TForm25* w;
-        TContor& progress;
-        int row;
-        ~Restore() {
-            progress.HideProgress();
-            for (QWidget* c : {static_cast<QWidget*>(w->DBGrid1), static_cast<QWidget*>(w->SBut1),
-                               static_cast<QWidget*>(w->SBut2), static_cast<QWidget*>(w->InchideB)})
-                c->setEnabled(true);
-            if (row >= 0) w->DBGrid1->selectRow(row);
+    {
+        // The list's controls and the progress window come back however the printing ends.
+        const DisabledWhile grid(DBGrid1), first(SBut1), second(SBut2), close(InchideB);
+        ProgressScope progress(QStringLiteral("Trimit paginile la imprimanta..."), int(order.size()));
+        for (const int position : order) {
+            progress.step();
+            const CommunicationRow& row = list_.rows.at(std::size_t(position - 1));
+            DBGrid1->selectRow(position - 1);
+            // An act deleted since the list was made prints nothing; the run goes on.
+            listare().PrintBirthCommunication(pageChoice, row.crt, row.suffix(), parity, preview);
         }
-    } restore{this, progress, bookmark};
-
-    for (QWidget* c : {static_cast<QWidget*>(DBGrid1), static_cast<QWidget*>(SBut1), static_cast<QWidget*>(SBut2),
-                       static_cast<QWidget*>(InchideB)})
-        c->setEnabled(false);
-    progress.Descr->setText(QStringLiteral("Trimit paginile la imprimanta..."));
-    progress.Bar->setMaximum(int(order.size()));
-    progress.ShowProgress();
-    for (const int position : order) {
-        progress.StepProgress();
-        const CommunicationRow& row = list_.rows.at(std::size_t(position - 1));
-        DBGrid1->selectRow(position - 1);
-        // An act deleted since the list was made prints nothing; the run goes on.
-        listare().PrintBirthCommunication(pageChoice, row.crt, row.suffix(), parity, preview);
     }
+    if (bookmark >= 0) DBGrid1->selectRow(bookmark);
 }
 
 // ---------------------------------------------------------------- the print dialog

@@ -46,21 +46,26 @@ QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd
 // ---------------------------------------------------------------- search dialog
 
 TSelNasF::TSelNasF(QWidget* parent) : SearchDialog(parent, "TSelNasF", QStringLiteral("Cautare Act de Nastere")) {
+    // The act's number and year head the form; Enter in the mother's first name,
+    // the last of the names, searches.
+    NrAct = criterion("NrAct", "ACTUL N&r.", 4, true);
+    AnulAct = criterion("AnulAct", "din &anul", 4, true);
     CNume = criterion("CNume", "&Numele copilului", 32, false);
     Edit2 = criterion("Edit2", "&Prenumele copilului", 32, false);
     Edit3 = criterion("Edit3", "Prenume &tata", 32, false);
     Edit4 = criterion("Edit4", "Prenume &mama", 32, false);
-    AnulAct = criterion("AnulAct", "din &anul", 4, true);
-    NrAct = criterion("NrAct", "ACTUL Nr.", 4, true);
-    finish(NrAct, true);
+    finish(Edit4, true);
 }
 
 BirthSearchCriteria TSelNasF::criteria() const {
-    return {CNume->text(), Edit2->text(), Edit3->text(), Edit4->text(), AnulAct->text().toInt(),
-            NrAct->text().toLongLong()};
+    return {CNume->text(), Edit2->text(), Edit3->text(), Edit4->text(),
+            AnulAct->text().toInt(), NrAct->text().toLongLong(), withoutDiacritics()};
 }
 
-SearchOutcome TSelNasF::Cauta() { return BirthSearch(criteria(), ask(CNume)); }
+SearchOutcome TSelNasF::Cauta() {
+    const bool confirmed = ask(CNume);  // the criteria as the clerk left them
+    return BirthSearch(criteria(), confirmed);
+}
 
 void TSelNasF::CurataCampurile() { clearCriteria(); }
 
@@ -130,11 +135,6 @@ TFNasteri::TFNasteri(QWidget* parent)
       rapStrain_(new TRapNStrain(this)),
       period_(new TPerComF(this)) {
     setObjectName(QStringLiteral("TFNasteri"));
-    // "Anul" shows the year of the act date.
-    model()->setFormatter([](const GridColumn& column, const dbase::Value& v) {
-        if (column.title == QLatin1String("Anul")) return GridText(v).right(4);
-        return GridText(v);
-    });
 
     AnCurentR = new QRadioButton(QStringLiteral("Anul curent"), this);
     AnCurentR->setObjectName(QStringLiteral("AnCurentR"));
@@ -150,44 +150,13 @@ TFNasteri::TFNasteri(QWidget* parent)
         if (on) switchSet();
     });
 
-    AddActB = CommandButton(this, "AddActB", "Adauga Act", "Adauga Act de Nastere nou.");
-    EditActB = CommandButton(this, "EditActB", "Modifica Act", "Modifica actul de nastere ales mai sus.");
-    DelActB = CommandButton(this, "DelActB", "Sterge Act", "Sterge definitiv actul de nastere ales mai sus.");
-    FindActB = CommandButton(this, "FindActB", "Cautare Act", "Cauta un Act de Nastere dupa nume si prenume.");
-    AllActB = CommandButton(this, "AllActB", "Afiseaza toate actele", "Uita ultima cautare.");
-    connect(AddActB, &QPushButton::clicked, this, &TFNasteri::AddActBClick);
-    connect(EditActB, &QPushButton::clicked, this, &TFNasteri::EditActBClick);
-    connect(DelActB, &QPushButton::clicked, this, &TFNasteri::DelActBClick);
-    connect(FindActB, &QPushButton::clicked, this, &TFNasteri::FindActBClick);
-    connect(AllActB, &QPushButton::clicked, this, &TFNasteri::AllActBClick);
-    BStatB = CommandButton(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
-    connect(BStatB, &QPushButton::clicked, this, [this] { OpenBulletin(BStatB); });
+    setEditor(editor_);
+    setSearchDialog(search_);
+    setCertificateDialog(new TForm32(this));
     DomBut = MakeButton(this, "DomBut", "Domiciliul");
     connect(DomBut, &QPushButton::clicked, this, &TFNasteri::DomButClick);
-    NastereArh = CommandButton(this, "NastereArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
-    NastereArh->setVisible(false);
-    connect(NastereArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
+    NastereArh = ScanB;
 
-    AddMentB = CommandButton(this, "AddMentB", "Adauga", "Adauga o mentiune noua.");
-    EditMentB = CommandButton(this, "EditMentB", "Modifica", "Modifica mentiunea de mai sus.");
-    DelMentB = CommandButton(this, "DelMentB", "Sterge", "Sterge mentiunea de mai sus.");
-    ListMentB = CommandButton(this, "ListMentB", "Listeaza", "Listeaza comunicarea de mentiune selectata.");
-    AddCertB = CommandButton(this, "AddCertB", "Adauga Certificat", "Adauga un Certificat de Nastere nou.");
-    DelCertB = CommandButton(this, "DelCertB", "Sterge Certificat", "Sterge Certificatul selectat.");
-    connect(AddMentB, &QPushButton::clicked, this, &TFNasteri::AddMentBClick);
-    connect(EditMentB, &QPushButton::clicked, this, &TFNasteri::EditMentBClick);
-    connect(DelMentB, &QPushButton::clicked, this, &TFNasteri::DelMentBClick);
-    connect(ListMentB, &QPushButton::clicked, this, &TFNasteri::ListMentBClick);
-    connect(AddCertB, &QPushButton::clicked, this, &TFNasteri::AddCertBClick);
-    connect(DelCertB, &QPushButton::clicked, this, &TFNasteri::DelCertBClick);
-    setCertificateDialog(new TForm32(this));
-    setActCommands({EditActB, DelActB, BStatB, AddMentB, AddCertB});
-    setMentionCommands({EditMentB, DelMentB, ListMentB});
-    setCertificateCommands({DelCertB});
-
-    RapB = CommandButton(this, "RapB", "Rapoarte / Listari", "Listeaza Comunicare, Act de nastere, etc");
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QMenu* certificate = PopupMenu1->addMenu(QStringLiteral("Listare Certificat de nastere"));
     CertOriginal = certificate->addAction(QStringLiteral("Original"), this, [this] { PrintCertificate(false); });
     CertDuplicat = certificate->addAction(QStringLiteral("Duplicat"), this, [this] { PrintCertificate(true); });
@@ -199,7 +168,6 @@ TFNasteri::TFNasteri(QWidget* parent)
     ParintiStrainiItem = PopupMenu1->addAction(QStringLiteral("Parinti straini"), this, &TFNasteri::ParintiStrainiClick);
     BorderouItem =
         PopupMenu1->addAction(QStringLiteral("Borderou Certificate constatatoare"), this, &TFNasteri::BorderouClick);
-    connect(RapB, &QPushButton::clicked, this, [this] { PopupMenu1->popup(RapB->mapToGlobal(QPoint(0, RapB->height()))); });
 
     ActL = DetailsLabel(this, "ActL");
     CopilL = DetailsLabel(this, "CopilL");
@@ -211,9 +179,7 @@ TFNasteri::TFNasteri(QWidget* parent)
     top->addWidget(ArhivaR);
     top->addStretch(1);
     top->addWidget(TotalL);
-    auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, RapB, BStatB}) commands->addWidget(b);
-    commands->addStretch(1);
+    auto* commands = actStrip();
     commands->addWidget(NastereArh);
     auto* panels = new QHBoxLayout;
     auto* childBox = TitledBox(this, " Detalii copil", CopilL);
@@ -222,16 +188,8 @@ TFNasteri::TFNasteri(QWidget* parent)
     panels->addWidget(TitledBox(this, " Detalii tata", TataL), 1);
     panels->addWidget(TitledBox(this, " Detalii mama", MamaL), 1);
     auto* children = new QHBoxLayout;
-    auto* mentionBox = TitledBox(this, " Mentiuni", SMDBGrid2);
-    auto* mentionButtons = new QHBoxLayout;
-    for (QPushButton* b : {AddMentB, EditMentB, DelMentB, ListMentB}) mentionButtons->addWidget(b);
-    static_cast<QVBoxLayout*>(mentionBox->layout())->addLayout(mentionButtons);
-    auto* certificateBox = TitledBox(this, " Certificate", SMDBGrid3);
-    auto* certificateButtons = new QHBoxLayout;
-    for (QPushButton* b : {AddCertB, DelCertB}) certificateButtons->addWidget(b);
-    static_cast<QVBoxLayout*>(certificateBox->layout())->addLayout(certificateButtons);
-    children->addWidget(mentionBox, 2);
-    children->addWidget(certificateBox, 1);
+    children->addWidget(mentionsBox(), 2);
+    children->addWidget(certificatesBox(), 1);
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addWidget(SMDBGrid1, 2);
@@ -244,16 +202,22 @@ TFNasteri::TFNasteri(QWidget* parent)
 
 void TFNasteri::switchSet() {
     if (opening_) return;
-    AnCurentR->setEnabled(false);
-    ArhivaR->setEnabled(false);
+    const DisabledWhile current(AnCurentR), archive(ArhivaR);
     OpenTables();
-    AnCurentR->setEnabled(true);
-    ArhivaR->setEnabled(true);
 }
 
 void TFNasteri::OpenTables() {
     const auto& d = BirthRegister();
-    showSet(ArhivaR->isChecked() ? *d.old : d.current);
+    const TableSet& set = ArhivaR->isChecked() ? *d.old : d.current;
+    ProgressScope progress(QStringLiteral("Deschid baza..."), 3);
+    // The mentions and certificates of an act are read as the act is selected.
+    progress.say(QStringLiteral("Deschid Mentiuni..."));
+    progress.step();
+    progress.say(QStringLiteral("Deschid Certificate..."));
+    progress.step();
+    progress.say(QStringLiteral("Deschid Acte..."));
+    showSet(set);
+    progress.step();
 }
 
 void TFNasteri::NasteriShow() {
@@ -266,41 +230,6 @@ void TFNasteri::NasteriShow() {
     CloseScanRegister();
 }
 
-void TFNasteri::AddActBClick() {
-    addAct(*editor_, [this] { return editor_->Adaugare(); });
-}
-
-void TFNasteri::EditActBClick() {
-    modifyAct(*editor_, [this](qint64 crt, const ActRecord& act, const QString&) {
-        return editor_->Modificare(crt, act);
-    });
-}
-
-void TFNasteri::DelActBClick() {
-    if (!currentAct()) return;
-    deleteCurrent(QStringLiteral("Stergere act de nastere"),
-                  QStringLiteral("Sterg Actul de Nastere nr.%1?").arg(currentAct()->number(QStringLiteral("NR"))));
-}
-
-void TFNasteri::FindActBClick() {
-    const SearchOutcome found = search_->Cauta();
-    switch (found.kind) {
-    case SearchOutcome::Kind::Cancelled:
-        return;
-    case SearchOutcome::Kind::NoCriteria:
-        AllActBClick();
-        return;
-    case SearchOutcome::Kind::Filtered:
-        applyFilter(found.filter);
-        return;
-    }
-}
-
-void TFNasteri::AllActBClick() {
-    search_->CurataCampurile();
-    applyFilter(Filter());
-}
-
 void TFNasteri::DomButClick() {
     if (!currentAct()) {
         ShowProblem(QStringLiteral("Alegeti mai intai un act de nastere!"), SMDBGrid1);
@@ -310,8 +239,6 @@ void TFNasteri::DomButClick() {
 }
 
 void TFNasteri::showAct(const std::optional<ActRecord>& act) {
-    ScanPath = act && currentCrt() ? FindScan(QString::number(*currentCrt())) : QString();
-    NastereArh->setVisible(!ScanPath.isEmpty());
     if (!act) {
         for (QLabel* l : {ActL, CopilL, TataL, MamaL}) l->clear();
         return;
@@ -323,11 +250,11 @@ void TFNasteri::showAct(const std::optional<ActRecord>& act) {
                       .arg(t("NRDET"), dmy(a.date("DINDATA")))
                       .arg(a.number("NRINREG"))
                       .arg(t("INRGLOC")));
-    const QDate born = ChildBirthDate(a);
-    CopilL->setText(QStringList{DetailLine("Sexul:", t("CSEX")), DetailLine("Nascut la:", dmy(born)),
+    CopilL->setText(QStringList{DetailLine("Sexul:", t("CSEX")),
+                                DetailLine("Nascut la:", a.text(BirthRegister().partsDates.front())),
                                 DetailLine("Localitatea:", t("CLOC") + " " + t("CJUD") + " " + t("CTARA")),
                                 DetailLine("Cetatenie:", t("CCETAT") + " / " + t("CNATION")), DetailLine("Mentiuni:", t("CMENTIUNE")),
-                                DetailLine("Certificat constatator Nr.", t("CCNR") + " / " + dmy(a.date("CCDATA")) + " " + t("CCLOC"))}
+                                DetailLine("Certificat constator Nr.", t("CCNR") + " / " + dmy(a.date("CCDATA")) + " " + t("CCLOC"))}
                         .join(QStringLiteral("<br>")));
     auto parent = [&](QChar p) {
         auto f = [&](const char* name) { return a.text(QString(p) + QLatin1String(name)); };
@@ -348,7 +275,7 @@ void TFNasteri::showAct(const std::optional<ActRecord>& act) {
 void TFNasteri::printCertificate(TListare& l, const dbase::Rows& actRow,
                                  const std::optional<CertificateRow>& certificate,
                                  const std::vector<ActMention>& mentions, bool duplicate) {
-    l.PrintBirthCertificate(orvelin::BirthAct::FromRow(QueryRow(actRow, 0)), certificate, mentions, duplicate, SMDBGrid3);
+    l.PrintBirthCertificate(QueryRow(actRow, 0), certificate, mentions, duplicate, SMDBGrid3);
 }
 
 void TFNasteri::ComunicariClick() {
@@ -363,20 +290,15 @@ void TFNasteri::ExtrasClick() {
         return;
     }
     // The template is looked for before the clerk types anything.
-    const QString model = ReportTemplate(QStringLiteral("Extras de nastere"), QLatin1String(kExtractTemplate));
-    if (model.isEmpty() || !extras_->VreaListareExtrasNastere()) return;
-    const OfficeValues office = OfficeSettings::Read();
-    const TemplateValues values = BirthExtractValues(*currentAct(), mentions(), extras_->request(),
-                                                     {office.eliberat, office.judet, office.ofiter, office.codOperator});
-    TRTFReplace rtf;
-    rtf.RTFDest = FreeTempFileName(QStringLiteral("ExtNas"), QStringLiteral(".rtf"));
-    if (rtf.RTFDest.isEmpty()) {
-        Mesaj(QStringLiteral("Extras de nastere"),
-              QStringLiteral("\rToate extrasele ExtNas din TEMP sunt deschise!\rInchideti-le si incercati din nou."), mbOK,
-              mkError);
+    const Paper model = FindTemplate(QStringLiteral("Extras de nastere"), QLatin1String(kExtractTemplate));
+    if (!model.ok()) {
+        ShowPaper(model);
         return;
     }
-    if (MakeDocument(rtf, QStringLiteral("Extras de nastere"), model, values)) rtf.ShowDocument(false);
+    if (!extras_->VreaListareExtrasNastere()) return;
+    const OfficeValues office = OfficeSettings::Read();
+    ShowPaper(WriteBirthExtract(*currentAct(), mentions(), extras_->request(),
+                                {office.eliberat, office.judet, office.ofiter, office.codOperator}));
 }
 
 void TFNasteri::ExtrasMultilingvClick() {
@@ -396,12 +318,12 @@ void TFNasteri::StrainatateClick() { rapStrain_->RaportNasStrain(); }
 
 void TFNasteri::ParintiStrainiClick() {
     if (!period_->AlegePerioada(QStringLiteral("Nou-nascuti cu parinti straini"))) return;
-    ListForeignParents({period_->from(), period_->to()}, OfficeSettings::Read().consiliul);
+    ShowPaper(ListForeignParents({period_->from(), period_->to()}, OfficeSettings::Read().consiliul));
 }
 
 void TFNasteri::BorderouClick() {
     if (!period_->AlegePerioada(QStringLiteral("CERTIFICATE CONSTATATOARE"))) return;
-    ListMaternityCertificates({period_->from(), period_->to()}, QDate::currentDate().year());
+    ShowPaper(ListMaternityCertificates({period_->from(), period_->to()}, QDate::currentDate().year()));
 }
 
 void TFNasteri::ListMentBClick() {

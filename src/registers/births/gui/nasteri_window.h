@@ -36,7 +36,7 @@ public:
     QLineEdit *CNume, *Edit2, *Edit3, *Edit4, *AnulAct, *NrAct;
 
     // Shows the dialog; cancelled, no criterion, or the filter of the criteria.
-    SearchOutcome Cauta();
+    SearchOutcome Cauta() override;
     // Empties the six criteria.
     void CurataCampurile();
     BirthSearchCriteria criteria() const;
@@ -63,19 +63,12 @@ public:
     explicit TFNasteri(QWidget* parent = nullptr);
 
     QRadioButton *AnCurentR, *ArhivaR;
-    QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB, *BStatB;
     QLabel *ActL, *CopilL, *TataL, *MamaL;  // the selected act, read-only
     QPushButton* DomBut;                     // "Domiciliul"
-    QPushButton *AddMentB, *EditMentB, *DelMentB, *ListMentB;  // mentions of the selected act
-    QPushButton *AddCertB, *DelCertB;                          // certificates of the selected act
-    QPushButton* RapB;                       // "Rapoarte / Listari": opens PopupMenu1
-    QMenu* PopupMenu1;
     // The items of PopupMenu1.
     QAction *CertOriginal, *CertDuplicat, *ComunicariItem, *ExtrasItem, *ExtrasMItem, *StrainatateItem,
         *ParintiStrainiItem, *BorderouItem;
-    QPushButton* NastereArh;                 // "ACT SCANAT: Arata !", only for an act with a scan
-    // The stored scan of the selected act; empty when it has none.
-    QString ScanPath;
+    QPushButton* NastereArh;                 // the scan command: "ACT SCANAT: Arata !"
 
     TAddNastere* editor() const { return editor_; }
     TSelNasF* search() const { return search_; }
@@ -86,11 +79,6 @@ public:
     // Opens the act list of the set on screen, on its last act.
     void OpenTables();
 
-    void AddActBClick();
-    void EditActBClick();
-    void DelActBClick();
-    void FindActBClick();
-    void AllActBClick();
     void DomButClick();
     // The reports of PopupMenu1 besides the certificate.
     void ComunicariClick();

@@ -1,6 +1,8 @@
 #include "registers/births/gui/rap_strain.h"
 
 #include "registers/births/birth_reports.h"
+#include "registers/common/gui/banded_header.h"
+#include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
 #include "core/gui/widgets_helpers.h"
@@ -21,27 +23,28 @@ namespace orvelin::registers::births {
 
 namespace {
 
-// The grid's columns: title, the column of the rows shown and the one a title
-// click orders by. "Data nasterii" and the certificate date are computed.
+// The grid's columns: band, title, the column of the rows shown and the one a
+// title click orders by. "Data nasterii" and the certificate date are computed.
 struct Column {
+    const char* band;
     const char* title;
     const char* field;
     const char* sortField;
 };
 const Column kColumns[] = {
-    {"Volum", "VOLUM", "VOLUM"},
-    {"Numar Act", "NR", "NRNUM"},  // "10A" after "9": by the number, then the letter
-    {"Din data", "DINDATA", "DINDATA"},
-    {"Copil\nNumele", "CNUME", "CNUME"},
-    {"Copil\nPrenumele", "CPRENUME", "CPRENUME"},
-    {"Copil\nC.N.P.", "CCNP", "CCNP"},
-    {"Copil\nData nasterii", "CDATA", "DINDATA"},
-    {"Localitatea", "CLOC", "CLOC"},
-    {"Judetul", "CJUD", "CJUD"},
-    {"Tara", "CTARA", "CTARA"},
-    {"Certificat de nastere\nSeria", "CERTIFS", "CERTIFS"},
-    {"Certificat de nastere\nNumarul", "CERTIFNR", "CERTIFNR"},
-    {"Certificat de nastere\nDin data", "CERTIFDATAS", "CERTIFDATA"},
+    {"", "Volum", "VOLUM", "VOLUM"},
+    {"", "Numar Act", "NR", "NRNUM"},  // "10A" after "9": by the number, then the letter
+    {"", "Din data", "DINDATA", "DINDATA"},
+    {"Copil", "Numele", "CNUME", "CNUME"},
+    {"Copil", "Prenumele", "CPRENUME", "CPRENUME"},
+    {"Copil", "C.N.P.", "CCNP", "CCNP"},
+    {"Copil", "Data nasterii", "CDATA", "DINDATA"},
+    {"", "Localitatea", "CLOC", "CLOC"},
+    {"", "Judetul", "CJUD", "CJUD"},
+    {"", "Tara", "CTARA", "CTARA"},
+    {"Certificat de nastere", "Seria", "CERTIFS", "CERTIFS"},
+    {"Certificat de nastere", "Numarul", "CERTIFNR", "CERTIFNR"},
+    {"Certificat de nastere", "Din data", "CERTIFDATAS", "CERTIFDATA"},
 };
 
 int indexOf(const dbase::Rows& rows, const char* name) {
@@ -82,10 +85,15 @@ TRapNStrain::TRapNStrain(QWidget* parent) : QDialog(parent) {
 
     Grid = new QTableWidget(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setHorizontalHeader(new BandedHeader(Grid));
     Grid->setColumnCount(int(std::size(kColumns)));
-    QStringList titles;
-    for (const Column& c : kColumns) titles << QString::fromUtf8(c.title);
-    Grid->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < int(std::size(kColumns)); ++i) {
+        const QString band = QString::fromUtf8(kColumns[i].band), title = QString::fromUtf8(kColumns[i].title);
+        auto* item = new QTableWidgetItem(title);
+        item->setData(BandedHeader::BandRole, band);
+        item->setData(Qt::AccessibleTextRole, band.isEmpty() ? title : band + QLatin1Char(' ') + title);
+        Grid->setHorizontalHeaderItem(i, item);
+    }
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -190,9 +198,10 @@ void TRapNStrain::showRows(int current) {
 void TRapNStrain::ExportBClick() {
     if (rows_.rows.empty()) return;
     const int current = Grid->currentRow();
-    ExportB->setEnabled(false);
-    ListBirthsAbroad(rows_, {dela->date(), panala->date()});
-    ExportB->setEnabled(true);
+    {
+        const DisabledWhile running(ExportB);
+        ShowPaper(ListBirthsAbroad(rows_, {dela->date(), panala->date()}));
+    }
     if (current >= 0) Grid->setCurrentCell(current, 0);
 }
 

@@ -1,5 +1,7 @@
 #include "registers/common/gui/act_editor.h"
 
+#include "registers/common/gui/window_parts.h"
+
 #include "controls/cnp_edit.h"
 #include "controls/date_edit.h"
 #include "core/gui/widgets_helpers.h"
@@ -18,7 +20,9 @@
 
 namespace orvelin::registers {
 
-ActEditor::ActEditor(const RegisterDescription& description, QWidget* parent) : QDialog(parent), d_(description) {
+ActEditor::ActEditor(const RegisterDescription& description, const RegisterRules& rules, QWidget* parent)
+    : QDialog(parent), d_(description), rules_(rules) {
+    NameCombosByTheirLabels();
     Titlu = MakeDialogHeader(this, QString(), 1.3);
     MemoBut = MakeButton(this, "MemoBut", "&Memoreaza");
     CancelBut = MakeButton(this, "CancelBut", "&Renunt");
@@ -63,10 +67,27 @@ const FieldBinding* ActEditor::binding(const QString& field) const {
     throw std::logic_error("no binding for field " + field.toStdString());
 }
 
+namespace {
+
+// Wide enough to show a value of `chars` characters whole ("SATU MARE", a whole
+// personal code), and never narrower than the layout gives it.
+void showWhole(QWidget* w, int chars) {
+    w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('N'))) + 16);
+}
+
+// The characters a text field shows whole: its width, up to a long place name.
+constexpr int kShownChars = 11;
+
+// A whole date, dd.MM.yyyy.
+void showDate(QWidget* w) { w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16); }
+
+}  // namespace
+
 QLineEdit* ActEditor::textEdit(const QString& field) {
     auto* e = new QLineEdit(this);
     e->setObjectName(field);
     SetUpperCase(e, binding(field)->width);
+    showWhole(e, std::min(binding(field)->width, kShownChars));
     controls_[field] = e;
     return e;
 }
@@ -76,6 +97,7 @@ QLineEdit* ActEditor::numberEdit(const QString& field) {
     e->setObjectName(field);
     SetNumericStyle(e);
     e->setMaxLength(binding(field)->width);
+    showWhole(e, std::min(binding(field)->width, 6));
     controls_[field] = e;
     return e;
 }
@@ -84,21 +106,65 @@ TDateEdit* ActEditor::dateEdit(const QString& field, bool optional) {
     auto* e = new TDateEdit(this);
     e->setObjectName(field);
     e->setAcceptGol(optional);
+    showDate(e);
     if (!field.isEmpty()) controls_[field] = e;
     dates_.push_back(e);
     return e;
+}
+
+TDateEdit* ActEditor::partsDateEdit(const PartsDate& parts) {
+    auto* holder = new QWidget(this);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* edit = new TDateEdit(holder);
+    edit->setObjectName(parts.year);
+    edit->setAcceptGol(true);
+    showDate(edit);
+    auto* note = new QLabel(holder);
+    note->setObjectName(parts.year + QStringLiteral("Nota"));
+    note->setVisible(false);
+    row->addWidget(edit);
+    row->addWidget(note, 1);
+    holder->setFocusProxy(edit);
+    controls_[parts.year] = edit;
+    dates_.push_back(edit);
+    partsControls_.push_back({parts, edit, holder, note, QString(), 0, 0, 0});
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+        for (const PartsControl& p : partsControls_)
+            if (p.edit == edit) showNote(p);
+    });
+    return edit;
+}
+
+QWidget* ActEditor::placed(QWidget* control) const {
+    for (const PartsControl& p : partsControls_)
+        if (p.edit == control) return p.holder;
+    return control;
+}
+
+void ActEditor::showNote(const PartsControl& p) const {
+    // Parts that form no date but say something, shown while the edit is as loaded.
+    const QString known = PartsDateText(p.year, p.month, p.day);
+    const bool partial = !known.isEmpty() && !QDate(int(p.year), int(p.month), int(p.day)).isValid() &&
+                         p.edit->text() == p.loadedText;
+    const QString text = partial ? QStringLiteral("Data incompleta: %1").arg(known) : QString();
+    p.note->setText(text);
+    p.note->setVisible(partial);
+    p.edit->setAccessibleDescription(text);
+    p.edit->setToolTip(text);
 }
 
 TCNPEdit* ActEditor::codeEdit(const QString& field) {
     auto* e = new TCNPEdit(this);
     e->setObjectName(field);
     e->setMaxLength(std::min(13, binding(field)->width));
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("8888888888888")) + 16);
     controls_[field] = e;
     return e;
 }
 
 QComboBox* ActEditor::comboBox(const QString& field, const QStringList& items, bool editable, bool upperCase) {
-    auto* c = new QComboBox(this);
+    auto* c = new LabelledComboBox(this);
     c->setObjectName(field);
     c->setEditable(editable);
     c->addItems(items);
@@ -107,6 +173,7 @@ QComboBox* ActEditor::comboBox(const QString& field, const QStringList& items, b
         if (upperCase) SetUpperCase(c->lineEdit(), b->width);
         else c->lineEdit()->setMaxLength(b->width);
     }
+    showWhole(c, b->kind == FieldKind::Text ? std::min(b->width, kShownChars) : kShownChars);
     controls_[field] = c;
     return c;
 }
@@ -119,7 +186,7 @@ ActRecord ActEditor::record() const {
     ActRecord r;
     for (const auto& b : d_.bindings) {
         QWidget* w = controls_.value(b.field);
-        if (!w) continue;
+        if (!w || d_.partsDateOf(b.field)) continue;
         if (auto* date = qobject_cast<TDateEdit*>(w)) {
             r.set(b.field, date->date());
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -130,13 +197,20 @@ ActRecord ActEditor::record() const {
             else r.set(b.field, edit->text());
         }
     }
+    for (const PartsControl& p : partsControls_) {
+        if (p.edit->text() == p.loadedText)
+            r.set(p.parts.year, p.year).set(p.parts.month, p.month).set(p.parts.day, p.day);
+        else r.set(p.parts, p.edit->date());
+    }
     return r;
 }
 
 void ActEditor::load(const ActRecord& act) {
+    const bool wasLoading = loading_;
+    loading_ = true;
     for (const auto& b : d_.bindings) {
         QWidget* w = controls_.value(b.field);
-        if (!w || !act.has(b.field)) continue;
+        if (!w || !act.has(b.field) || d_.partsDateOf(b.field)) continue;
         if (auto* date = qobject_cast<TDateEdit*>(w)) {
             date->setDate(act.date(b.field));
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -147,6 +221,17 @@ void ActEditor::load(const ActRecord& act) {
             edit->setText(b.kind == FieldKind::Number ? QString::number(act.number(b.field)) : act.text(b.field));
         }
     }
+    for (PartsControl& p : partsControls_) {
+        if (!act.has(p.parts.year)) continue;
+        p.year = act.number(p.parts.year);
+        p.month = act.number(p.parts.month);
+        p.day = act.number(p.parts.day);
+        // Parts that form no date show the date edit's empty state, never today.
+        p.edit->setDate(act.date(p.parts));
+        p.loadedText = p.edit->text();
+        showNote(p);
+    }
+    loading_ = wasLoading;
 }
 
 void ActEditor::showProblem(const QString& field, const QString& message) {
@@ -165,10 +250,16 @@ bool ActEditor::MemoButClick() {
     }
     for (TDateEdit* date : dates_)
         if (!date->Verifica()) return false;
-    const ActRecord clean = prepare(CleanRecord(d_.bindings, record()));
-    if (checks_) {
-        if (auto problem = FirstProblem(*checks_, clean, context)) {
-            showProblem(problem->field, problem->message);
+    const ActRecord clean = PreparedRecord(d_, rules_, record());
+    if (rules_.checks) {
+        // A question's control has the focus while the clerk answers.
+        const Ask ask = [this](const QString& field, const QString& title, const QString& text) {
+            controls_.value(field, this)->setFocus();
+            return Mesaj(title, text, mbDa | mbNu, mkWarning) == mrYes;
+        };
+        if (auto problem = FirstProblem(*rules_.checks, clean, context, ask)) {
+            if (problem->question) controls_.value(problem->field, this)->setFocus();
+            else showProblem(problem->field, problem->message);
             return false;
         }
     }

@@ -1,8 +1,8 @@
 // The act editor's base: controls made from the register's field bindings (each
 // limited to its field's width, each with its label as buddy), the record read
-// from and loaded into them, the checks run in order with each message on its
-// control, and the save run while the editor is still open, so that a refused
-// write keeps everything the clerk typed.
+// from and loaded into them, the register's checks run in order with each message
+// on its control (or its question asked), and the save run while the editor is
+// still open, so that a refused write keeps everything the clerk typed.
 #pragma once
 
 #include "registers/common/act_writer.h"
@@ -31,7 +31,13 @@ namespace orvelin::registers {
 class ActEditor : public QDialog {
     Q_OBJECT
 public:
-    ActEditor(const RegisterDescription& description, QWidget* parent = nullptr);
+    ActEditor(const RegisterDescription& description, const RegisterRules& rules, QWidget* parent = nullptr);
+
+    // The register's two entries, as the register window opens the editor: a new
+    // act, and act `crt` as stored (the window has set ScanFile and `save`). True
+    // when the act was written.
+    virtual bool openNew() = 0;
+    virtual bool openStored(qint64 crt, const ActRecord& act) = 0;
 
     QLabel* Titlu = nullptr;           // "ADAUGARE ..." / "MODIFICARE ..."
     QPushButton* MemoBut = nullptr;    // "&Memoreaza"
@@ -51,10 +57,13 @@ public:
     // The control that fills `field`; nullptr for a field without one.
     QWidget* control(const QString& field) const { return controls_.value(field); }
 
-    // The record the controls hold (every bound field that has a control).
-    virtual ActRecord record() const;
-    // Shows `act` in the controls; a null date shows the date edit empty.
-    virtual void load(const ActRecord& act);
+    // The record the controls hold (every bound field that has a control). A date
+    // kept as three numbers that the clerk left as it was loaded keeps its stored
+    // parts, also when they are only a year.
+    ActRecord record() const;
+    // Shows `act` in the controls; a null date shows the date edit empty, and a
+    // date known only in part shows empty with what is known beside it.
+    void load(const ActRecord& act);
 
     // Writes the checked record; set by the register window before the editor
     // opens. Its refusal or error keeps the editor open.
@@ -67,8 +76,8 @@ public:
 
     // "&Memoreaza": cleans the controls, runs the date edits' own checks and then
     // the register's checks in order, stopping at the first problem (its message
-    // in a balloon on its control, which gets the focus); then saves. True when
-    // the act was written and the editor closed.
+    // in a balloon on its control, which gets the focus) or at a question answered
+    // Nu; then saves. True when the act was written and the editor closed.
     bool MemoButClick();
 
 protected:
@@ -81,14 +90,17 @@ protected:
     QLineEdit* textEdit(const QString& field);
     QLineEdit* numberEdit(const QString& field);
     TDateEdit* dateEdit(const QString& field, bool optional);
+    // The one date edit of a date kept as three numbers (optional), with its note
+    // of a date known in part beside it; placed(edit) is what goes in the form.
+    TDateEdit* partsDateEdit(const PartsDate& parts);
+    // The widget that holds a control in the form: the control itself, or the
+    // date edit together with its note.
+    QWidget* placed(QWidget* control) const;
     TCNPEdit* codeEdit(const QString& field);
     QComboBox* comboBox(const QString& field, const QStringList& items, bool editable, bool upperCase = true);
     // A label naming `input`: its buddy, and its accessible name.
     QLabel* label(const QString& caption, QWidget* input, const QString& accessibleName = QString());
 
-    // The checks to run, in order, and the register's shaping of the cleaned record.
-    void setChecks(const std::vector<EditorCheck>* checks) { checks_ = checks; }
-    virtual ActRecord prepare(const ActRecord& clean) const { return clean; }
     // Enter in this control presses "&Memoreaza"; elsewhere it moves to the next control.
     void setLastControl(QWidget* w) { lastControl_ = w; }
     // Focuses the control of `field` and shows `message` over it.
@@ -96,16 +108,32 @@ protected:
 
     // A new showing starts without the outcome of the last one.
     void clearResult() { result_ = WriteResult(); }
+    // True while load() or a register's reset puts values into the controls: what
+    // the editor fills as the clerk types waits.
+    bool loading() const { return loading_; }
+    bool loading_ = false;
 
     void keyPressEvent(QKeyEvent* e) override;
 
     const RegisterDescription& d_;
+    const RegisterRules rules_;
 
 private:
     const FieldBinding* binding(const QString& field) const;
+    // A date kept as three numbers: its edit, its note, and the parts it was loaded
+    // with (kept while the edit shows what it was loaded with).
+    struct PartsControl {
+        PartsDate parts;
+        TDateEdit* edit = nullptr;
+        QWidget* holder = nullptr;
+        QLabel* note = nullptr;
+        QString loadedText;
+        qint64 year = 0, month = 0, day = 0;
+    };
+    void showNote(const PartsControl& p) const;
     QMap<QString, QWidget*> controls_;
     std::vector<TDateEdit*> dates_;  // every date edit, in the form's order
-    const std::vector<EditorCheck>* checks_ = nullptr;
+    std::vector<PartsControl> partsControls_;
     QWidget* lastControl_ = nullptr;
     WriteResult result_;
 };

@@ -1,10 +1,13 @@
 #include "registers/common/gui/act_list_model.h"
 
+#include "registers/common/gui/banded_header.h"
+
 #include "core/services.h"
 
 #include <QDate>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orvelin::registers {
 
@@ -79,12 +82,45 @@ int ActListModel::columnCount(const QModelIndex& parent) const {
 
 const std::vector<GridRow>& ActListModel::page(int pageNo) const {
     if (auto it = pages_.find(pageNo); it != pages_.end()) return it->second;
-    if (pages_.size() >= kPagesKept) pages_.erase(pages_.begin());
     const int from = pageNo * kPageRows;
     const int to = std::min(count_, from + kPageRows);
     ++pagesFetched_;
-    if (!listed_) return pages_[pageNo] = store_->orderedRows(from, to, count_);
-    return pages_[pageNo] = store_->gridRows(std::vector<qint64>(crts_.begin() + from, crts_.begin() + to));
+    std::vector<GridRow> rows;
+    if (listed_) rows = store_->gridRows(std::vector<qint64>(crts_.begin() + from, crts_.begin() + to));
+    else if (auto next = nextToAPageRead(pageNo, to - from)) rows = std::move(*next);
+    else rows = store_->orderedRows(from, to, count_);
+    // The page farthest from the one the clerk is at goes first.
+    if (pages_.size() >= kPagesKept) {
+        auto farthest = pages_.begin();
+        for (auto it = pages_.begin(); it != pages_.end(); ++it)
+            if (std::abs(it->first - pageNo) > std::abs(farthest->first - pageNo)) farthest = it;
+        pages_.erase(farthest);
+    }
+    return pages_[pageNo] = std::move(rows);
+}
+
+std::optional<std::vector<GridRow>> ActListModel::nextToAPageRead(int pageNo, int rows) const {
+    // The acts of the same date as the page's neighbouring act, on that side of
+    // it; a page all of one date cannot tell where the date began.
+    const auto sameDate = [](const std::vector<GridRow>& page, bool fromTheEnd) {
+        int n = 0;
+        const auto date = [](const GridRow& r) { return r.order.empty() ? dbase::Value() : r.order.front(); };
+        const dbase::Value edge = date(fromTheEnd ? page.back() : page.front());
+        for (int i = 0; i < int(page.size()); ++i)
+            if (date(page[size_t(fromTheEnd ? page.size() - 1 - size_t(i) : size_t(i))]) == edge) ++n;
+            else break;
+        return n;
+    };
+    std::optional<std::vector<GridRow>> read;
+    if (auto before = pages_.find(pageNo - 1); before != pages_.end() && int(before->second.size()) == kPageRows) {
+        const int n = sameDate(before->second, true);
+        if (n < kPageRows) read = store_->rowsAfter(before->second.back(), n, rows);
+    } else if (auto after = pages_.find(pageNo + 1); after != pages_.end() && !after->second.empty()) {
+        const int n = sameDate(after->second, false);
+        if (n < int(after->second.size())) read = store_->rowsBefore(after->second.front(), n, rows);
+    }
+    if (read && int(read->size()) != rows) return std::nullopt;
+    return read;
 }
 
 QVariant ActListModel::data(const QModelIndex& index, int role) const {
@@ -95,14 +131,21 @@ QVariant ActListModel::data(const QModelIndex& index, int role) const {
     if (size_t(index.column()) >= row.columns.size()) return {};
     const dbase::Value& v = row.columns[size_t(index.column())];
     const GridColumn& column = d_.gridColumns[size_t(index.column())];
-    return format_ ? format_(column, v) : GridText(v);
+    // A date as dd.MM.yyyy, or its year alone ("Anul").
+    return column.yearOnly ? GridText(v).right(4) : GridText(v);
 }
 
 QVariant ActListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-        size_t(section) >= d_.gridColumns.size())
+    if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= d_.gridColumns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return d_.gridColumns[size_t(section)].title;
+    const GridColumn& c = d_.gridColumns[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole: return c.title;
+    case BandedHeader::BandRole: return c.band;
+    // A screen reader tells the husband's "Numele" from the wife's.
+    case Qt::AccessibleTextRole: return c.band.isEmpty() ? c.title : c.band + QLatin1Char(' ') + c.title;
+    default: return QAbstractTableModel::headerData(section, orientation, role);
+    }
 }
 
 }  // namespace orvelin::registers

@@ -1,7 +1,8 @@
 // The act grid's model: it reads the grid's columns a page at a time, only for the
 // rows the grid asks for. The whole register is paged by position in the acts'
 // index, its length taken from the index, so opening it reads the last page only;
-// a search's few matches are listed by CRT once and paged through that list.
+// a page next to one read is read on from that page's edge act; a search's few
+// matches are listed by CRT once and paged through that list.
 #pragma once
 
 #include "registers/common/register_description.h"
@@ -21,12 +22,7 @@ class ActListModel : public QAbstractTableModel {
 public:
     static constexpr int kPageRows = 64;
 
-    // How a column's stored value is shown; the default shows dates as dd.MM.yyyy.
-    using Formatter = std::function<QString(const GridColumn&, const dbase::Value&)>;
-
     explicit ActListModel(const RegisterDescription& description, QObject* parent = nullptr);
-
-    void setFormatter(Formatter f) { format_ = std::move(f); }
 
     // Shows the acts of `set` that pass `filter` (all of them when it is empty); the
     // columns are fetched again as rows come into view.
@@ -48,6 +44,9 @@ public:
 
 private:
     const std::vector<GridRow>& page(int pageNo) const;
+    // A page of the whole register next to a page read (the clerk moving or
+    // scrolling on): read on from that page's edge act, not by its position.
+    std::optional<std::vector<GridRow>> nextToAPageRead(int pageNo, int rows) const;
 
     const RegisterDescription& d_;
     std::optional<ActStore> store_;
@@ -55,7 +54,6 @@ private:
     std::vector<qint64> crts_;                           // ... here
     int count_ = 0;                                      // rows
     mutable std::optional<std::vector<qint64>> every_;  // the whole register's CRTs, once rowOf needed them
-    Formatter format_;
     mutable std::map<int, std::vector<GridRow>> pages_;
     mutable int pagesFetched_ = 0;
 };

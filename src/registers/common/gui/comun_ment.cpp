@@ -1,6 +1,7 @@
 #include "registers/common/gui/comun_ment.h"
 
 #include "registers/common/gui/period_dialog.h"
+#include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
 #include "core/gui/contor.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -229,11 +229,14 @@ TComunMentF& ComunMentDialog() {
 }
 
 bool ShowLetters(const QString& title, const QString& templatePath, const QString& destination,
-                 const std::vector<TemplateValues>& pages) {
+                 const std::vector<TemplateValues>& pages, TContor* progress) {
     if (destination.isEmpty()) return false;
     TRTFReplace rtf;
     rtf.RTFDest = destination;
-    const DocumentOutcome out = WritePages(rtf, templatePath, pages);
+    std::function<void(int, int)> step;
+    if (progress) step = [progress](int, int) { progress->StepProgress(); };
+    const DocumentOutcome out = WritePages(rtf, templatePath, pages, step);
+    if (progress) progress->HideProgress();
     if (!out.written) {
         QString text = QStringLiteral("Documentul %1 nu a putut fi scris: %2").arg(QDir::toNativeSeparators(destination), out.error);
         if (pages.size() > 1)
@@ -272,12 +275,9 @@ void periodLetters(TPerComF& period, const QString& prefix, bool writeTemplate,
     }
     const QString destination = tempDestination(kPeriodListTitle, prefix);
     if (destination.isEmpty()) return;
-    TContor& contor = Contor();
-    contor.Descr->setText(kPeriodListTitle + QStringLiteral("..."));
-    contor.Bar->setMaximum(int(pages.size()));
-    contor.ShowProgress();
-    ShowLetters(kPeriodListTitle, model, destination, pages);
-    contor.HideProgress();
+    ProgressScope progress(kPeriodListTitle + QStringLiteral("..."), int(pages.size()));
+    // The bar moves with every page filled: a marriage's two pages are two steps.
+    ShowLetters(kPeriodListTitle, model, destination, pages, &Contor());
 }
 
 }  // namespace
@@ -318,7 +318,7 @@ void MarriageBirthCommunication(TComunMentCas& dialog, qint64 crt) {
     const QString model = letterTemplate(title, true);
     if (model.isEmpty()) return;
     TRTFReplace names;
-    if (!names.NextFreeDest(DocumentBase(QStringLiteral("Comunic")))) {
+    if (!NextDocumentDest(names, QStringLiteral("Comunic"))) {
         Mesaj(title, QStringLiteral("Nu pot scrie in %1!").arg(QDir::toNativeSeparators(DocumentFolder())), mbOK, mkError);
         return;
     }

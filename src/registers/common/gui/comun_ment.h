@@ -15,8 +15,9 @@ class QPushButton;
 class QRadioButton;
 
 namespace orvelin {
+class TContor;
 class TDateEdit;
-}
+}  // namespace orvelin
 
 namespace orvelin::registers {
 
@@ -93,9 +94,11 @@ TComunMentF& ComunMentDialog();
 // Writes the letters of `pages` into `destination` (from the template
 // `templatePath`) and shows the document; a failure is told under `title`:
 // "Nu pot scrie in <folder>!" for a destination that cannot be had, the pages
-// written before a failure, which leaves no document. False when nothing shows.
+// written before a failure, which leaves no document. With `progress` (shown by
+// the caller) its bar moves one step per page filled, and it is hidden before
+// the document or the message shows. False when nothing shows.
 bool ShowLetters(const QString& title, const QString& templatePath, const QString& destination,
-                 const std::vector<TemplateValues>& pages);
+                 const std::vector<TemplateValues>& pages, TContor* progress = nullptr);
 
 // A: the selected mention of birth act `crt` of `table` (Nastere or NastereOld).
 void BirthMentionCommunication(TComunMentF& dialog, const QString& table, qint64 crt, const QString& mention);

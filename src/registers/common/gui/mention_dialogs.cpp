@@ -280,13 +280,13 @@ void TMentiuni::setPieces(int pieces) { pieces_ = pieces; }
 
 int TMentiuni::capacity() const { return pieces_ * kMentionPieceWidth; }
 
-bool TMentiuni::EditeazaMentiunea(const QString& title, const QString& letter, int pieces, Save save) {
+bool TMentiuni::EditeazaMentiunea(MentionMode mode, const QString& letter, int pieces, Save save) {
     setPieces(pieces);
-    if (IsAddTitle(title)) {
+    if (mode == MentionMode::Add) {
         DataC->setDate(QDate::currentDate());
         MentiuneC->clear();
     }
-    setWindowTitle(title);
+    setWindowTitle(MentionEditorTitle(mode));
     letter_ = letter;
     save_ = std::move(save);
     accepted_ = false;

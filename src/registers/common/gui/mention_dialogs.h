@@ -3,6 +3,7 @@
 #pragma once
 
 #include "registers/common/mention_models.h"
+#include "registers/common/mention_rules.h"
 
 #include <QDate>
 #include <QDialog>
@@ -118,10 +119,11 @@ public:
     void setPieces(int pieces);
     int capacity() const;
 
-    // Shows the editor under `title` for the register of `letter` (the models it
-    // offers); the add case ("ADAUG" in the title) starts from today and an empty
-    // text. True when the clerk saved (and `save`, when given, wrote it).
-    bool EditeazaMentiunea(const QString& title, const QString& letter, int pieces, Save save = {});
+    // Shows the editor for the register of `letter` (the models it offers), under
+    // the title of `mode`; adding starts from today and an empty text, modifying
+    // keeps what the caller loaded. True when the clerk saved (and `save`, when
+    // given, wrote it).
+    bool EditeazaMentiunea(MentionMode mode, const QString& letter, int pieces, Save save = {});
 
     QDate date() const;
     // The text cleaned, as it is stored, and its pieces.

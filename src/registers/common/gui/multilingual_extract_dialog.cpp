@@ -1,5 +1,7 @@
 #include "registers/common/gui/multilingual_extract_dialog.h"
 
+#include "registers/common/gui/window_parts.h"
+
 #include "controls/date_edit.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/office_settings.h"
@@ -102,18 +104,15 @@ void TExtrasM::keyPressEvent(QKeyEvent* e) {
 bool TExtrasM::ListeazaExtras(const QString& title, const QString& messageTitle, const QString& file,
                               const QString& stem,
                               const std::function<TemplateValues(const QString&, const QDate&)>& values) {
-    const QString model = ReportTemplate(messageTitle, file);
-    if (model.isEmpty() || !AlegeExtrasMultilingv(title)) return false;
-    TRTFReplace rtf;
-    if (!rtf.NextFreeDest(workspace().appDir + QLatin1Char('/') + stem)) {
-        Mesaj(messageTitle,
-              QStringLiteral("\rToate extrasele %1 sunt deschise!\rInchideti-le si incercati din nou.").arg(stem), mbOK,
-              mkError);
-        return false;
-    }
-    if (!MakeDocument(rtf, messageTitle, model, values(serviciu(), dataEliberarii()))) return false;
-    if (preview()) rtf.ShowDocument(false);
-    else rtf.PrintDocument();
+    const Paper model = FindTemplate(messageTitle, file);
+    // The template is looked for before the clerk types anything.
+    if (!model.ok()) return ShowPaper(model);
+    if (!AlegeExtrasMultilingv(title)) return false;
+    const Paper paper =
+        WriteDocument(messageTitle, model.file, DocumentBesideProgram(stem), {values(serviciu(), dataEliberarii())});
+    if (!paper.ok()) return ShowPaper(paper);
+    if (preview()) OpenFinishedFile(paper.file);
+    else PrintFinishedFile(paper.file);
     return true;
 }
 

@@ -1,24 +1,36 @@
 #include "registers/common/gui/register_window.h"
 
+#include "statistics/bulletins.h"
+#include "statistics/gui/stat_window.h"
+
 #include "registers/common/gui/act_editor.h"
+#include "registers/common/gui/banded_header.h"
 #include "registers/common/gui/certificate_dialog.h"
 #include "registers/common/gui/mention_dialogs.h"
+#include "registers/common/gui/search_dialog.h"
+#include "registers/common/gui/window_parts.h"
 #include "registers/common/mention_rules.h"
 
 #include "controls/date_edit.h"
+#include "core/gui/scan_window.h"
+#include "core/gui/widgets_helpers.h"
 #include "core/scans.h"
 #include "core/ui_seam.h"
 #include "documents/gui/listare.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
-
-#include <algorithm>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QPushButton>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvelin::registers {
 
@@ -38,13 +50,32 @@ QTableWidget* childGrid(QWidget* parent, const char* name, const QStringList& ti
 
 QString dmy(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 
+QPushButton* commandButton(QWidget* parent, const Command& c) {
+    QPushButton* b = MakeButton(parent, "", "");
+    b->setObjectName(c.name);
+    b->setText(c.caption);
+    if (!c.hint.isEmpty()) b->setToolTip(c.hint);
+    return b;
+}
+
+QGroupBox* listBox(QWidget* parent, const QString& title, QWidget* list, std::initializer_list<QPushButton*> commands) {
+    QGroupBox* box = TitledBox(parent, title, list);
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : commands)
+        if (b) row->addWidget(b);
+    static_cast<QVBoxLayout*>(box->layout())->addLayout(row);
+    return box;
+}
+
 }  // namespace
 
 RegisterWindow::RegisterWindow(const RegisterDescription& description, ActWriter writer, QWidget* parent)
     : QDialog(parent), d_(description), writer_(std::move(writer)), set_(description.current) {
+    NameCombosByTheirLabels();
     model_ = new ActListModel(d_, this);
     SMDBGrid1 = new QTableView(this);
     SMDBGrid1->setObjectName(QStringLiteral("SMDBGrid1"));
+    SMDBGrid1->setHorizontalHeader(new BandedHeader(SMDBGrid1));
     SMDBGrid1->setModel(model_);
     SMDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     SMDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -73,6 +104,62 @@ RegisterWindow::RegisterWindow(const RegisterDescription& description, ActWriter
     SMDBGrid3 = childGrid(this, "SMDBGrid3", {QStringLiteral("Data"), QStringLiteral("Seria"), QStringLiteral("Nr.")});
     TotalL = new QLabel(this);
     TotalL->setObjectName(QStringLiteral("TotalL"));
+
+    const WindowTexts& t = d_.window;
+    if (!t.header.isEmpty()) Header = MakeDialogHeader(this, t.header, 1.3);
+    AddActB = commandButton(this, t.addAct);
+    EditActB = commandButton(this, t.editAct);
+    DelActB = commandButton(this, t.deleteAct);
+    FindActB = commandButton(this, t.findAct);
+    AllActB = commandButton(this, t.allActs);
+    RapB = commandButton(this, t.reports);
+    BStatB = commandButton(this, t.bulletin);
+    ScanB = commandButton(this, t.scan);
+    ScanB->setVisible(false);
+    AddMentB = commandButton(this, t.addMention);
+    EditMentB = commandButton(this, t.editMention);
+    DelMentB = commandButton(this, t.deleteMention);
+    if (t.mentionCommunication) ListMentB = commandButton(this, *t.mentionCommunication);
+    AddCertB = commandButton(this, t.addCertificate);
+    DelCertB = commandButton(this, t.deleteCertificate);
+    if (t.certificatePaper) CertPaperB = commandButton(this, *t.certificatePaper);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+
+    connect(AddActB, &QPushButton::clicked, this, &RegisterWindow::AddActBClick);
+    connect(EditActB, &QPushButton::clicked, this, &RegisterWindow::EditActBClick);
+    connect(DelActB, &QPushButton::clicked, this, &RegisterWindow::DelActBClick);
+    connect(FindActB, &QPushButton::clicked, this, &RegisterWindow::FindActBClick);
+    connect(AllActB, &QPushButton::clicked, this, &RegisterWindow::AllActBClick);
+    connect(RapB, &QPushButton::clicked, this, [this] { PopupMenu1->popup(RapB->mapToGlobal(QPoint(0, RapB->height()))); });
+    connect(BStatB, &QPushButton::clicked, this, [this] { OpenBulletin(BStatB); });
+    connect(ScanB, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
+    connect(AddMentB, &QPushButton::clicked, this, &RegisterWindow::AddMentBClick);
+    connect(EditMentB, &QPushButton::clicked, this, &RegisterWindow::EditMentBClick);
+    connect(DelMentB, &QPushButton::clicked, this, &RegisterWindow::DelMentBClick);
+    if (ListMentB) connect(ListMentB, &QPushButton::clicked, this, &RegisterWindow::ListMentBClick);
+    connect(AddCertB, &QPushButton::clicked, this, &RegisterWindow::AddCertBClick);
+    connect(DelCertB, &QPushButton::clicked, this, &RegisterWindow::DelCertBClick);
+    actCommands_ = {EditActB, DelActB, BStatB, AddMentB, AddCertB};
+    mentionCommands_ = {EditMentB, DelMentB};
+    if (ListMentB) mentionCommands_.push_back(ListMentB);
+    certificateCommands_ = {DelCertB};
+    if (CertPaperB) certificateCommands_.push_back(CertPaperB);
+}
+
+QHBoxLayout* RegisterWindow::actStrip() {
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, RapB, BStatB}) row->addWidget(b);
+    row->addStretch(1);
+    return row;
+}
+
+QGroupBox* RegisterWindow::mentionsBox() {
+    return listBox(this, d_.window.mentionsTitle, SMDBGrid2, {AddMentB, EditMentB, DelMentB, ListMentB});
+}
+
+QGroupBox* RegisterWindow::certificatesBox() {
+    return listBox(this, d_.window.certificatesTitle, SMDBGrid3, {AddCertB, DelCertB, CertPaperB});
 }
 
 RegisterWindow::~RegisterWindow() = default;
@@ -104,17 +191,19 @@ void RegisterWindow::showRow(int row) {
     SMDBGrid1->scrollTo(index);
 }
 
-void RegisterWindow::addAct(ActEditor& editor, const std::function<bool()>& open) {
+void RegisterWindow::AddActBClick() {
+    if (!editor_) return;
+    ActEditor& editor = *editor_;
     editor.ScanFile.clear();
     editor.save = [this, &editor](const ActRecord& act) {
         return writer_.add(act, QDate::currentDate().year(), editor.ScanFile);
     };
-    if (open()) afterWrite(editor.result());
+    if (editor.openNew()) afterWrite(editor.result());
 }
 
-void RegisterWindow::modifyAct(ActEditor& editor,
-                               const std::function<bool(qint64, const ActRecord&, const QString&)>& open) {
-    if (!crt_ || !act_) return;
+void RegisterWindow::EditActBClick() {
+    if (!editor_ || !crt_ || !act_) return;
+    ActEditor& editor = *editor_;
     const qint64 crt = *crt_;
     const TableSet set = set_;
     const QString stored = FindScan(QString::number(crt));
@@ -124,7 +213,37 @@ void RegisterWindow::modifyAct(ActEditor& editor,
             editor.ScanFile == stored ? std::nullopt : std::optional<QString>(editor.ScanFile);
         return writer_.modify(crt, set, act, QDate::currentDate().year(), scan);
     };
-    if (open(crt, *act_, stored)) afterWrite(editor.result());
+    if (editor.openStored(crt, *act_)) afterWrite(editor.result());
+}
+
+void RegisterWindow::DelActBClick() {
+    if (!act_) {
+        if (!d_.window.nothingToDelete.isEmpty()) ShowProblem(d_.window.nothingToDelete, DelActB);
+        return;
+    }
+    deleteCurrent(d_.window.deleteActTitle, QString(d_.window.deleteActText).arg(act_->number(QStringLiteral("NR"))));
+}
+
+void RegisterWindow::FindActBClick() {
+    if (!search_) return;
+    const SearchOutcome found = search_->Cauta();
+    switch (found.kind) {
+    case SearchOutcome::Kind::Cancelled:
+        // The criteria stay as typed, for the next search.
+        if (d_.window.cancelShowsAll) applyFilter(Filter());
+        return;
+    case SearchOutcome::Kind::NoCriteria:
+        if (d_.window.noCriteriaShowsAll) AllActBClick();
+        return;
+    case SearchOutcome::Kind::Filtered:
+        applyFilter(found.filter);
+        return;
+    }
+}
+
+void RegisterWindow::AllActBClick() {
+    if (search_) search_->clearCriteria();
+    applyFilter(Filter());
 }
 
 bool RegisterWindow::selectCrt(qint64 crt) {
@@ -144,12 +263,19 @@ void RegisterWindow::currentRowChanged() {
     stale_ = false;
     crt_ = crt;
     act_ = crt ? ActStore(d_, set_).find(*crt) : std::nullopt;
+    ScanPath = act_ ? FindScan(QString::number(*crt_)) : QString();
+    ScanB->setVisible(!ScanPath.isEmpty());
     fillChildren();
     showAct(act_);
     UpdateButtons();
 }
 
 void RegisterWindow::fillChildren() {
+    fillMentions();
+    fillCertificates();
+}
+
+void RegisterWindow::fillMentions() {
     mentions_ = crt_ ? MentionStore(set_, d_.mentionPieces).list(*crt_) : std::vector<Mention>{};
     SMDBGrid2->setRowCount(int(mentions_.size()));
     for (int i = 0; i < int(mentions_.size()); ++i) {
@@ -159,10 +285,11 @@ void RegisterWindow::fillChildren() {
         text->setToolTip(m.text);
         SMDBGrid2->setItem(i, 1, text);
     }
-    fillCertificates();
 }
 
 void RegisterWindow::fillCertificates() {
+    // The row the clerk picked stays picked while the list is the same act's.
+    const std::optional<Certificate> picked = selectedCertificate();
     certificates_ = crt_ ? CertificateStore(set_).list(*crt_) : std::vector<Certificate>{};
     SMDBGrid3->setRowCount(int(certificates_.size()));
     for (int i = 0; i < int(certificates_.size()); ++i) {
@@ -171,9 +298,13 @@ void RegisterWindow::fillCertificates() {
         SMDBGrid3->setItem(i, 1, new QTableWidgetItem(c.series));
         SMDBGrid3->setItem(i, 2, new QTableWidgetItem(QString::number(c.number)));
     }
-    // A list just read stands on its first row, as the certificates of another act
-    // have nothing to do with the row picked before.
-    SMDBGrid3->setCurrentCell(certificates_.empty() ? -1 : 0, 0);
+    // Another act's list stands on its first row: the row picked before has nothing
+    // to do with it.
+    int row = 0;
+    for (int i = 0; i < int(certificates_.size()); ++i)
+        if (picked && picked->crt == certificates_[size_t(i)].crt && picked->recno == certificates_[size_t(i)].recno)
+            row = i;
+    SMDBGrid3->setCurrentCell(certificates_.empty() ? -1 : row, 0);
 }
 
 void RegisterWindow::UpdateButtons() {
@@ -302,7 +433,7 @@ const Mention* RegisterWindow::selectedMention() const {
 }
 
 void RegisterWindow::showMentions(std::optional<qint64> id) {
-    fillChildren();
+    fillMentions();
     UpdateButtons();
     int row = 0;
     for (int i = 0; i < int(mentions_.size()); ++i)
@@ -322,7 +453,7 @@ void RegisterWindow::AddMentBClick() {
     const MentionWrites writes(set_, d_.mentionPieces);
     std::optional<qint64> written;
     const bool saved = mentionEditor()->EditeazaMentiunea(
-        kAddMentionTitle, d_.modelLetter, d_.mentionPieces,
+        MentionMode::Add, d_.modelLetter, d_.mentionPieces,
         [&](const QDate& date, const QString& text) -> std::optional<QString> {
             const MentionWrite w = writes.add(crt, date, text);
             if (!w.saved) return w.error;
@@ -343,7 +474,7 @@ void RegisterWindow::EditMentBClick() {
     editor->MentiuneC->setPlainText(selected->text);
     const MentionWrites writes(set_, d_.mentionPieces);
     const bool saved = editor->EditeazaMentiunea(
-        kModifyMentionTitle, d_.modelLetter, d_.mentionPieces,
+        MentionMode::Modify, d_.modelLetter, d_.mentionPieces,
         [&](const QDate& date, const QString& text) -> std::optional<QString> {
             const MentionWrite w = writes.modify(id, date, text);
             return w.saved ? std::nullopt : std::optional<QString>(w.error);
@@ -361,10 +492,18 @@ void RegisterWindow::DelMentBClick() {
     showMentions(std::nullopt);
 }
 
+statistics::TStatF& RegisterWindow::statisticsWindow() {
+    if (statistics_) return *statistics_;
+    if (!ownStatistics_) ownStatistics_ = std::make_unique<statistics::TStatF>();
+    return *ownStatistics_;
+}
+
 void RegisterWindow::OpenBulletin(QPushButton* button) {
     button->setEnabled(false);
-    Mesaj(QStringLiteral("Buletin Statistic"), QStringLiteral("Buletinele statistice nu sunt disponibile inca."), mbOK,
-          mkInformation);
+    if (crt_ && act_) {
+        const statistics::Kind kind = statistics::BulletinKindOf(d_.bulletins, act_->text(QStringLiteral("CCNP")));
+        statisticsWindow().OpenBulletinOfAct(kind, *crt_);
+    }
     button->setEnabled(crt_.has_value());
 }
 

@@ -1,7 +1,9 @@
 // The register window's base: the act grid over a lazy model, the selected act's
-// record, the certificates and mentions of that act, the buttons that need an act,
+// record, the certificates and mentions of that act, the command strips named and
+// captioned by the register's description (adding, modifying, deleting and
+// searching acts, certificates, mentions, the scan), the buttons that need an act,
 // and the repositioning on the act just written. A register's window adds its
-// panels, captions and commands.
+// panels and the papers of its "Rapoarte / Listari" menu.
 #pragma once
 
 #include "registers/common/act_writer.h"
@@ -16,7 +18,10 @@
 #include <optional>
 #include <vector>
 
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -27,10 +32,15 @@ struct ActMention;
 struct CertificateRow;
 }  // namespace orvelin
 
+namespace orvelin::statistics {
+class TStatF;
+}  // namespace orvelin::statistics
+
 namespace orvelin::registers {
 
 class ActEditor;
 class CertificateDialog;
+class SearchDialog;
 class TMentiuni;
 
 class RegisterWindow : public QDialog {
@@ -43,8 +53,22 @@ public:
     QTableWidget* SMDBGrid2 = nullptr;   // mentions of the selected act
     QTableWidget* SMDBGrid3 = nullptr;   // certificates of the selected act
     QLabel* TotalL = nullptr;            // "Total inregistrari"
+    QLabel* Header = nullptr;            // the heading over the act list; nullptr for none
+
+    // The commands, named and captioned as the register's description says.
+    QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB, *RapB, *BStatB;
+    QPushButton* ScanB;  // "ACT SCANAT: Arata !", shown only for an act with a stored scan
+    QPushButton *AddMentB, *EditMentB, *DelMentB;
+    QPushButton* ListMentB = nullptr;   // the selected mention's communication, where the register has it
+    QPushButton *AddCertB, *DelCertB;
+    QPushButton* CertPaperB = nullptr;  // the selected certificate's paper, where the register has it
+    QMenu* PopupMenu1;                  // "Rapoarte / Listari"; the register fills it
+    // The stored scan of the selected act; empty when it has none.
+    QString ScanPath;
 
     ActListModel* model() const { return model_; }
+    // The register's act editor.
+    ActEditor* actEditor() const { return editor_; }
     const TableSet& shownSet() const { return set_; }
     const Filter& filter() const { return filter_; }
 
@@ -55,6 +79,17 @@ public:
     // Reopens the list of the set on screen and moves to act `crt` (to the last
     // act when `crt` is not in the list).
     void reopenAt(std::optional<qint64> crt);
+
+    // The act commands. Adding and modifying go through the register's editor, a
+    // search through its search dialog: what a search closed without criteria or
+    // cancelled does is the register's (its description says).
+    void AddActBClick();
+    void EditActBClick();
+    // The selected act, confirmed first, goes with everything that hangs on it.
+    void DelActBClick();
+    void FindActBClick();
+    // Drops the search: every act, the search dialog's criteria cleared.
+    void AllActBClick();
 
     // The selected act: its CRT and every bound field, read when it was selected.
     std::optional<qint64> currentCrt() const { return crt_; }
@@ -74,17 +109,8 @@ public:
     // on the act written when it went into the set on screen.
     void afterWrite(const WriteResult& result);
 
-    // A new act through `editor`, shown by `open` (the editor's add entry): the
-    // scan the clerk chose goes in with the act; then afterWrite.
-    void addAct(ActEditor& editor, const std::function<bool()>& open);
-    // The selected act through `editor`, shown by `open` with its CRT, its record
-    // and its stored scan: it is rewritten in the set on screen, its scan touched
-    // only when the clerk changed it in the editor; then afterWrite.
-    void modifyAct(ActEditor& editor,
-                   const std::function<bool(qint64 crt, const ActRecord& act, const QString& scan)>& open);
-
     // The commands on the selected act's certificates and mentions, the same in
-    // the three registers; each register's window connects its buttons to them.
+    // the three registers.
     // A certificate from the register's dialog, added to the act and selected.
     void AddCertBClick();
     // The certificate row selected in the list, confirmed first; the act's other
@@ -112,20 +138,28 @@ public:
     TMentiuni* mentionEditor();
     // The communication of the selected mention (each register's own letter).
     virtual void ListMentBClick();
-    // "Buletin Statistic" of the selected act; `button` is off while it runs.
-    // The bulletins have no editor in this program yet: the clerk is told so.
+    // "Buletin Statistic" of the selected act; `button` is off while it runs: the
+    // act's bulletin (made first when it has none) in its editor.
     void OpenBulletin(QPushButton* button);
+    // The statistics window the bulletins open through: the program's one once
+    // given, else the window's own.
+    statistics::TStatF& statisticsWindow();
+    void setStatistics(statistics::TStatF* window) { statistics_ = window; }
 
 protected:
     // The selected act changed: the register's panels show it (nothing when the
     // list is empty).
     virtual void showAct(const std::optional<ActRecord>& act) { (void)act; }
-    // Commands that need a selected act; they follow the list.
-    void setActCommands(std::vector<QWidget*> commands) { actCommands_ = std::move(commands); }
-    void setMentionCommands(std::vector<QWidget*> commands) { mentionCommands_ = std::move(commands); }
-    void setCertificateCommands(std::vector<QWidget*> commands) { certificateCommands_ = std::move(commands); }
-    // The register's certificate dialog (a child of the window).
+    // The register's dialogs (children of the window): its act editor, its search,
+    // its certificate dialog.
+    void setEditor(ActEditor* editor) { editor_ = editor; }
+    void setSearchDialog(SearchDialog* search) { search_ = search; }
     void setCertificateDialog(CertificateDialog* dialog) { certificateDialog_ = dialog; }
+    // The strips the register's window places: the act commands in a row, and the
+    // mentions and certificates lists each titled with their commands under them.
+    QHBoxLayout* actStrip();
+    QGroupBox* mentionsBox();
+    QGroupBox* certificatesBox();
     // Prints the selected act's certificate with the register's printer of `l`;
     // `actRow` is the act as one row (no row without an act), `certificate` the
     // selected row, `mentions` the act's mentions in the list's order.
@@ -145,6 +179,7 @@ private:
     // Makes `row` the grid's current row and scrolls it into view.
     void showRow(int row);
     void fillChildren();
+    void fillMentions();
     void fillCertificates();
     // Lists the act's mentions again and stands on mention `id` (the first when
     // it is not there); the grid's hint is its whole text.
@@ -159,9 +194,13 @@ private:
     std::vector<Certificate> certificates_;
     std::vector<Mention> mentions_;
     std::vector<QWidget*> actCommands_, mentionCommands_, certificateCommands_;
+    ActEditor* editor_ = nullptr;
+    SearchDialog* search_ = nullptr;
     CertificateDialog* certificateDialog_ = nullptr;
     TListare* listare_ = nullptr;
     std::unique_ptr<TListare> ownListare_;
+    statistics::TStatF* statistics_ = nullptr;
+    std::unique_ptr<statistics::TStatF> ownStatistics_;
     TMentiuni* mentiuni_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "registers/common/gui/search_dialog.h"
 
+#include "registers/common/gui/diacritics_box.h"
 #include "registers/common/gui/window_parts.h"
 
 #include "core/gui/widgets_helpers.h"
@@ -35,15 +36,20 @@ void SearchDialog::finish(QLineEdit* last, bool cleanQuotes) {
         accept();
     });
     connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
+    FaraDiacritice = new DiacriticsBox(this);
     auto* page = new QVBoxLayout(this);
     page->addLayout(grid_);
+    page->addWidget(FaraDiacritice);
     page->addLayout(ButtonRow({SearchBut, CancelBut}));
 }
 
 bool SearchDialog::ask(QWidget* first) {
+    FaraDiacritice->reload();
     first->setFocus();
     return ui().execDialog(this) == QDialog::Accepted;
 }
+
+bool SearchDialog::withoutDiacritics() const { return FaraDiacritice->isChecked(); }
 
 void SearchDialog::clearCriteria() {
     for (QLineEdit* e : criteria_) e->clear();

@@ -1,15 +1,108 @@
 #include "registers/common/gui/window_parts.h"
 
+#include "core/gui/contor.h"
 #include "core/gui/widgets_helpers.h"
+#include "core/ui_seam.h"
+#include "documents/rtf_replace.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvelin::registers {
+
+namespace {
+
+// A combo box as a screen reader meets it: its label's name, its current text as
+// its value; its line edit stays its child.
+class NamedComboBox : public QAccessibleWidget {
+public:
+    explicit NamedComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override {
+        const auto* combo = static_cast<const QComboBox*>(object());
+        if (t == QAccessible::Name) return combo->accessibleName();
+        if (t == QAccessible::Value) return combo->currentText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* namedComboFactory(const QString& className, QObject* object) {
+    // Asked with the object's own class first, before the platform's factory is
+    // asked with "QComboBox".
+    if (className != QLatin1String(LabelledComboBox::staticMetaObject.className())) return nullptr;
+    return new NamedComboBox(static_cast<QComboBox*>(object));
+}
+
+}  // namespace
+
+void NameCombosByTheirLabels() {
+    static const bool installed = [] {
+        QAccessible::installFactory(namedComboFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+bool ShowPaper(const Paper& paper) {
+    if (!paper.ok()) {
+        Mesaj(paper.title, paper.message, mbOK, mkError);
+        return false;
+    }
+    if (!paper.handedOn && !paper.file.isEmpty()) OpenFinishedFile(paper.file);
+    if (!paper.note.isEmpty()) Mesaj(paper.title, paper.note, mbOK, mkInformation);
+    return true;
+}
+
+QString ReportTemplate(const QString& title, const QString& file) {
+    const Paper found = FindTemplate(title, file);
+    if (!found.ok()) {
+        Mesaj(found.title, found.message, mbOK, mkError);
+        return {};
+    }
+    return found.file;
+}
+
+bool FillList(const QString& title, const QString& file, const std::vector<std::pair<QString, QString>>& markers,
+              const dbase::Rows& rows) {
+    return ShowPaper(WriteRowsList(title, file, markers, rows));
+}
+
+ProgressScope::ProgressScope(const QString& text, int maximum) {
+    TContor& progress = Contor();
+    progress.Descr->setText(text);
+    progress.Bar->setMaximum(std::max(1, maximum));
+    progress.ShowProgress();
+}
+
+ProgressScope::~ProgressScope() { Contor().HideProgress(); }
+
+void ProgressScope::step() { Contor().StepProgress(); }
+
+void ProgressScope::say(const QString& text) { Contor().Descr->setText(text); }
+
+std::function<void(int, int)> ProgressScope::follower() {
+    return [this](int done, int total) {
+        Contor().Bar->setMaximum(std::max(1, total));
+        if (done > 0) step();
+    };
+}
+
+DisabledWhile::DisabledWhile(QWidget* control) : control_(control) {
+    if (control_) control_->setEnabled(false);
+}
+
+DisabledWhile::~DisabledWhile() {
+    if (control_) control_->setEnabled(true);
+}
 
 QPushButton* CommandButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
     QPushButton* b = MakeButton(parent, name, caption);

@@ -3,6 +3,10 @@
 // search dialogs.
 #pragma once
 
+#include "registers/common/papers.h"
+
+#include <QComboBox>
+#include <QPointer>
 #include <QString>
 
 #include <QGridLayout>
@@ -15,6 +19,59 @@ class QPushButton;
 class QWidget;
 
 namespace orvelin::registers {
+
+// What a paper command produced, shown: the message that stopped it (an error),
+// or the document handed to its program (a list has been already), then the note.
+// True when a paper was made.
+bool ShowPaper(const Paper& paper);
+
+// The path of the data folder's template `file`; "" after the message `title` /
+// "Nu exista fisierul model Date\<file>! Actualizati programul !" (error kind).
+QString ReportTemplate(const QString& title, const QString& file);
+// A list filled into the data folder's workbook template `file` (WriteRowsList) and
+// handed to the spreadsheet program; false after telling the clerk why not.
+bool FillList(const QString& title, const QString& file, const std::vector<std::pair<QString, QString>>& markers,
+              const dbase::Rows& rows);
+
+// The progress window for the life of the scope: shown with `text` and `maximum`
+// steps, hidden on every way out (a failure too), giving the window back its input.
+class ProgressScope {
+public:
+    ProgressScope(const QString& text, int maximum);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    void step();
+    // What is being done now.
+    void say(const QString& text);
+    // A callback for the rules' steps (done, total): the bar follows them.
+    std::function<void(int, int)> follower();
+};
+
+// A control disabled for the life of the scope, enabled again on every way out.
+class DisabledWhile {
+public:
+    explicit DisabledWhile(QWidget* control);
+    ~DisabledWhile();
+    DisabledWhile(const DisabledWhile&) = delete;
+    DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+private:
+    QPointer<QWidget> control_;
+};
+
+// A combo box of the act editors: a screen reader announces it by its label's name
+// (BindLabel), as every other input, and its current text as its value. The
+// platform's own accessible combo box gives its current value as its name on Linux
+// ("ROMÂNA", "MASCULIN").
+class LabelledComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+};
+
+// Makes LabelledComboBox announced as it says; once for the program.
+void NameCombosByTheirLabels();
 
 // A named button that Enter never presses by itself; `hint` may be null.
 QPushButton* CommandButton(QWidget* parent, const char* name, const char* caption, const char* hint);

@@ -27,17 +27,16 @@ QGroupBox* panel(QWidget* parent, const char* title) { return new QGroupBox(QStr
 
 }  // namespace
 
-TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
+TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), DeathRules(), parent) {
     setObjectName(QStringLiteral("TAddDecesF"));
     setWindowTitle(QStringLiteral("Decese"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setChecks(&DeathChecks());
     Label10 = Titlu;
     Label10->setObjectName(QStringLiteral("Label10"));
 
     auto addPair = [this](EditorForm& f, QWidget* w, const char* caption, int span = 1) {
         const QString text = QString::fromUtf8(caption);
-        f.add(w, label(text, w, f.spoken(QString(text).remove(u'&'))), span);
+        f.add(placed(w), label(text, w, f.spoken(QString(text).remove(u'&'))), span);
     };
     auto named = [](auto* w, const char* name) {
         w->setObjectName(QLatin1String(name));
@@ -60,7 +59,7 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     addPair(p, MemoryEdit2 = named(textEdit("NUME"), "MemoryEdit2"), "N&ume");
     addPair(p, MemoryEdit4 = named(textEdit("PRENUME"), "MemoryEdit4"), "&Prenume");
     // A birth date the act does not hold stays empty: never today.
-    addPair(p, DataN = named(dateEdit(QString(), true), "DataN"), "Data nasterii");
+    addPair(p, DataN = named(partsDateEdit(DeathRegister().partsDates.front()), "DataN"), "Data nasterii");
     p.next();
     addPair(p, Loc = named(comboBox("LOC", {}, true), "Loc"), "Locul nasterii: Localitatea");
     addPair(p, ComboBox3 = named(comboBox("JUD", {}, true), "ComboBox3"), "Judetul");
@@ -124,7 +123,7 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
     setLastControl(MemoryEdit12);
 
     connect(CNPD, &QLineEdit::textChanged, this, [this] {
-        if (loading_) return;
+        if (loading()) return;
         ActRecord r;
         r.set("CNP", CNPD->text());
         SetDeathBirthDate(r, DataN->date());
@@ -138,10 +137,6 @@ TAddDecesF::TAddDecesF(QWidget* parent) : ActEditor(DeathRegister(), parent) {
         FillMotherSurname(r);
         MemoryEdit13->setText(r.text("MNUME"));
     });
-    // Room for a name, and for the whole personal code.
-    const int letter = fontMetrics().horizontalAdvance(QLatin1Char('M'));
-    for (QComboBox* c : findChildren<QComboBox*>()) c->setMinimumWidth(letter * 10);
-    CNPD->setMinimumWidth(letter * 11);
     UpdateScanButtons();
 }
 
@@ -156,21 +151,6 @@ void TAddDecesF::IncarcaCombo() {
     FillCombosDistinct(table, Filter(), lists);
     combosLoaded_ = true;
 }
-
-ActRecord TAddDecesF::record() const {
-    ActRecord r = ActEditor::record();
-    SetDeathBirthDate(r, DataN->date());
-    return r;
-}
-
-void TAddDecesF::load(const ActRecord& act) {
-    loading_ = true;
-    ActEditor::load(act);
-    DataN->setDate(DeathBirthDate(act));
-    loading_ = false;
-}
-
-ActRecord TAddDecesF::prepare(const ActRecord& clean) const { return PrepareDeathRecord(clean); }
 
 void TAddDecesF::CurataCampurile() {
     if (!combosLoaded_) IncarcaCombo();

@@ -46,14 +46,10 @@ public:
     // Modify mode over act `crt` (ScanFile set by the caller); true when written.
     bool Modificare(qint64 crt, const ActRecord& act);
 
-    ActRecord record() const override;
-    void load(const ActRecord& act) override;
-
-protected:
-    ActRecord prepare(const ActRecord& clean) const override;
+    bool openNew() override { return Adaugare(); }
+    bool openStored(qint64 crt, const ActRecord& act) override { return Modificare(crt, act); }
 
 private:
-    bool loading_ = false;
     bool combosLoaded_ = false;
 };
 

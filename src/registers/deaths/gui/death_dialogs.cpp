@@ -98,10 +98,13 @@ TCautaDecesF::TCautaDecesF(QWidget* parent)
 }
 
 DeathSearchCriteria TCautaDecesF::criteria() const {
-    return {NrAct->text().toLongLong(), AnulAct->text().toInt(), Edit1->text(), Edit2->text()};
+    return {NrAct->text().toLongLong(), AnulAct->text().toInt(), Edit1->text(), Edit2->text(), withoutDiacritics()};
 }
 
-SearchOutcome TCautaDecesF::Cauta() { return DeathSearch(criteria(), ask(NrAct)); }
+SearchOutcome TCautaDecesF::Cauta() {
+    const bool confirmed = ask(NrAct);  // the criteria as the clerk left them
+    return DeathSearch(criteria(), confirmed);
+}
 
 void TCautaDecesF::ClearSearch() { clearCriteria(); }
 

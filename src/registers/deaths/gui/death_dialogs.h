@@ -31,7 +31,7 @@ public:
     QLineEdit *NrAct, *AnulAct, *Edit1, *Edit2;
 
     // Shows the dialog: cancelled, no criterion, or the filter of the criteria.
-    SearchOutcome Cauta();
+    SearchOutcome Cauta() override;
     void ClearSearch();
     DeathSearchCriteria criteria() const;
 };

@@ -51,43 +51,6 @@ OfficeTexts officeTexts() {
     return {v.eliberat, v.judet, v.comuna, v.consiliul, v.ofiter, v.codOperator};
 }
 
-// A template the office has not got: told by its name, before anything is asked.
-bool templateMissing(const QString& path, const QString& title, const QString& shownName) {
-    if (QFileInfo::exists(path)) return false;
-    Mesaj(title, QStringLiteral("\rNu exista fisierul model %1!\rActualizati programul !").arg(shownName), mbOK, mkError);
-    return true;
-}
-
-// Writes a document from `templatePath` under the first free name of `stem`; its
-// body is filled by `fill`. The finished file's path, or nothing after telling why.
-std::optional<QString> writeRtf(const QString& title, const QString& templatePath, const QString& stem,
-                                const std::function<void(TRTFReplace&)>& fill) {
-    TRTFReplace rtf;
-    rtf.RTFSursa = templatePath;
-    if (!rtf.NextFreeDest(stem)) {
-        Mesaj(title, QStringLiteral("\rNu pot scrie in %1!!").arg(workspace().appDir), mbOK, mkError);
-        return std::nullopt;
-    }
-    try {
-        if (!rtf.BeginDocument(true)) {
-            Mesaj(title, QStringLiteral("\rNu pot folosi fisierul model %1!").arg(templatePath), mbOK, mkError);
-            return std::nullopt;
-        }
-        fill(rtf);
-        rtf.EndDocument();
-    } catch (const RtfError& e) {
-        Mesaj(title, QString::fromUtf8(e.what()), mbOK, mkError);
-        return std::nullopt;
-    }
-    return rtf.RTFDest;
-}
-
-void addValues(TRTFReplace& rtf, const TemplateValues& values) {
-    for (const auto& [key, value] : values) rtf.AddValue(key, value);
-}
-
-QString appStem(const char* stem) { return workspace().appDir + QLatin1Char('/') + QLatin1String(stem); }
-
 }  // namespace
 
 TDeceseF::TDeceseF(QWidget* parent)
@@ -103,48 +66,12 @@ TDeceseF::TDeceseF(QWidget* parent)
     setObjectName(QStringLiteral("TDeceseF"));
     setCertificateDialog(new TAddCertDec(this));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    model()->setFormatter([](const GridColumn& column, const dbase::Value& v) {
-        if (column.title == QLatin1String("Anul")) return GridText(v).right(4);
-        return GridText(v);
-    });
-    Header = MakeDialogHeader(this, QStringLiteral("Acte de deces"), 1.4);
+    setEditor(editor_);
+    setSearchDialog(search_);
+    AddCertifB = AddCertB;
+    DelCertifB = DelCertB;
+    DecesArh = ScanB;
 
-    AddActB = CommandButton(this, "AddActB", "Adauga Act", "Adauga Act de Deces nou.");
-    EditActB = CommandButton(this, "EditActB", "Modifica Act", "Modifica actul de deces ales mai sus.");
-    DelActB = CommandButton(this, "DelActB", "Sterge Act", "Sterge definitiv actul de deces ales mai sus.");
-    FindActB = CommandButton(this, "FindActB", "Cautare Act", "Cauta un Act de Deces dupa nume si prenume.");
-    AllActB = CommandButton(this, "AllActB", "Afiseaza toate actele", "Anuleaza cautarile.");
-    RapB = CommandButton(this, "RapB", "Rapoarte / Listari", "Listeaza Certificatul de Deces si alte liste si rapoarte.");
-    BStatB = CommandButton(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
-    connect(AddActB, &QPushButton::clicked, this, &TDeceseF::AddActBClick);
-    connect(EditActB, &QPushButton::clicked, this, &TDeceseF::EditActBClick);
-    connect(DelActB, &QPushButton::clicked, this, &TDeceseF::DelActBClick);
-    connect(FindActB, &QPushButton::clicked, this, &TDeceseF::FindActBClick);
-    connect(AllActB, &QPushButton::clicked, this, &TDeceseF::AllActBClick);
-    connect(BStatB, &QPushButton::clicked, this, &TDeceseF::BStatBClick);
-
-    AddMentB = CommandButton(this, "AddMentB", "Adauga Mentiune", nullptr);
-    EditMentB = CommandButton(this, "EditMentB", "Modifica Mentiune", nullptr);
-    DelMentB = CommandButton(this, "DelMentB", "Sterge Mentiune", nullptr);
-    ListMentB = CommandButton(this, "ListMentB", "Listeaza", "Listeaza comunicarea de mentiune selectata.");
-    AddCertifB = CommandButton(this, "AddCertifB", "Adauga Certificat", "Adauga un certificat nou.");
-    DelCertifB = CommandButton(this, "DelCertifB", "Sterge Certificat", "Sterge certificatul ales.");
-    connect(AddMentB, &QPushButton::clicked, this, &TDeceseF::AddMentBClick);
-    connect(EditMentB, &QPushButton::clicked, this, &TDeceseF::EditMentBClick);
-    connect(DelMentB, &QPushButton::clicked, this, &TDeceseF::DelMentBClick);
-    connect(ListMentB, &QPushButton::clicked, this, &TDeceseF::ListMentBClick);
-    connect(AddCertifB, &QPushButton::clicked, this, &TDeceseF::AddCertBClick);
-    connect(DelCertifB, &QPushButton::clicked, this, &TDeceseF::DelCertBClick);
-    setActCommands({EditActB, DelActB, BStatB, AddMentB, AddCertifB});
-    setMentionCommands({EditMentB, DelMentB, ListMentB});
-    setCertificateCommands({DelCertifB});
-
-    DecesArh = CommandButton(this, "DecesArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
-    DecesArh->setVisible(false);
-    connect(DecesArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QMenu* certificate = PopupMenu1->addMenu(QStringLiteral("Listare Certificat"));
     Original1 = certificate->addAction(QStringLiteral("Original"), this, [this] { PrintCertificate(false); });
     DuplicatB = certificate->addAction(QStringLiteral("Duplicat"), this, [this] { PrintCertificate(true); });
@@ -163,7 +90,6 @@ TDeceseF::TDeceseF(QWidget* parent)
     QMenu* succession = PopupMenu1->addMenu(QStringLiteral("Proceduri succesorale"));
     Anexa23B = succession->addAction(QStringLiteral("Anexa 23"), this, [this] { AnexaClick(QStringLiteral("Anexa23")); });
     Anexa24B = succession->addAction(QStringLiteral("Anexa 24"), this, [this] { AnexaClick(QStringLiteral("Anexa24")); });
-    connect(RapB, &QPushButton::clicked, this, [this] { PopupMenu1->popup(RapB->mapToGlobal(QPoint(0, RapB->height()))); });
 
     // The detail panel.
     auto* details = new QGroupBox(QStringLiteral(" Detalii"), this);
@@ -232,24 +158,10 @@ TDeceseF::TDeceseF(QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(Header, 1);
     top->addWidget(TotalL);
-    auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, RapB, BStatB}) commands->addWidget(b);
-    commands->addStretch(1);
-    auto* mentionBox = new QGroupBox(QStringLiteral(" Mentiuni"), this);
-    auto* mentionLayout = new QVBoxLayout(mentionBox);
-    mentionLayout->addWidget(SMDBGrid2);
-    auto* mentionButtons = new QHBoxLayout;
-    for (QPushButton* b : {AddMentB, EditMentB, DelMentB, ListMentB}) mentionButtons->addWidget(b);
-    mentionLayout->addLayout(mentionButtons);
-    auto* certificateBox = new QGroupBox(QStringLiteral(" Certificate eliberate"), this);
-    auto* certificateLayout = new QVBoxLayout(certificateBox);
-    certificateLayout->addWidget(SMDBGrid3);
-    auto* certificateButtons = new QHBoxLayout;
-    for (QPushButton* b : {AddCertifB, DelCertifB}) certificateButtons->addWidget(b);
-    certificateLayout->addLayout(certificateButtons);
+    auto* commands = actStrip();
     auto* lower = new QVBoxLayout;
-    lower->addWidget(mentionBox, 1);
-    lower->addWidget(certificateBox, 1);
+    lower->addWidget(mentionsBox(), 1);
+    lower->addWidget(certificatesBox(), 1);
     auto* actLine = new QHBoxLayout;
     actLine->addWidget(ActL);
     actLine->addWidget(NrInregL);
@@ -281,8 +193,6 @@ void TDeceseF::DeceseShow() {
 }
 
 void TDeceseF::showAct(const std::optional<ActRecord>& act) {
-    ScanPath = act && currentCrt() ? FindScan(QString::number(*currentCrt())) : QString();
-    DecesArh->setVisible(!ScanPath.isEmpty());
     if (!act) {
         for (QLabel* l : values_) l->clear();
         ActL->clear();
@@ -294,7 +204,7 @@ void TDeceseF::showAct(const std::optional<ActRecord>& act) {
         const QString& f = it.key();
         QString text;
         if (f == QLatin1String("DATAN")) {
-            text = dmy(DeathBirthDate(a));
+            text = a.text(DeathRegister().partsDates.front());
         } else if (f == QLatin1String("ACTDATAS")) {
             text = BirthActDateText(a.date(QStringLiteral("ACTDATA")));
         } else if (f == QLatin1String("DECDATA")) {
@@ -310,38 +220,6 @@ void TDeceseF::showAct(const std::optional<ActRecord>& act) {
 
 // ---------------------------------------------------------------- acts
 
-void TDeceseF::AddActBClick() {
-    addAct(*editor_, [this] { return editor_->Adaugare(); });
-}
-
-void TDeceseF::EditActBClick() {
-    modifyAct(*editor_, [this](qint64 crt, const ActRecord& act, const QString&) {
-        return editor_->Modificare(crt, act);
-    });
-}
-
-void TDeceseF::DelActBClick() {
-    if (!currentAct()) {
-        ShowProblem(QStringLiteral("Nu aveti ce sterge!"), DelActB);
-        return;
-    }
-    deleteCurrent(QStringLiteral("Stergere Act Deces"),
-                  QStringLiteral("Stergeti Actul nr.%1?").arg(currentAct()->number(QStringLiteral("NR"))));
-}
-
-void TDeceseF::FindActBClick() {
-    const SearchOutcome found = search_->Cauta();
-    // Cancelled, or nothing asked for: the list stays as it is, filter included.
-    if (found.kind == SearchOutcome::Kind::Filtered) applyFilter(found.filter);
-}
-
-void TDeceseF::AllActBClick() {
-    search_->ClearSearch();
-    applyFilter(Filter());
-}
-
-void TDeceseF::BStatBClick() { OpenBulletin(BStatB); }
-
 // ---------------------------------------------------------------- documents of the act
 
 void TDeceseF::ExtrasClick() {
@@ -349,21 +227,15 @@ void TDeceseF::ExtrasClick() {
         ShowProblem(QStringLiteral("Nu aveti nici un Act de deces!"), SMDBGrid1);
         return;
     }
-    const QString title = QStringLiteral("Extras Deces");
-    const QString source = dataPath(QStringLiteral("ExtrasD.rtf"));
-    if (templateMissing(source, title, QStringLiteral("Date\\ExtrasD.rtf"))) return;
+    // The template is looked for before the clerk types anything.
+    const Paper model = FindTemplate(QStringLiteral("Extras Deces"), QStringLiteral("ExtrasD.rtf"));
+    if (!model.ok()) {
+        ShowPaper(model);
+        return;
+    }
     const std::optional<ExtractRequest> request = extract_->ListOk();
     if (!request) return;
-    const TemplateValues values =
-        DeathExtractValues(*currentAct(), mentions(), *request, QDate::currentDate(), officeTexts());
-    const auto written = writeRtf(title, source, appStem("ExtDec"), [&](TRTFReplace& rtf) {
-        addValues(rtf, values);
-        rtf.AppendBody(1);
-    });
-    if (!written) return;
-    // The number is used: the next extract gets the one after it.
-    ExtractWritten(*request);
-    OpenFinishedFile(*written);
+    ShowPaper(WriteDeathExtract(*currentAct(), mentions(), *request, QDate::currentDate(), officeTexts()));
 }
 
 void TDeceseF::ExtrasMultilingvClick() {
@@ -381,7 +253,7 @@ void TDeceseF::ExtrasMultilingvClick() {
 
 void TDeceseF::printCertificate(TListare& l, const dbase::Rows& actRow, const std::optional<CertificateRow>& certificate,
                                 const std::vector<ActMention>& mentions, bool duplicate) {
-    l.PrintDeathCertificate(orvelin::DeathAct::FromRow(QueryRow(actRow, 0)), certificate, mentions, duplicate, SMDBGrid3);
+    l.PrintDeathCertificate(QueryRow(actRow, 0), certificate, mentions, duplicate, SMDBGrid3);
 }
 
 void TDeceseF::InhumareClick() {
@@ -398,115 +270,56 @@ void TDeceseF::InhumareClick() {
     const std::optional<BurialChoice> choice =
         number_->AskNumber(title, ProposedBurialNumber(act), act.number(QStringLiteral("NRINREG")));
     if (!choice) return;
-    QString written;
+    Paper document;
     const BurialResult result =
         IssueBurialCertificate(act, *choice, OfficeSettings::Read().eliberat, [&](const TemplateValues& values) {
-            const auto file = writeRtf(title, BurialTemplatePath(), appStem("AdvInh"), [&](TRTFReplace& rtf) {
-                addValues(rtf, values);
-                rtf.AppendBody(1);
-            });
-            if (file) written = *file;
-            return file.has_value();
+            document = WriteBurialDocument(values);
+            return document.ok();
         });
-    if (result.written) {
-        OpenFinishedFile(written);
-    } else if (!result.message.isEmpty()) {
-        Mesaj(result.title, result.message, mbOK, mkError);
-    }
+    if (!result.message.isEmpty()) Mesaj(result.title, result.message, mbOK, mkError);
+    else ShowPaper(document);
 }
 
 // ---------------------------------------------------------------- lists
 
 void TDeceseF::BorderouBuletineClick() {
-    const QString title = QStringLiteral("Borderou Buletine");
-    const QString source = dataPath(QStringLiteral("BordCI.xlsx"));
-    if (templateMissing(source, title, QStringLiteral("Date\\BordCI.xlsx"))) return;
-    if (!borderou_->AskBorderou()) return;
-    const Period period = borderou_->period();
-    const dbase::Rows rows =
-        IdentityDocumentList(period, borderou_->DomJud->currentText(), borderou_->DomLoc->currentText());
-    const QString today = dmy(QDate::currentDate());
-    const QString numar = borderou_->Numar->text().trimmed();
-    const OfficeTexts office = officeTexts();
-    try {
-        TExportXLSModel& xls = ExportXLSModel();
-        if (!xls.OpenTemplate(source)) return;
-        xls.ReplaceMarker(QStringLiteral("#PERIOADA"), dmy(period.from) + QStringLiteral(" - ") + dmy(period.to));
-        xls.ReplaceMarker(QStringLiteral("#NRDATA"), numar.isEmpty() ? QStringLiteral("........  din ") + today
-                                                                     : numar + QStringLiteral(" din ") + today);
-        xls.ReplaceMarker(QStringLiteral("#JUDET"), QStringLiteral("JUDETUL ") + office.judet);
-        xls.ReplaceMarker(QStringLiteral("#LOCALIT"), office.localitate);
-        xls.FillFromQuery(rows);
-        xls.FinishSheet();
-    } catch (const XlsError& e) {
-        Mesaj(title, QString::fromUtf8(e.what()), mbOK, mkError);
+    const Paper model = FindTemplate(QStringLiteral("Borderou Buletine"), QStringLiteral("BordCI.xlsx"));
+    if (!model.ok()) {
+        ShowPaper(model);
+        return;
     }
+    if (!borderou_->AskBorderou()) return;
+    ShowPaper(WriteIdentityDocumentList(borderou_->period(), borderou_->DomJud->currentText(),
+                                        borderou_->DomLoc->currentText(), borderou_->Numar->text(),
+                                        QDate::currentDate(), officeTexts()));
 }
 
 void TDeceseF::BorderouLivreteClick() {
-    const QString title = QStringLiteral("Borderou Livrete");
     const std::optional<BookletRequest> request = livrete_->AskLivrete();
     if (!request) return;
-    const BookletList list = MilitaryBooklets(request->period);
-    try {
-        const QString file = FreeTempFileName(QStringLiteral("BordLiv"), QStringLiteral(".xlsx"));
-        if (file.isEmpty()) {
-            Mesaj(title, QStringLiteral("\rNu pot scrie in %1!!").arg(workspace().tempDir), mbOK, mkError);
-            return;
-        }
-        ExtractTemplate(QStringLiteral("BordLiv"), QStringLiteral("MODEL"), file);
-        TExportXLSModel& xls = ExportXLSModel();
-        if (!xls.OpenTemplate(file)) return;
-        for (const auto& [marker, text] : BookletMarkers(*request, officeTexts())) xls.ReplaceMarker(marker, text);
-        // Row 16 is the model: each act gets a copy of it, filled cell by cell.
-        int row = 16, n = 0;
-        for (const BookletRow& b : list.rows) {
-            xls.CopyRow(row);
-            xls.XCell.setNumber(row, 1, ++n);
-            const QString cells[] = {b.nume, b.cnp, b.decData, b.act, b.livret, b.domLoc};
-            for (int c = 0; c < 6; ++c) xls.XCell.setText(row, c + 2, cells[c]);
-            ++row;
-        }
-        xls.XCell.deleteRow(row);
-        xls.FinishSheet();
-    } catch (const std::exception& e) {  // XlsError, TemplateError
-        Mesaj(title, QString::fromUtf8(e.what()), mbOK, mkError);
-        return;
-    }
-    if (list.withoutDates > 0)
-        Mesaj(title,
-              QStringLiteral("%1 acte fara data nasterii sau a decesului valida nu au fost trecute in tabel.")
-                  .arg(list.withoutDates),
-              mbOK, mkInformation);
+    ShowPaper(WriteMilitaryBookletList(*request, officeTexts()));
 }
 
 void TDeceseF::AnexaClick(const QString& annex) {
     const QString title = QStringLiteral("Listare ") + annex;
-    const QString source = dataPath(annex + QStringLiteral(".rtf"));
-    if (templateMissing(source, title, QStringLiteral("Date\\") + annex + QStringLiteral(".rtf"))) return;
+    const Paper model = FindTemplate(title, annex + QStringLiteral(".rtf"));
+    if (!model.ok()) {
+        ShowPaper(model);
+        return;
+    }
     const QString heading = QString(annex).insert(5, QLatin1Char(' '));  // "Anexa 23"
     const std::optional<AnnexRequest> request = annex_->AskAnexa(heading, ProposedAnnex(currentAct(), QDate::currentDate()));
     if (!request) return;
-    const std::vector<ActRecord> acts = AnnexActs(*request);
-    if (acts.empty()) {
-        Mesaj(title, AnnexEmptyMessage(), mbOK, mkError);
-        return;
+    Paper paper;
+    {
+        ProgressScope progress(title + QStringLiteral("..."), 1);
+        paper = WriteSuccessionAnnex(annex, *request, officeTexts(), [&progress](int done, int total) {
+            // One step every ten acts.
+            Contor().Bar->setMaximum(std::max(1, total / 10));
+            if (done % 10 == 0) progress.step();
+        });
     }
-    const OfficeTexts office = officeTexts();
-    TContor& progress = Contor();
-    progress.Descr->setText(title + QStringLiteral("..."));
-    progress.Bar->setMaximum(std::max<int>(1, int(acts.size() / 10)));
-    progress.ShowProgress();
-    const auto written = writeRtf(title, source, appStem("AnxSuc"), [&](TRTFReplace& rtf) {
-        for (size_t i = 0; i < acts.size(); ++i) {
-            addValues(rtf, AnnexValues(acts[i], office));
-            rtf.AppendBody(1);
-            if (i + 1 < acts.size()) rtf.AppendPageBreak();
-            if ((i + 1) % 10 == 0) progress.StepProgress();
-        }
-    });
-    progress.HideProgress();
-    if (written) OpenFinishedFile(*written);
+    ShowPaper(paper);
 }
 
 void TDeceseF::ComunicareNastereClick() {

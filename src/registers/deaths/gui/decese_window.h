@@ -31,19 +31,15 @@ class TDeceseF : public RegisterWindow {
 public:
     explicit TDeceseF(QWidget* parent = nullptr);
 
-    QLabel* Header;  // "Acte de deces"
-    QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB, *RapB, *BStatB;
-    QPushButton *AddMentB, *EditMentB, *DelMentB, *ListMentB;  // mentions of the selected act
-    QPushButton *AddCertifB, *DelCertifB;                      // certificates of the selected act
-    QPushButton* DecesArh;  // "ACT SCANAT: Arata !", only for an act with a scan
-    QMenu* PopupMenu1;
+    // The register's names of the base's commands.
+    QPushButton *AddCertifB, *DelCertifB;
+    QPushButton* DecesArh;  // "ACT SCANAT: Arata !"
     QAction *Original1, *DuplicatB, *Pentruactulselectat1, *Peoperioada1, *ListareExtras1, *ExtrasdeDecesMultilingv1,
         *Adeverintainhumare1, *BorderouBuletine1, *BorderouLivrete1, *Anexa23B, *Anexa24B;
     // The detail panel: one value label per field, named by the field; ACTDATAS is
     // the birth act date as the register shows it.
     QLabel* value(const QString& field) const;
     QLabel *ActL, *NrInregL;  // "ACT nr." NR "/" DINDATA; "Numar inregistrare:"
-    QString ScanPath;         // the stored scan of the selected act; empty when none
 
     TAddDecesF* editor() const { return editor_; }
     TCautaDecesF* search() const { return search_; }
@@ -58,12 +54,6 @@ public:
     // Opens the act list (every act, no filter) on its last act.
     void OpenTables();
 
-    void AddActBClick();
-    void EditActBClick();
-    void DelActBClick();
-    void FindActBClick();
-    void AllActBClick();
-    void BStatBClick();
     // The menu's documents and lists.
     void ExtrasClick();
     void ExtrasMultilingvClick();

@@ -28,13 +28,13 @@ const Spouse kSpouses[] = {Spouse::Husband, Spouse::Wife};
 
 }  // namespace
 
-TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), parent) {
+TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), MarriageRules(), parent) {
     setObjectName(QStringLiteral("TAddCasatorie"));
     setWindowTitle(QStringLiteral("Casatorii"));
 
     auto addPair = [this](EditorForm& f, QWidget* w, const char* caption) {
         const QString text = QString::fromUtf8(caption);
-        f.add(w, label(text, w, f.spoken(QString(text).remove(u'&'))));
+        f.add(placed(w), label(text, w, f.spoken(QString(text).remove(u'&'))));
     };
     auto* header = new QGroupBox(QStringLiteral("Act de casatorie"), this);
     EditorForm h(header, 4);
@@ -77,7 +77,7 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
         addPair(f, *s.code = codeEdit(P + "CNP"), "C.N.P.");
         addPair(f, *s.name = textEdit(P + "NUME"), "Nume");
         addPair(f, *s.firstName = textEdit(P + "PRENUME"), "Prenume");
-        *s.born = dateEdit(QString(), true);
+        *s.born = partsDateEdit(SpouseBorn(kSpouses[i]));
         (*s.born)->setObjectName(i == 0 ? QStringLiteral("DataNastereSotD") : QStringLiteral("DataNastereSotieD"));
         addPair(f, *s.born, "Data nasterii");
         addPair(f, *s.loc = comboBox(P + "LOC", {}, true), "Locul nasterii: Localitatea");
@@ -99,10 +99,6 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
         boxes[i] = box;
     }
 
-    // "&Memoreaza" asks its questions before the base's save.
-    MemoBut->disconnect(this);
-    connect(MemoBut, &QPushButton::clicked, this, [this] { Memoreaza(); });
-
     auto* top = new QVBoxLayout;
     top->addWidget(header);
     top->addWidget(conclusion);
@@ -118,6 +114,8 @@ TAddCasatorie::TAddCasatorie(QWidget* parent) : ActEditor(MarriageRegister(), pa
     page->addLayout(top);
     page->addLayout(spouses);
     page->addLayout(bottom);
+    // Enter in the wife's surname after marriage, the last field, saves.
+    setLastControl(MemoryEdit17);
 
     // What the editor fills while the clerk types.
     connect(CNPEdit1, &QLineEdit::textChanged, this, [this] { codeChanged(0); });
@@ -161,24 +159,6 @@ void TAddCasatorie::codeChanged(int spouse) {
     (spouse == 0 ? MActData : FActData)->setDate(r.date(Prefix(s) + QStringLiteral("ACTDATA")));
 }
 
-ActRecord TAddCasatorie::record() const {
-    ActRecord r = ActEditor::record();
-    SetSpouseBirthDate(r, Spouse::Husband, DataNastereSotD->date());
-    SetSpouseBirthDate(r, Spouse::Wife, DataNastereSotieD->date());
-    return r;
-}
-
-void TAddCasatorie::load(const ActRecord& act) {
-    loading_ = true;
-    ActEditor::load(act);
-    // Parts that form no date show the date edit's empty state, never today.
-    DataNastereSotD->setDate(SpouseBirthDate(act, Spouse::Husband));
-    DataNastereSotieD->setDate(SpouseBirthDate(act, Spouse::Wife));
-    loading_ = false;
-}
-
-ActRecord TAddCasatorie::prepare(const ActRecord& clean) const { return PrepareMarriageRecord(clean); }
-
 void TAddCasatorie::IncarcaComboIni() {
     const std::vector<ComboField> lists = {
         {ComboBox1, "MLOC"},       {ComboBox2, "FLOC"},      {ComboBox3, "MJUD"},      {ComboBox4, "FJUD"},
@@ -208,58 +188,15 @@ bool TAddCasatorie::ActCasatorieNou() {
     return saved();
 }
 
-bool TAddCasatorie::ActCasatorieModificat(qint64 crt, const ActRecord& act, const QString& scanFile) {
+bool TAddCasatorie::ActCasatorieModificat(qint64 crt, const ActRecord& act) {
     Titlu->setText(QStringLiteral("MODIFICARE ACT DE CASATORIE"));
     if (!combosLoaded_) IncarcaComboIni();
     load(act);
-    ScanFile = scanFile;
     context = CheckContext{true, crt, QDate::currentDate().year()};
     clearResult();
     UpdateScanButtons();
     ui().execDialog(this);
     return saved();
-}
-
-QWidget* TAddCasatorie::problemControl(const QString& field) const {
-    if (field == QLatin1String("MANUL")) return DataNastereSotD;
-    if (field == QLatin1String("FANUL")) return DataNastereSotieD;
-    QWidget* w = control(field);
-    return w ? w : const_cast<TAddCasatorie*>(this);
-}
-
-bool TAddCasatorie::Memoreaza() {
-    // The office's checks run on the record as it will be written; the date edits'
-    // own checks come first, as the base save runs them.
-    for (QLineEdit* e : findChildren<QLineEdit*>()) {
-        if (qobject_cast<TDateEdit*>(e) || qobject_cast<QComboBox*>(e->parentWidget())) continue;
-        e->setText(CleanText(e->text()));
-    }
-    for (TDateEdit* d : findChildren<TDateEdit*>())
-        if (!d->Verifica()) return false;
-    const ActRecord clean = prepare(CleanRecord(d_.bindings, record()));
-    // The first failed step stops the save, its control focused: a balloon, or a
-    // question whose answer other than Da keeps the editor open.
-    for (const MarriageCheck& step : MarriageChecks()) {
-        const auto message = step.check(clean, context);
-        if (!message) continue;
-        QWidget* w = problemControl(step.field);
-        w->setFocus();
-        if (step.questionTitle.isEmpty()) {
-            ShowProblem(*message, w);
-            return false;
-        }
-        if (Mesaj(step.questionTitle, *message, mbDa | mbNu, mkWarning) != mrYes) return false;
-    }
-    return MemoButClick();
-}
-
-void TAddCasatorie::keyPressEvent(QKeyEvent* e) {
-    // Enter in the last field saves; elsewhere the base moves to the next control.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() == MemoryEdit17) {
-        Memoreaza();
-        return;
-    }
-    ActEditor::keyPressEvent(e);
 }
 
 }  // namespace orvelin::registers::marriages

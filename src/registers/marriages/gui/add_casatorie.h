@@ -39,25 +39,15 @@ public:
     void CurataCasatorie();
     // New act; true when it was written.
     bool ActCasatorieNou();
-    // Act `crt` as stored, with its scan `scanFile`; true when it was written.
-    bool ActCasatorieModificat(qint64 crt, const ActRecord& act, const QString& scanFile);
+    // Act `crt` as stored; true when it was written.
+    bool ActCasatorieModificat(qint64 crt, const ActRecord& act);
 
-    // "&Memoreaza": the office's checks in order (a code of the other sex is asked
-    // about), then the save; true when the act was written and the editor closed.
-    bool Memoreaza();
-
-    ActRecord record() const override;
-    void load(const ActRecord& act) override;
-
-protected:
-    ActRecord prepare(const ActRecord& clean) const override;
-    void keyPressEvent(QKeyEvent* e) override;
+    bool openNew() override { return ActCasatorieNou(); }
+    bool openStored(qint64 crt, const ActRecord& act) override { return ActCasatorieModificat(crt, act); }
 
 private:
     void codeChanged(int spouse);
     void fill(const ActRecord& filled, std::initializer_list<QLineEdit*> edits, std::initializer_list<const char*> fields);
-    QWidget* problemControl(const QString& field) const;
-    bool loading_ = false;
     bool combosLoaded_ = false;
 };
 

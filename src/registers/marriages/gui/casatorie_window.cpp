@@ -67,10 +67,14 @@ MarriageSearchCriteria TCautaCasatF::criteria() const {
     c.wifeFirstName = Edit5->text();
     c.number = NrAct->text().toLongLong();
     c.year = AnulAct->text().toInt();
+    c.withoutDiacritics = withoutDiacritics();
     return c;
 }
 
-SearchOutcome TCautaCasatF::Cauta() { return MarriageSearch(criteria(), ask(Edit1)); }
+SearchOutcome TCautaCasatF::Cauta() {
+    const bool confirmed = ask(Edit1);  // the criteria as the clerk left them
+    return MarriageSearch(criteria(), confirmed);
+}
 
 void TCautaCasatF::ClearSearch() { clearCriteria(); }
 
@@ -167,51 +171,16 @@ TCasatorieF::TCasatorieF(QWidget* parent)
     setObjectName(QStringLiteral("TCasatorieF"));
     comunCas_ = new TComunMentCas(this);
     setCertificateDialog(new TAddCertifCasF(this));
-    // "Anul" shows the year of the act date.
-    model()->setFormatter([](const GridColumn& column, const dbase::Value& v) {
-        if (column.title == QLatin1String("Anul")) return GridText(v).right(4);
-        return GridText(v);
-    });
+    setEditor(editor_);
+    setSearchDialog(search_);
     TotalCasL = TotalL;
-    Header = MakeDialogHeader(this, QStringLiteral("Acte de Casatorie"), 1.3);
-
-    AddActB = CommandButton(this, "AddActB", "Adauga Act", "Adauga Act de Casatorie nou.");
-    EditActB = CommandButton(this, "EditActB", "Modifica Act", "Modifica actul de casatorie ales mai sus.");
-    DelActB = CommandButton(this, "DelActB", "Sterge Act", "Sterge definitiv actul de casatorie ales mai sus.");
-    FindActB = CommandButton(this, "FindActB", "Cautare Act", "Cauta un Act de Casatorie dupa nume si prenume.");
-    AllActB = CommandButton(this, "AllActB", "Afiseaza toate actele", "Anuleaza cautarile.");
-    RapB = CommandButton(this, "RapB", "Rapoarte / Listari", "Listeaza Certificatul de Casatorie si alte liste si rapoarte.");
-    BStatB = CommandButton(this, "BStatB", "Buletin Statistic", "Completeaza Buletinul statistic.");
-    connect(AddActB, &QPushButton::clicked, this, &TCasatorieF::AddActBClick);
-    connect(EditActB, &QPushButton::clicked, this, &TCasatorieF::EditActBClick);
-    connect(DelActB, &QPushButton::clicked, this, &TCasatorieF::DelActBClick);
-    connect(FindActB, &QPushButton::clicked, this, &TCasatorieF::FindActBClick);
-    connect(AllActB, &QPushButton::clicked, this, &TCasatorieF::AllActBClick);
-    connect(BStatB, &QPushButton::clicked, this, &TCasatorieF::BStatBClick);
-    CasatorieArh = CommandButton(this, "CasatorieArh", "ACT SCANAT: Arata !", "Arata actul scanat.");
-    CasatorieArh->setVisible(false);
-    connect(CasatorieArh, &QPushButton::clicked, this, [this] { ShowScan(ScanPath); });
-
-    AddMentB = CommandButton(this, "AddMentB", "Adauga", nullptr);
-    EditMentB = CommandButton(this, "EditMentB", "Modifica", nullptr);
-    DelMentB = CommandButton(this, "DelMentB", "Sterge", nullptr);
-    ListComB = CommandButton(this, "ListComB", "Comunicare", "Listeaza Comunicarea de mentiune.");
-    AddCertifB = CommandButton(this, "AddCertifB", "Adauga certificat", "Adauga un certificat nou.");
-    DelCertifB = CommandButton(this, "DelCertifB", "Sterge certificat", "Sterge certificatul ales.");
-    ListCertifB = CommandButton(this, "ListCertifB", "Anexa 55", "Listeaza Anexa 55 pentru Certificatul ales.");
-    connect(AddMentB, &QPushButton::clicked, this, &TCasatorieF::AddMentBClick);
-    connect(EditMentB, &QPushButton::clicked, this, &TCasatorieF::EditMentBClick);
-    connect(DelMentB, &QPushButton::clicked, this, &TCasatorieF::DelMentBClick);
-    connect(ListComB, &QPushButton::clicked, this, &TCasatorieF::ListMentBClick);
-    connect(AddCertifB, &QPushButton::clicked, this, &TCasatorieF::AddCertBClick);
-    connect(DelCertifB, &QPushButton::clicked, this, &TCasatorieF::DelCertBClick);
+    ListComB = ListMentB;
+    AddCertifB = AddCertB;
+    DelCertifB = DelCertB;
+    ListCertifB = CertPaperB;
+    CasatorieArh = ScanB;
     connect(ListCertifB, &QPushButton::clicked, this, &TCasatorieF::ListCertifBClick);
-    setActCommands({EditActB, DelActB, BStatB, AddMentB, AddCertifB});
-    setMentionCommands({EditMentB, DelMentB, ListComB});
-    setCertificateCommands({DelCertifB, ListCertifB});
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     QMenu* certificate = PopupMenu1->addMenu(QStringLiteral("Listare Certificat de casatorie"));
     Original1 = certificate->addAction(QStringLiteral("Original"), this, [this] { PrintCertificate(false); });
     DuplicatB = certificate->addAction(QStringLiteral("Duplicat"), this, [this] { PrintCertificate(true); });
@@ -230,7 +199,6 @@ TCasatorieF::TCasatorieF(QWidget* parent)
     QMenu* annex = PopupMenu1->addMenu(QStringLiteral("Anexa 55 pe o perioada"));
     Individuala1 = annex->addAction(QStringLiteral("Individuala"), this, &TCasatorieF::Anexa55IndividualaClick);
     Centralizator1 = annex->addAction(QStringLiteral("Centralizator"), this, &TCasatorieF::Anexa55CentralizatorClick);
-    connect(RapB, &QPushButton::clicked, this, [this] { PopupMenu1->popup(RapB->mapToGlobal(QPoint(0, RapB->height()))); });
 
     ActL = DetailsLabel(this, "ActL");
     SotulL = DetailsLabel(this, "SotulL");
@@ -240,23 +208,13 @@ TCasatorieF::TCasatorieF(QWidget* parent)
     top->addWidget(Header, 1);
     top->addWidget(CasatorieArh);
     top->addWidget(TotalL);
-    auto* commands = new QHBoxLayout;
-    for (QPushButton* b : {AddActB, EditActB, DelActB, FindActB, AllActB, RapB, BStatB}) commands->addWidget(b);
-    commands->addStretch(1);
+    auto* commands = actStrip();
     auto* panels = new QHBoxLayout;
     panels->addWidget(TitledBox(this, QStringLiteral("SOTUL"), SotulL), 1);
     panels->addWidget(TitledBox(this, QStringLiteral("SOTIA"), SotiaL), 1);
     auto* children = new QHBoxLayout;
-    auto* mentionBox = TitledBox(this, QStringLiteral("Mentiuni"), SMDBGrid2);
-    auto* mentionButtons = new QHBoxLayout;
-    for (QPushButton* b : {AddMentB, EditMentB, DelMentB, ListComB}) mentionButtons->addWidget(b);
-    static_cast<QVBoxLayout*>(mentionBox->layout())->addLayout(mentionButtons);
-    auto* certificateBox = TitledBox(this, QStringLiteral("Certificate eliberate"), SMDBGrid3);
-    auto* certificateButtons = new QHBoxLayout;
-    for (QPushButton* b : {AddCertifB, DelCertifB, ListCertifB}) certificateButtons->addWidget(b);
-    static_cast<QVBoxLayout*>(certificateBox->layout())->addLayout(certificateButtons);
-    children->addWidget(mentionBox, 2);
-    children->addWidget(certificateBox, 1);
+    children->addWidget(mentionsBox(), 2);
+    children->addWidget(certificatesBox(), 1);
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addWidget(SMDBGrid1, 2);
@@ -278,36 +236,7 @@ void TCasatorieF::CasatorieShow() {
     CloseScanRegister();
 }
 
-void TCasatorieF::AddActBClick() {
-    addAct(*editor_, [this] { return editor_->ActCasatorieNou(); });
-}
-
-void TCasatorieF::EditActBClick() {
-    modifyAct(*editor_, [this](qint64 crt, const ActRecord& act, const QString& scan) {
-        return editor_->ActCasatorieModificat(crt, act, scan);
-    });
-}
-
-void TCasatorieF::DelActBClick() {
-    deleteCurrent(QStringLiteral("Stergere Act"), QStringLiteral("Stergeti actul selectat?"));
-}
-
-void TCasatorieF::FindActBClick() {
-    const SearchOutcome found = search_->Cauta();
-    // Cancelled or without criteria: every act, the criteria kept.
-    applyFilter(found.kind == SearchOutcome::Kind::Filtered ? found.filter : Filter());
-}
-
-void TCasatorieF::AllActBClick() {
-    search_->ClearSearch();
-    applyFilter(Filter());
-}
-
-void TCasatorieF::BStatBClick() { OpenBulletin(BStatB); }
-
 void TCasatorieF::showAct(const std::optional<ActRecord>& act) {
-    ScanPath = act && currentCrt() ? FindScan(QString::number(*currentCrt())) : QString();
-    CasatorieArh->setVisible(!ScanPath.isEmpty());
     if (!act) {
         for (QLabel* l : {ActL, SotulL, SotiaL}) l->clear();
         return;
@@ -319,12 +248,11 @@ void TCasatorieF::showAct(const std::optional<ActRecord>& act) {
                       .arg(a.number("NRINREG")));
     auto spouse = [&a](Spouse s) {
         auto f = [&](const char* name) { return a.text(Prefix(s) + QLatin1String(name)); };
-        const QDate born = SpouseBirthDate(a, s);
         return QStringList{
             DetailLine("CNP", f("CNP")),
             DetailLine("Nume", f("NUME")),
             DetailLine("Prenume", f("PRENUME")),
-            DetailLine("Data nasterii", dmy(born)),
+            DetailLine("Data nasterii", a.text(SpouseBorn(s))),
             DetailLine("Locul nasterii: Localitatea", f("LOC")) + QStringLiteral("&nbsp;&nbsp; ") + DetailLine("Judetul", f("JUD")),
             DetailLine("Cetatenie", f("CETAT")) + QStringLiteral("&nbsp;&nbsp; ") + DetailLine("Nationalitate", f("NATION")),
             DetailLine("Domiciliul: Localitatea", f("DOMLOC")) + QStringLiteral("&nbsp;&nbsp; ") + DetailLine("Judetul", f("DOMJUD")),
@@ -347,26 +275,24 @@ std::optional<Period> TCasatorieF::choosePeriod(const QString& title) {
     return Period{period_->from(), period_->to()};
 }
 
-void TCasatorieF::finish(const Paper& paper, bool openFile) {
-    if (!paper.ok()) {
-        Mesaj(paper.title, paper.message, mbOK, mkError);
-        return;
-    }
-    if (openFile) OpenFinishedFile(paper.file);
-}
-
 void TCasatorieF::ListarePublicatieClick() {
     if (!currentAct()) {
         Mesaj(QStringLiteral("Listare Publicatie"), QStringLiteral("Alegeti mai intai un Act!"), mbOK, mkError);
         return;
     }
-    finish(WritePublication(*currentAct(), QDate::currentDate(), MarriageOfficeTexts()), true);
+    ShowPaper(WritePublication(*currentAct(), QDate::currentDate(), MarriageOfficeTexts()));
 }
 
 void TCasatorieF::ListareExtraseClick() {
     const QString proposed = currentAct() ? QString::number(currentAct()->number("NRINREG")) : QString();
     if (!extract_->AskExtract(proposed)) return;
-    finish(WriteMarriageExtracts(extract_->request(), currentCrt(), QDate::currentDate(), MarriageOfficeTexts()), true);
+    Paper paper;
+    {
+        ProgressScope progress(QStringLiteral("Pregatesc extrasele..."), 1);
+        paper = WriteMarriageExtracts(extract_->request(), currentCrt(), QDate::currentDate(), MarriageOfficeTexts(),
+                                      progress.follower());
+    }
+    ShowPaper(paper);
 }
 
 void TCasatorieF::ExtrasMultilingvClick() {
@@ -385,7 +311,7 @@ void TCasatorieF::ExtrasMultilingvClick() {
 void TCasatorieF::printCertificate(TListare& l, const dbase::Rows& actRow,
                                    const std::optional<CertificateRow>& certificate,
                                    const std::vector<ActMention>& mentions, bool duplicate) {
-    l.PrintMarriageCertificate(orvelin::MarriageAct::FromRow(QueryRow(actRow, 0)), certificate, mentions, duplicate,
+    l.PrintMarriageCertificate(QueryRow(actRow, 0), certificate, mentions, duplicate,
                                SMDBGrid3);
 }
 
@@ -407,44 +333,36 @@ void TCasatorieF::ComunicariPerioadaClick() { MarriageBirthCommunications(*perio
 void TCasatorieF::Anexa55IndividualaClick() {
     const auto chosen = choosePeriod(QStringLiteral("Anexa 55"));
     if (!chosen) return;
-    TContor& progress = Contor();
-    bool shown = false;
-    const Paper paper = WriteAnnex55Period(*chosen, MarriageOfficeTexts(), [&](int done, int total) {
-        if (!shown) {
-            progress.Descr->setText(QStringLiteral("Completez Anexa 55..."));
-            progress.Bar->setMaximum(total);
-            progress.ShowProgress();
-            shown = true;
-        }
-        if (done > 0) progress.StepProgress();
-    });
-    progress.HideProgress();
-    finish(paper, true);
+    Paper paper;
+    {
+        ProgressScope progress(QStringLiteral("Completez Anexa 55..."), 1);
+        paper = WriteAnnex55Period(*chosen, MarriageOfficeTexts(), progress.follower());
+    }
+    ShowPaper(paper);
 }
 
 void TCasatorieF::ListCertifBClick() {
-    if (!currentAct() || certificates().empty()) return;
-    const int row = SMDBGrid3->currentRow();
-    const Certificate& selected = certificates().at(size_t(row >= 0 && row < int(certificates().size()) ? row : 0));
-    finish(WriteAnnex55Certificate(*currentAct(), selected, MarriageOfficeTexts()), true);
+    const std::optional<Certificate> selected = selectedCertificate();
+    if (!currentAct() || !selected) return;
+    ShowPaper(WriteAnnex55Certificate(*currentAct(), *selected, MarriageOfficeTexts()));
 }
 
 void TCasatorieF::Anexa55CentralizatorClick() {
     const auto chosen = choosePeriod(QStringLiteral("Centralizator Anexa 55"));
     if (!chosen) return;
-    finish(WriteAnnex55Summary(*chosen, QDate::currentDate(), MarriageOfficeTexts()), false);
+    ShowPaper(WriteAnnex55Summary(*chosen, QDate::currentDate(), MarriageOfficeTexts()));
 }
 
 void TCasatorieF::ListaCnpClick() {
     const auto chosen = choosePeriod(QStringLiteral("Casatorii"));
     if (!chosen) return;
-    finish(WriteMarriagesWithCodes(*chosen), false);
+    ShowPaper(WriteMarriagesWithCodes(*chosen));
 }
 
 void TCasatorieF::CasatoriiMixteClick() {
     const auto chosen = choosePeriod(QStringLiteral("Casatorii mixte"));
     if (!chosen) return;
-    finish(RaportCasatoriiMixte(*chosen, MarriageOfficeTexts()), false);
+    ShowPaper(RaportCasatoriiMixte(*chosen, MarriageOfficeTexts()));
 }
 
 }  // namespace orvelin::registers::marriages

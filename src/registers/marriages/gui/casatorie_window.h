@@ -39,7 +39,7 @@ public:
     QLineEdit *Edit1, *Edit6, *Edit2, *Edit3, *Edit4, *Edit5, *NrAct, *AnulAct;
 
     // Shows the dialog; cancelled, no criterion, or the filter of the criteria.
-    SearchOutcome Cauta();
+    SearchOutcome Cauta() override;
     // Empties every criterion ("Afiseaza toate actele").
     void ClearSearch();
     MarriageSearchCriteria criteria() const;
@@ -75,18 +75,14 @@ class TCasatorieF : public RegisterWindow {
 public:
     explicit TCasatorieF(QWidget* parent = nullptr);
 
-    QLabel* Header;  // "Acte de Casatorie"
-    QLabel* TotalCasL;  // the base's counter, "Total inregistrari"
-    QPushButton *AddActB, *EditActB, *DelActB, *FindActB, *AllActB, *RapB, *BStatB;
-    QPushButton *AddMentB, *EditMentB, *DelMentB, *ListComB;
+    // The register's names of the base's counter and commands.
+    QLabel* TotalCasL;          // "Total inregistrari"
+    QPushButton* ListComB;      // "Comunicare"
     QPushButton *AddCertifB, *DelCertifB, *ListCertifB;
-    QPushButton* CasatorieArh;  // "ACT SCANAT: Arata !", only for an act with a scan
+    QPushButton* CasatorieArh;  // "ACT SCANAT: Arata !"
     QLabel *ActL, *SotulL, *SotiaL;  // the selected act, read-only
-    QMenu* PopupMenu1;
     QAction *Original1, *DuplicatB, *ListareExtras1, *ExtrasdeCasatorieMultilingv1, *PentruActulselectat1,
         *Peperioade1, *ListarePublicatie1, *ListaCasatoriicuCNPuri1, *CasatoriiMixte1, *Individuala1, *Centralizator1;
-    // The stored scan of the selected act; empty when it has none.
-    QString ScanPath;
 
     TAddCasatorie* editor() const { return editor_; }
     TCautaCasatF* search() const { return search_; }
@@ -98,12 +94,6 @@ public:
     // Opens the act list (every act), on its last act.
     void OpenTables();
 
-    void AddActBClick();
-    void EditActBClick();
-    void DelActBClick();
-    void FindActBClick();
-    void AllActBClick();
-    void BStatBClick();
     void ListarePublicatieClick();
     void ListareExtraseClick();
     void ExtrasMultilingvClick();
@@ -129,8 +119,6 @@ protected:
 private:
     // The period chosen under `title`; nothing when cancelled.
     std::optional<Period> choosePeriod(const QString& title);
-    // Shows what stopped a paper; an RTF document that was written goes to its program.
-    void finish(const Paper& paper, bool openFile);
 
     TAddCasatorie* editor_;
     TCautaCasatF* search_;
