@@ -294,6 +294,7 @@ bool HistoryRecorder::enter(const std::string& commitName) {
         }
         try {
             history_->beginAppendOnly(commitName);
+            appendsFrom();
         } catch (...) {
             history_->unlockExclusive();
             throw;
@@ -303,8 +304,11 @@ bool HistoryRecorder::enter(const std::string& commitName) {
     return true;
 }
 
-void HistoryRecorder::flush() {
-    if (rows_.empty() || !joined_) return;
+// The history's index is not entered at each commit (a second table's index to
+// make durable would double the time of a clerk's save): the recorder vouches for
+// its appends after the commit, and the history's next reader enters them.
+void HistoryRecorder::appendsFrom() {
+    indexMark_.clear();
     if (!disk_) {
         try {
             disk_ = DiskIndex::forTable(*history_);
@@ -312,18 +316,20 @@ void HistoryRecorder::flush() {
             disk_.reset();
         }
     }
-    if (disk_) disk_->beginWrite(*history_);
+    if (disk_) indexMark_ = disk_->appendsFrom(*history_);
+}
+
+void HistoryRecorder::vouchAppends() {
+    if (disk_ && !indexMark_.empty()) disk_->vouchAppends(*history_, indexMark_);
+    indexMark_.clear();
+}
+
+void HistoryRecorder::flush() {
+    if (rows_.empty() || !joined_) return;
     const size_t rl = history_->layout().recordLength;
-    for (size_t at = 0; at < rows_.size(); at += rl) {
-        const uint32_t recno0 = history_->append(rows_.data() + at);
-        if (disk_) disk_->note(recno0, rows_.data() + at);
-    }
+    for (size_t at = 0; at < rows_.size(); at += rl) history_->append(rows_.data() + at);
     rows_.clear();
     syncing_ = std::async(std::launch::async, history_->writeTransaction());
-    // The index is sealed against the history as now written, beside the flushes:
-    // should the transaction be rolled back or killed after all, the history cut
-    // back no longer matches the seal and the index is built again when next used.
-    if (disk_) indexing_ = std::async(std::launch::async, [this] { disk_->commit(*history_); });
 }
 
 void HistoryRecorder::durable() {
@@ -335,10 +341,7 @@ void HistoryRecorder::rollback() {
     marks_.clear();
     if (syncing_.valid()) syncing_.wait();
     syncing_ = {};
-    if (indexing_.valid()) indexing_.wait();
-    indexing_ = {};
     if (!joined_) return;
-    if (disk_) disk_->rollback();
     history_->rollbackTransaction();
 }
 
@@ -348,13 +351,11 @@ void HistoryRecorder::end() {
     checked_ = false;
     if (syncing_.valid()) syncing_.wait();
     syncing_ = {};
-    if (indexing_.valid()) indexing_.wait();
-    indexing_ = {};
     if (!joined_) return;
     joined_ = false;
     try {
         history_->commitTransaction();
-        if (disk_) disk_->rollback();  // sealed already, or left for a rebuild
+        vouchAppends();  // committed, or cut back (which breaks the chain)
     } catch (...) {
         history_->unlockExclusive();
         throw;
@@ -378,11 +379,13 @@ void HistoryRecorder::recordNow(const std::vector<HistoryChange>& changes) {
     }
     try {
         history_->beginTransaction(newCommitName());
+        appendsFrom();
         for (const HistoryChange& c : changes) append(c, date, time);
         const size_t rl = history_->layout().recordLength;
         for (size_t at = 0; at < rows_.size(); at += rl) history_->append(rows_.data() + at);
         rows_.clear();
         history_->commitTransaction();
+        vouchAppends();
     } catch (...) {
         rows_.clear();
         history_->unlockExclusive();

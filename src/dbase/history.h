@@ -124,6 +124,8 @@ public:
 private:
     bool open();
     void append(const HistoryChange& change, const std::string& date, const std::string& time);
+    void appendsFrom();
+    void vouchAppends();
 
     fs::path dataDir_;
     fs::path file_;
@@ -133,7 +135,7 @@ private:
     bool joined_ = false;    // the history table is part of the transaction under way
     std::string rows_;       // encoded history records waiting for the flush
     std::future<void> syncing_;  // the flush to disk of the rows written
-    std::future<void> indexing_;  // the history's index sealed over them
+    std::string indexMark_;  // the history as the transaction found it, for its index
     std::vector<std::pair<int, size_t>> marks_;  // savepoint level -> rows_ size at it
 };
 

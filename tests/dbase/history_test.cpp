@@ -3,10 +3,16 @@
 #include "dbase/engine_support.h"
 
 #include "dbase/dbase.h"
+#include "dbase/dbf_file.h"
+#include "dbase/disk_index.h"
 #include "dbase/history.h"
 #include "dbase/sql.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +177,69 @@ TEST(History, ChangesOutsideTheTablesAreRecordedAtOnce) {
               std::vector<std::string>{"ADMIN|MODIFICARE|SETARI|CONSTANTE/COMUNA|NULL||1|CLUJ|NAPOCA"});
     dbase::Transaction tx(db);
     EXPECT_THROW(db.recordOutside({{"SETARI", "K", dbase::kHistoryChanged, "", "a", "b"}}), dbase::Error);
+}
+
+// The history's index is not entered at each commit: the recorder vouches for its
+// appends beside the index and the next reader enters them into it. A write to the
+// history by anything else, or a tail file torn by a power cut, makes the index
+// built anew: what it answers is always what the table holds.
+TEST(History, IndexEntersTheRecordersAppendsAndIsBuiltAgainAfterAnyOtherWrite) {
+    TempDir dir;
+    makeFolder(dir.path());
+    dbase::declareIndexes(dbase::kHistoryStem,
+                          {{dbase::IndexSpec::Order, {"DATA", "ORA"}}, {dbase::IndexSpec::Equal, {"CRT"}}});
+    const fs::path history = dir / "Istoric.dbf", index = dir / "Istoric.orx", tail = dir / "Istoric.orx-tail";
+    dbase::Database db(dir.path());
+    db.setAuthor({"ION", "POST-3"});
+    auto add = [&](int64_t crt) { db.exec("INSERT INTO acte (CRT, NR, CNUME) VALUES (?1, 1, 'POP')", {crt}); };
+    // Rows of one act, through the index (CRT) and in the index's order (DATA, ORA).
+    auto rowsOf = [&](int64_t crt) { return show(db.scalar("SELECT count(*) FROM Istoric WHERE CRT = ?1", {crt})); };
+    auto ordered = [&] { return show(db.scalar("SELECT count(*) FROM (SELECT CRT FROM Istoric ORDER BY DATA, ORA)")); };
+    auto inode = [](const fs::path& f) {
+        struct stat st{};
+        return ::stat(f.c_str(), &st) == 0 ? uint64_t(st.st_ino) : 0;
+    };
+
+    add(1);
+    EXPECT_EQ(rowsOf(1), "3");  // CRT, NR, CNUME
+    const uint64_t built = inode(index);
+    ASSERT_NE(built, 0u);
+    add(2);
+    add(3);
+    EXPECT_TRUE(fs::exists(tail));
+    EXPECT_EQ(rowsOf(3), "3");
+    EXPECT_EQ(rowsOf(2), "3");
+    EXPECT_EQ(ordered(), "9");
+    EXPECT_EQ(inode(index), built) << "the appends were entered, not the index built anew";
+    EXPECT_FALSE(fs::exists(tail));
+
+    // Another program changes the first row's act, with the history's appends going on.
+    add(4);
+    {
+        dbase::DbfFile file(history);
+        const dbase::Layout& L = file.layout();
+        const dbase::Field& crt = L.fields[size_t(L.find("CRT"))];
+        const int fd = ::open(history.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "        99", 10, off_t(L.headerLength + crt.offset)), 10);
+        ::close(fd);
+    }
+    add(5);
+    EXPECT_EQ(rowsOf(99), "1");
+    EXPECT_EQ(rowsOf(1), "2");
+    EXPECT_EQ(rowsOf(5), "3");
+    EXPECT_NE(inode(index), built);
+
+    // A tail torn by a power cut vouches for nothing.
+    add(6);
+    ASSERT_TRUE(fs::exists(tail));
+    std::string torn = readBytes(tail);
+    torn.resize(torn.size() / 2);
+    writeBytes(tail, torn);
+    const uint64_t before = inode(index);
+    EXPECT_EQ(rowsOf(6), "3");
+    EXPECT_EQ(ordered(), "18");
+    EXPECT_NE(inode(index), before);
 }
 
 }  // namespace
