@@ -956,6 +956,27 @@ uint32_t DbfFile::append(const char* rec) {
     return n;
 }
 
+uint32_t DbfFile::appendAll(const char* recs, uint32_t n) {
+    const uint32_t first = layout_.count;
+    if (!tx_ || !tx_->appendOnly) {
+        for (uint32_t i = 0; i < n; ++i) append(recs + size_t(i) * layout_.recordLength);
+        return first;
+    }
+    if (n == 0) return first;
+    // An append-only transaction has no journal to keep ahead of the file: one write.
+    ++generation_;
+    if (!dirty_) bumpChangeCounter();
+    dirty_ = true;
+    const size_t rl = layout_.recordLength;
+    if (!pwriteAll(fd_, recs, rl * n, off_t(layout_.headerLength) + off_t(first) * off_t(rl))) systemError(path_, "scrie");
+    tx_->changes += n;
+    tx_->synced = false;
+    tx_->appended = true;
+    layout_.count = first + n;
+    appended_ = true;
+    return first;
+}
+
 void DbfFile::beginTransaction(const std::string& commitName) {
     if (!exclusive_) throw Error("Tabela " + label_ + " nu este deschisa pentru scriere.");
     if (tx_) rollbackTransaction();

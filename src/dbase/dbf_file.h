@@ -139,6 +139,8 @@ public:
     // Writing, only while holding the exclusive lock.
     void write(uint32_t recno0, const char* rec);   // 0-based record number
     uint32_t append(const char* rec);                // returns the 0-based number
+    // Appends `n` records laid end to end; returns the first one's number.
+    uint32_t appendAll(const char* recs, uint32_t n);
     void finishWrites();                             // header count, date, end-of-file mark
 
     // Transactions, while holding the exclusive lock. Before the first change the

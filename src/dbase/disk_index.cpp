@@ -26,6 +26,7 @@
 #include "dbase/romanian.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -801,36 +802,36 @@ std::string DiskIndex::appendsFrom(const DbfFile& table) const {
 }
 
 void DiskIndex::vouchAppends(const DbfFile& table, const std::string& mark) {
+    const int fd = ::open(tailPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return removeTail();
+    bool written = false;
     try {
         const size_t nl = mark.find('\n');
-        if (nl == std::string::npos) return removeTail();
-        const std::string before = mark.substr(0, nl);
-        std::optional<Tail> tail;
-        {
-            std::ifstream in(tailPath(), std::ios::binary);
-            if (in) tail = parseTail(std::string(std::istreambuf_iterator<char>(in), {}));
-        }
-        if (tail && tail->to == before) {
+        std::string text(4096, '\0');
+        const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
+        text.resize(got > 0 ? size_t(got) : 0);
+        std::optional<Tail> tail = parseTail(text);
+        const std::string before = nl == std::string::npos ? std::string() : mark.substr(0, nl);
+        if (before.empty()) {
+        } else if (tail && tail->to == before) {
             // The chain goes on: nobody wrote the table since the last vouched commit.
         } else if (sealedSignature() == before) {
             tail = Tail{before, std::stoull(mark.substr(nl + 1)), {}};
         } else {
-            return removeTail();  // changed by someone else: the next user builds the index
+            tail.reset();  // changed by someone else: the next user builds the index
         }
-        tail->to = tableSignature(table);
-        const std::string text = tailText(*tail);
-        const fs::path tmp = tailPath().string() + ".new";
-        {
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            out << text;
-            if (!out.flush()) return removeTail();
+        if (tail) {
+            tail->to = tableSignature(table);
+            // Written in place (no new directory entry at each commit): a write torn by
+            // a kill fails the checksum.
+            text = tailText(*tail);
+            written = ::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()) &&
+                      ::ftruncate(fd, off_t(text.size())) == 0;
         }
-        std::error_code ec;
-        fs::rename(tmp, tailPath(), ec);
-        if (ec) removeTail();
     } catch (const std::exception&) {
-        removeTail();
     }
+    ::close(fd);
+    if (!written) removeTail();
 }
 
 bool DiskIndex::catchUp(DbfFile& table) {
@@ -1445,7 +1446,7 @@ bool isIndexFile(const fs::path& file) {
     const auto endsWith = [&](std::string_view tail) {
         return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
-    if (endsWith(".orx") || endsWith(".orx-journal") || endsWith(".orx-tail") || endsWith(".orx-tail.new")) return true;
+    if (endsWith(".orx") || endsWith(".orx-journal") || endsWith(".orx-tail")) return true;
     // A rebuild's new file, "<index>.orx.<process number>.new", left by a rebuild killed half-way.
     if (!endsWith(".new")) return false;
     const size_t at = name.rfind(".orx.", name.size() - 4);

@@ -85,6 +85,8 @@ public:
     std::optional<HistorySpec> specFor(const fs::path& file, const std::string& name) const;
     // Whether `file` is the history table of this data folder.
     bool isHistoryFile(const fs::path& file) const;
+    // Whether `file` stands in this data folder (where the history would be).
+    bool inDataFolder(const fs::path& file) const;
 
     // A record of `table` changed: `before` null for an addition, `after` null for a
     // deletion (both in the table's layout).
@@ -124,6 +126,10 @@ public:
 private:
     bool open();
     void append(const HistoryChange& change, const std::string& date, const std::string& time);
+    std::string changeRecord(const HistoryChange& change, const std::string& date, const std::string& time) const;
+    void appendField(std::string rec, const std::string& field, const std::string& before, const std::string& after);
+    void put(std::string& rec, const char* name, const Value& v) const;
+    std::string fitted(const char* name, const std::string& text) const;
     void appendsFrom();
     void vouchAppends();
 

@@ -69,6 +69,7 @@ struct Table : sqlite3_vtab {
     // How its changes are recorded in the history; the history table itself is only read.
     std::optional<HistorySpec> recorded;
     bool isHistory = false;
+    bool inDataFolder = false;  // a table of the data folder the history stands in
     std::vector<char> previous;  // a record as it was, for the history
 };
 
@@ -158,6 +159,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     t->state = state;
     t->recorded = state->history->specFor(t->file->path(), t->name);
     t->isHistory = state->history->isHistoryFile(t->file->path());
+    t->inDataFolder = state->history->inDataFolder(t->file->path());
     if (t->isHistory) t->file->watchCompanionJournals();
     try {
         t->disk = DiskIndex::forTable(*t->file);
@@ -466,7 +468,10 @@ int begin(sqlite3_vtab* vtab) {
     };
     try {
         if (tx.begun == 0) tx = Shared{0, 0, 0, newCommitName(), {}, {}};
-        if (t->recorded) t->state->history->enter(tx.commitName);
+        // Every table of the data folder, recorded or not: a transaction that locked an
+        // unrecorded table first and then waited for the history would wait in the
+        // opposite order of one holding the history and waiting for that table.
+        if (t->recorded || (t->inDataFolder && !t->isHistory)) t->state->history->enter(tx.commitName);
         if (t->file->lockExclusive()) {
             t->file->unlockExclusive();
             leaveHistory();

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,6 +244,54 @@ TEST(History, IndexEntersTheRecordersAppendsAndIsBuiltAgainAfterAnyOtherWrite) {
     EXPECT_EQ(rowsOf(6), "3");
     EXPECT_EQ(ordered(), "18");
     EXPECT_NE(inode(index), before);
+}
+
+// Two workstations writing an unrecorded and a recorded table of the data folder in
+// opposite orders: each takes the history before any table, so one waits for the
+// other and both transactions go through (neither waits on a lock the other holds
+// while holding one it wants).
+TEST(History, WritersOfTablesInOppositeOrdersBothCommit) {
+    TempDir dir;
+    makeFolder(dir.path());
+    int ready[2], go[2], wrote[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(wrote), 0);
+    const int child = startChild([&] {
+        dbase::Database db(dir.path());
+        db.setAuthor({"MARIA", "POST-2"});
+        char c = 0;
+        if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) return 2;  // the parent holds lucru
+        dbase::Transaction tx(db);
+        db.exec("INSERT INTO acte (CRT, NR) VALUES (2, 2)");
+        if (::write(wrote[1], "w", 1) != 1) return 2;
+        db.exec("INSERT INTO lucru (CRT) VALUES (2)");
+        tx.commit();
+        return 0;
+    });
+    {
+        dbase::Database db(dir.path());
+        db.setAuthor({"ION", "POST-1"});
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        dbase::Transaction tx(db);
+        db.exec("INSERT INTO lucru (CRT) VALUES (1)");
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        // The child writes acte now, or waits for this transaction: a second at most.
+        pollfd p{wrote[0], POLLIN, 0};
+        ::poll(&p, 1, 1000);
+        db.exec("INSERT INTO acte (CRT, NR) VALUES (1, 1)");
+        tx.commit();
+    }
+    EXPECT_EQ(waitChild(child), "");
+    for (int* p : {ready, go, wrote}) {
+        ::close(p[0]);
+        ::close(p[1]);
+    }
+    dbase::Database db(dir.path());
+    EXPECT_EQ(show(db.scalar("SELECT count(*) FROM lucru")), "2");
+    EXPECT_EQ(showRows(db.select("SELECT UTZ, CRT FROM Istoric WHERE CAMP = 'CRT' ORDER BY rowid")),
+              (std::vector<std::string>{"ION|1", "MARIA|2"}));
 }
 
 }  // namespace
