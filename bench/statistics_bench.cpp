@@ -179,7 +179,7 @@ void windowOpen(benchmark::State& s) {
         kb += readKb(io);
         ++n;
     }
-    if (window->page(Kind::LiveBirth)->rowCount() != int(g.perKind)) throw std::runtime_error("the page is not the month");
+    if (window->page(Kind::LiveBirth)->total() != int(g.perKind)) throw std::runtime_error("the page is not the month");
     g_extra["window_open_read"] = kb / double(n);
 }
 

@@ -340,6 +340,17 @@ void bindColumn(sqlite3_stmt* st, int at, bool folded, const Field& f, const cha
     sqlite3_bind_text(st, at, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// An entry column's value as it was bound: the type SQL gave the field.
+Value entryValue(sqlite3_stmt* st, int at) {
+    switch (sqlite3_column_type(st, at)) {
+    case SQLITE_INTEGER: return std::int64_t(sqlite3_column_int64(st, at));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, at);
+    case SQLITE_NULL: return Value{};
+    default:
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, at)), size_t(sqlite3_column_bytes(st, at)));
+    }
+}
+
 // The fixed beginning of a LIKE pattern (before its first wildcard), or "".
 std::string fixedPrefix(sqlite3_value* pattern) {
     if (sqlite3_value_type(pattern) == SQLITE_NULL) return {};
@@ -415,13 +426,15 @@ void removeKilledIndexBuilds(const fs::path& table) {
 
 IndexStream::~IndexStream() { sqlite3_finalize(stmt_); }
 
-bool IndexStream::fill(std::vector<uint32_t>& out) {
+bool IndexStream::fill(std::vector<uint32_t>& out, std::vector<Value>& values) {
     out.clear();
+    values.clear();
     if (!stmt_) return false;
     while (out.size() < batch_) {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) {
             out.push_back(uint32_t(sqlite3_column_int64(stmt_, 0) - 1));
+            for (size_t k = 0; k < width_; ++k) values.push_back(entryValue(stmt_, int(k) + 1));
             continue;
         }
         sqlite3_finalize(stmt_);
@@ -505,6 +518,13 @@ void DiskIndex::closeFile() {
 }
 
 std::vector<std::string> DiskIndex::indexedFields() const { return fieldsOfSpecs(specs_); }
+
+std::vector<std::string> DiskIndex::exactFields() const {
+    std::vector<std::string> out;
+    for (const auto& c : fieldsOfSpecs(specs_))
+        if (!isFoldedColumn(c)) out.push_back(c);
+    return out;
+}
 
 namespace {
 
@@ -1100,11 +1120,28 @@ void DiskIndex::sortWhole(DbfFile& table, const IndexSpec& spec, bool desc, std:
 }
 
 bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc, sqlite3_value** argv,
-                       std::vector<uint32_t>& candidates, std::unique_ptr<IndexStream>& stream) {
+                       std::vector<uint32_t>& candidates, std::unique_ptr<IndexStream>& stream, Carried& carried) {
     if (!idxStr) return false;
     const std::string plan = idxStr;
     candidates.clear();
     stream.reset();
+    carried.given = false;
+    carried.values.clear();
+    // The entry columns a range or an order gives beside the record number, when the
+    // statement wants nothing else (names checked: only fields the entries keep).
+    std::string carriedColumns;
+    if (carried.wanted) {
+        const std::vector<std::string> exact = exactFields();
+        for (const auto& f : carried.fields) {
+            if (std::find(exact.begin(), exact.end(), upper(f)) == exact.end()) {
+                carried.wanted = false;
+                carriedColumns.clear();
+                break;
+            }
+            carriedColumns += ", " + quoted(f);
+        }
+    }
+    const size_t width = carried.fields.size();
     // An ordered plan: which order, which way, and the rows to skip (when the plan
     // took the statement's OFFSET, its value is the one argument).
     int s = -1, desc = 0, skips = 0;
@@ -1123,10 +1160,14 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         candidates.erase(candidates.begin(), candidates.begin() + std::min<int64_t>(offset, int64_t(candidates.size())));
         return true;
     }
-    auto collect = [&](sqlite3_stmt* st) {
+    auto collect = [&](sqlite3_stmt* st, bool carrying = false) {
         Finalizer fin{st};
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) candidates.push_back(uint32_t(sqlite3_column_int64(st, 0) - 1));
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            candidates.push_back(uint32_t(sqlite3_column_int64(st, 0) - 1));
+            if (carrying)
+                for (size_t k = 0; k < width; ++k) carried.values.push_back(entryValue(st, int(k) + 1));
+        }
         if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
     };
     if (plan[0] == 'E') {
@@ -1283,8 +1324,12 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
             where += " AND " + quoted(spec.fields[0]) + op + "?" + std::to_string(bounds.size());
         }
         if (bounds.empty() && order == 0) return false;  // no bound left: the table is read in file order
-        std::string sql = "SELECT rec FROM entries INDEXED BY ix" + std::to_string(s) + " WHERE 1" + where;
+        const bool carrying = carried.wanted;
+        std::string sql = "SELECT rec" + carriedColumns + " FROM entries INDEXED BY ix" + std::to_string(s) + " WHERE 1" + where;
+        // Answered from the entries alone, the rows still come in record order, as
+        // they would from the records.
         if (order) sql += " ORDER BY " + orderBy;
+        else if (carrying) sql += " ORDER BY rec";
         sqlite3_stmt* st = compile(db_, sql);
         for (size_t i = 0; i < bounds.size(); ++i) {
             if (date && sqlite3_value_type(bounds[i]) != SQLITE_TEXT) {
@@ -1302,11 +1347,13 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
                 sqlite3_bind_value(st, int(i) + 1, bounds[i]);
             }
         }
+        carried.given = carrying;
         if (order) {
-            stream = std::make_unique<IndexStream>(st);
+            stream = std::make_unique<IndexStream>(st, carrying ? width : 0);
             return true;
         }
-        collect(st);
+        collect(st, carrying);
+        if (carrying) return true;  // no record is read: however many, the entries cost less
         // Most of the register: reading it whole, in large blocks, costs less than
         // record by record.
         if (candidates.size() > table.layout().count / 2) {
@@ -1320,9 +1367,11 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         std::string order;
         for (const auto& f : specs_[size_t(s)].fields) order += quoted(f) + (desc ? " DESC, " : ", ");
         order += desc ? "rec DESC" : "rec";
-        sqlite3_stmt* st = compile(db_, "SELECT rec FROM entries ORDER BY " + order + " LIMIT -1 OFFSET ?1");
+        sqlite3_stmt* st =
+            compile(db_, "SELECT rec" + carriedColumns + " FROM entries ORDER BY " + order + " LIMIT -1 OFFSET ?1");
         sqlite3_bind_int64(st, 1, offset);
-        stream = std::make_unique<IndexStream>(st);
+        carried.given = carried.wanted;
+        stream = std::make_unique<IndexStream>(st, carried.given ? width : 0);
         return true;
     }
     return false;

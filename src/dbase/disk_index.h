@@ -131,6 +131,15 @@ private:
 
 class IndexStream;
 
+// The values a plan takes from the index entries for a statement that uses no
+// field outside `fields`: the statement is then answered without reading records.
+struct Carried {
+    bool wanted = false;              // the statement's fields are all kept exactly
+    std::vector<std::string> fields;  // ... these, in the order of `values`
+    bool given = false;               // the plan followed gives them (else records are read)
+    std::vector<Value> values;        // fields.size() values a record, beside its number
+};
+
 // The index file of one open table, used only while the table's own lock is held:
 // read under the shared lock, written and built under the exclusive one. SQLite's
 // own file locking is switched off (it is not to be relied on over the network).
@@ -157,8 +166,14 @@ public:
     // of them in the index's order. `usable`: what prepare() said. False when the
     // plan cannot be served (the caller then reads the whole table); an ordered plan
     // is always served, without the index by a sort of the whole table.
+    // `carried`: the values the statement wants from the entries, when it wants them;
+    // `given` says whether this plan gave them.
     bool filter(DbfFile& table, bool usable, const char* idxStr, int argc, sqlite3_value** argv,
-                std::vector<uint32_t>& candidates, std::unique_ptr<IndexStream>& stream);
+                std::vector<uint32_t>& candidates, std::unique_ptr<IndexStream>& stream, Carried& carried);
+
+    // The fields whose values the entries keep as SQL sees them (the folded forms
+    // are not the values): a statement that uses no others needs no record.
+    std::vector<std::string> exactFields() const;
 
     // Writes, with the table's exclusive lock held. A write begins with the index in
     // step with the table (built first when missing or stale); each changed,
@@ -241,15 +256,18 @@ private:
 // Records of an ordered plan, fetched from the index as the statement asks for them.
 class IndexStream {
 public:
-    explicit IndexStream(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    // `width`: the values after the record number in each row of `stmt`.
+    explicit IndexStream(sqlite3_stmt* stmt, size_t width = 0) : stmt_(stmt), width_(width) {}
     ~IndexStream();
     IndexStream(const IndexStream&) = delete;
     IndexStream& operator=(const IndexStream&) = delete;
-    // Replaces `out` with the next records; false when there are no more.
-    bool fill(std::vector<uint32_t>& out);
+    // Replaces `out` with the next records (and `values` with their values, when
+    // the stream carries any); false when there are no more.
+    bool fill(std::vector<uint32_t>& out, std::vector<Value>& values);
 
 private:
     sqlite3_stmt* stmt_;
+    size_t width_ = 0;
     size_t batch_ = 64;
 };
 

@@ -94,8 +94,13 @@ struct Cursor : sqlite3_vtab_cursor {
     std::vector<std::pair<const Field*, std::string>> prefixes;
     // An ordered plan of the disk index: further candidates as they are asked for.
     std::unique_ptr<IndexStream> stream;
+    // A statement the disk index answers alone: the values of its fields for each
+    // candidate, and where each SQL column's value is among them (-1: not carried,
+    // the record is read when that column is asked for).
+    Carried carried;
+    std::vector<int> slot;
     bool refill() {
-        if (!stream || !stream->fill(candidates)) return false;
+        if (!stream || !stream->fill(candidates, carried.values)) return false;
         next = 0;
         return true;
     }
@@ -221,7 +226,24 @@ int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
             likeColumns += std::to_string(c.iColumn) + ",";
         }
     };
-    if (rowidAt < 0 && t->disk && t->disk->bestIndex(t->file->layout(), t->columns, info)) return SQLITE_OK;
+    if (rowidAt < 0 && t->disk && t->disk->bestIndex(t->file->layout(), t->columns, info)) {
+        // Every column the statement uses kept exactly by the index: the plan takes
+        // their values from the index and reads no record. Its columns follow "|".
+        const std::vector<std::string> exact = t->disk->exactFields();
+        std::string carried = "|";
+        for (size_t col = 0; col < t->columns.size(); ++col) {
+            const sqlite3_uint64 bit = sqlite3_uint64(1) << std::min<size_t>(col, 63);
+            if (!(info->colUsed & bit)) continue;
+            const std::string name = upperAscii(t->file->layout().fields[t->columns[col]].name);
+            if (col >= 63 || std::find(exact.begin(), exact.end(), name) == exact.end()) return SQLITE_OK;
+            carried += std::to_string(col) + ",";
+        }
+        char* plan = sqlite3_mprintf("%s%s", info->idxStr ? info->idxStr : "", carried.c_str());
+        if (info->needToFreeIdxStr) sqlite3_free(info->idxStr);
+        info->idxStr = plan;
+        info->needToFreeIdxStr = 1;
+        return SQLITE_OK;
+    }
     if (rowidAt >= 0) {
         info->idxNum = 1;
         info->aConstraintUsage[rowidAt].argvIndex = 1;
@@ -292,6 +314,13 @@ void settle(Cursor* c) {
         c->single.resize(L.recordLength);
         while (c->next < c->candidates.size() || c->refill()) {
             c->recno = c->candidates[c->next];
+            if (c->recno < c->count && c->carried.given) {
+                // The index holds live records only: the record is read if a column
+                // the index does not carry is asked for.
+                c->current = nullptr;
+                c->eof = false;
+                return;
+            }
             if (c->recno < c->count) {
                 c->table->file->read(c->recno, 1, c->single.data());
                 if (c->single[0] != '*') {
@@ -325,6 +354,7 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
     auto* c = static_cast<Cursor*>(cur);
     Table* t = c->table;
     c->stream.reset();
+    c->carried = Carried{};
     try {
         // The history is read as it stands while this connection's transaction holds
         // it (its rows of the transaction are not written yet).
@@ -351,11 +381,30 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
             }
             c->count = t->file->layout().count;
             c->scanning = false;
-            if (t->disk &&
-                t->disk->filter(*t->file, ready == DiskIndex::Ready::Yes, idxStr, argc, argv, c->candidates, c->stream)) {
+            // The columns the statement takes from the index, after "|".
+            std::string plan = idxStr ? idxStr : "";
+            if (const size_t bar = plan.find('|'); bar != std::string::npos) {
+                c->carried.wanted = true;
+                c->slot.assign(t->columns.size(), -1);
+                for (const char* p = plan.c_str() + bar + 1; *p;) {
+                    char* end = nullptr;
+                    const size_t col = size_t(std::strtoul(p, &end, 10));
+                    if (end == p || col >= t->columns.size()) {
+                        c->carried = Carried{};
+                        break;
+                    }
+                    c->slot[col] = int(c->carried.fields.size());
+                    c->carried.fields.push_back(t->file->layout().fields[t->columns[col]].name);
+                    p = *end == ',' ? end + 1 : end;
+                }
+                plan.resize(bar);
+            }
+            if (t->disk && t->disk->filter(*t->file, ready == DiskIndex::Ready::Yes, plan.c_str(), argc, argv,
+                                           c->candidates, c->stream, c->carried)) {
                 settle(c);
                 return SQLITE_OK;
             }
+            c->carried = Carried{};
             idxNum = 0;  // the index cannot serve: every record is read and checked
             idxStr = nullptr;
         }
@@ -427,6 +476,26 @@ int column(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
     auto* c = static_cast<Cursor*>(cur);
     if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;  // an UPDATE that leaves this field alone
     const Layout& L = c->table->file->layout();
+    if (c->carried.given) {
+        if (const int k = c->slot[size_t(i)]; k >= 0) {
+            const Value& v = c->carried.values[c->next * c->carried.fields.size() + size_t(k)];
+            if (const auto* n = std::get_if<std::int64_t>(&v)) sqlite3_result_int64(ctx, *n);
+            else if (const auto* r = std::get_if<double>(&v)) sqlite3_result_double(ctx, *r);
+            else if (const auto* text = std::get_if<std::string>(&v))
+                sqlite3_result_text(ctx, text->data(), int(text->size()), SQLITE_TRANSIENT);
+            else sqlite3_result_null(ctx);
+            return SQLITE_OK;
+        }
+        if (!c->current) {
+            try {
+                c->table->file->read(c->recno, 1, c->single.data());
+            } catch (const std::exception& e) {
+                setError(c->table, e.what());
+                return SQLITE_ERROR;
+            }
+            c->current = c->single.data();
+        }
+    }
     const Decoded d = decodeField(L.fields[c->table->columns[size_t(i)]], c->current, L.foxpro, c->scratch);
     switch (d.kind) {
     case Kind::Integer: sqlite3_result_int64(ctx, d.i); break;

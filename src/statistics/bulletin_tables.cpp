@@ -313,11 +313,12 @@ std::vector<FieldDef> StatDecFields() {
 void DeclareBulletinIndexes() {
     using dbase::IndexSpec;
     // An act's bulletin by CRT; a bulletin by IDEXT (and the largest IDEXT); a
-    // month's bulletins by their registration date.
+    // month's bulletins by their registration date, with their numbers and IDEXT
+    // beside it, so that the statistics window lists a month from this index alone.
     for (const char* table : {"StatNasV", "StatNasM", "StatCas", "StatDec"})
         dbase::declareIndexes(table, {{IndexSpec::Equal, {"CRT"}},
                                       {IndexSpec::Order, {"IDEXT"}},
-                                      {IndexSpec::Order, {"DINDATA", "NREXT"}}});
+                                      {IndexSpec::Order, {"DINDATA", "NREXT", "IDEXT"}}});
 }
 
 bool CreateStatNasVTable(const fs::path& file) { return CreateTableIfMissing(file, StatNasVFields()); }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 
 namespace orvelin::statistics {
 
@@ -172,8 +173,12 @@ Period MonthView(int offset, const QDate& today) {
 
 int MonthViewFor(const QDate& actDate, const QDate& today) { return actDate < FirstOfMonth(today) ? 1 : 0; }
 
-std::vector<Row> BulletinsOf(Kind kind, const Period& period, const QString& order, const QStringList& columns) {
-    const QString fields = columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", "));
+namespace {
+
+// The statement selecting `fields` of the kind's bulletins registered in `period`, in
+// `order`, and its bound values.
+std::pair<std::string, std::vector<dbase::Value>> periodSelect(Kind kind, const Period& period, const QString& order,
+                                                               const QString& fields) {
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE DINDATA >= ?1").arg(fields, Info(kind).table);
     std::vector<dbase::Value> params{DateOf(period.from)};
     if (period.to.isValid()) {
@@ -181,7 +186,67 @@ std::vector<Row> BulletinsOf(Kind kind, const Period& period, const QString& ord
         params.push_back(DateOf(period.to));
     }
     sql += QStringLiteral(" ORDER BY ") + order;
-    return SelectRows(s(sql), params);
+    return {s(sql), params};
+}
+
+}  // namespace
+
+std::vector<Row> BulletinsOf(Kind kind, const Period& period, const QString& order, const QStringList& columns) {
+    const auto [sql, params] =
+        periodSelect(kind, period, order, columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")));
+    return SelectRows(sql, params);
+}
+
+std::vector<BulletinRef> BulletinListOf(Kind kind, const Period& period, const QString& order) {
+    // Record numbers and IDEXT are kept by the month's index beside the date and the
+    // number: in the page's own order the list reads no bulletin.
+    const auto [sql, params] = periodSelect(kind, period, order, QStringLiteral("rowid, IDEXT"));
+    std::vector<BulletinRef> list;
+    for (const auto& r : db().select(sql, params).rows) list.push_back({IntOf(r[0]), IntOf(r[1])});
+    return list;
+}
+
+std::vector<Row> BulletinRowsOf(Kind kind, const std::vector<BulletinRef>& refs, const QStringList& columns) {
+    const QString table = Info(kind).table;
+    const QString fields = QStringLiteral("rowid AS ROWNO, ") + columns.join(QStringLiteral(", "));
+    // One statement per batch: "?1, ?2, ..." as many as the references.
+    auto marks = [](size_t n) {
+        QStringList m;
+        for (size_t i = 1; i <= n; ++i) m << QStringLiteral("?%1").arg(i);
+        return m.join(QStringLiteral(", "));
+    };
+    std::map<qint64, Row> byRecord;
+    if (!refs.empty()) {
+        std::vector<dbase::Value> recnos;
+        for (const BulletinRef& r : refs) recnos.push_back(Whole(r.recno));
+        for (Row& row : SelectRows(
+                 s(QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(fields, table, marks(refs.size()))), recnos))
+            byRecord.emplace(row.number(QStringLiteral("ROWNO")), std::move(row));
+    }
+    // A record that no longer holds its bulletin (the tables are packed on another
+    // workstation's start) is looked for by IDEXT.
+    std::vector<dbase::Value> moved;
+    for (const BulletinRef& r : refs) {
+        const auto it = byRecord.find(r.recno);
+        if (it == byRecord.end() || it->second.number(QStringLiteral("IDEXT")) != r.idext) moved.push_back(Whole(r.idext));
+    }
+    std::map<qint64, Row> byIdext;
+    if (!moved.empty())
+        for (Row& row : SelectRows(
+                 s(QStringLiteral("SELECT %1 FROM %2 WHERE IDEXT IN (%3)").arg(fields, table, marks(moved.size()))), moved))
+            byIdext.emplace(row.number(QStringLiteral("IDEXT")), std::move(row));
+    std::vector<Row> rows;
+    rows.reserve(refs.size());
+    for (const BulletinRef& r : refs) {
+        if (const auto it = byRecord.find(r.recno);
+            it != byRecord.end() && it->second.number(QStringLiteral("IDEXT")) == r.idext)
+            rows.push_back(it->second);
+        else if (const auto moved = byIdext.find(r.idext); moved != byIdext.end())
+            rows.push_back(moved->second);
+        else
+            rows.push_back(Row().set(QStringLiteral("IDEXT"), r.idext));  // deleted meanwhile
+    }
+    return rows;
 }
 
 // ---------------------------------------------------------------- one bulletin

@@ -59,6 +59,19 @@ inline const char* const kPageOrder = "NREXT, DINDATA";
 std::vector<Row> BulletinsOf(Kind kind, const Period& period, const QString& order = QLatin1String(kPageOrder),
                              const QStringList& columns = {});
 
+// A bulletin of a list: its record number and IDEXT.
+struct BulletinRef {
+    qint64 recno = 0;
+    qint64 idext = 0;
+};
+// The kind's bulletins registered in `period`, in `order` (as for BulletinsOf), as
+// references only: in the default order they come from the month's index alone.
+std::vector<BulletinRef> BulletinListOf(Kind kind, const Period& period, const QString& order = QLatin1String(kPageOrder));
+// The fields `columns` (the program's own names, IDEXT among them) of the bulletins
+// of `refs`, in their order. A bulletin deleted since the list was taken gives a row
+// holding its IDEXT alone.
+std::vector<Row> BulletinRowsOf(Kind kind, const std::vector<BulletinRef>& refs, const QStringList& columns);
+
 // ---------------------------------------------------------------- one bulletin
 
 // The IDEXT of the act's bulletin of that kind, if it has one.

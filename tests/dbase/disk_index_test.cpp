@@ -279,6 +279,85 @@ TEST_F(DiskIndexTest, SameResultsWithAndWithoutTheIndexes) {
     }
 }
 
+// A statement that uses only fields the index keeps is answered from the index:
+// the same rows, values and types as from the records, without reading one, as the
+// table is built, inside a transaction of its own writes, and after another writer.
+TEST_F(DiskIndexTest, StatementsOfIndexedFieldsAreAnsweredWithoutReadingRecords) {
+    fillRegister(dir.path(), 3000);  // 60 of them deleted
+    fs::copy_file(dir / "Acte.dbf", dir / "Simplu.dbf");
+    const Value from = std::string("2001-01-01"), to = std::string("2001-07-01");
+    struct Case {
+        std::string sql;  // {T}: the table
+        std::vector<Value> params;
+        bool indexOnly;   // every field it uses is kept by the index
+    };
+    const Case cases[] = {
+        {"SELECT rowid FROM {T} WHERE DINDATA >= ?1 AND DINDATA < ?2 ORDER BY NR, DINDATA", {from, to}, true},
+        {"SELECT COUNT(*) FROM {T} WHERE DINDATA BETWEEN ?1 AND ?2", {from, to}, true},
+        {"SELECT rowid, typeof(DINDATA), DINDATA, typeof(NR), NR, CRT, CNUME, CPRENUME FROM {T} "
+         "WHERE DINDATA >= ?1 AND DINDATA < ?2",
+         {from, to}, true},
+        {"SELECT rowid, CRT, DINDATA, NR FROM {T} WHERE DINDATA >= ?1 ORDER BY DINDATA, NR LIMIT 30", {from}, true},
+        {"SELECT rowid, NR FROM {T} ORDER BY DINDATA DESC, NR DESC LIMIT 20 OFFSET 100", {}, true},
+        {"SELECT rowid FROM {T} WHERE DINDATA <= ?1", {std::string("2000-02-28")}, true},  // acts without a date: none
+        {"SELECT CRT FROM {T} WHERE DINDATA > ?1 AND CRT % 7 = 0", {std::string("2000-01-01")}, true},  // most of it
+        {"SELECT rowid, VOLUM, REST FROM {T} WHERE DINDATA >= ?1 AND DINDATA < ?2", {from, to}, false},
+    };
+    dbase::Database db(dir.path());
+    auto compareAll = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        db.select("SELECT CRT FROM Acte WHERE CRT = -1");  // the index (re)built when it must be
+        for (const auto& c : cases) {
+            auto sql = [&](const std::string& table) {
+                std::string s = c.sql;
+                for (size_t at; (at = s.find("{T}")) != std::string::npos;) s.replace(at, 3, table);
+                return s;
+            };
+            SCOPED_TRACE(sql("Acte"));
+            const auto plain = db.select(sql("Simplu"), c.params);
+            const auto before = tableBytesRead();
+            const auto indexed = db.select(sql("Acte"), c.params);
+            if (c.indexOnly) {
+                EXPECT_LT(tableBytesRead() - before, std::uint64_t(kRecordLength)) << "a record read";  // the header only
+            }
+            EXPECT_EQ(showRows(indexed), showRows(plain));
+            EXPECT_FALSE(plain.rows.empty());
+        }
+    };
+    compareAll("as built, with deleted records");
+    {
+        // Written and read in one transaction, through the same plans: an act added, one
+        // deleted, one moved into the period, one changed through an index-only WHERE.
+        db.exec("BEGIN");
+        for (const char* table : {"Acte", "Simplu"}) {
+            std::string insert = kInsert;
+            insert.replace(insert.find("Acte"), 4, table);
+            std::vector<Value> added = actRow(5000);
+            added[4] = std::string("2001-04-15");
+            db.exec(insert, added);
+            db.exec(std::string("DELETE FROM ") + table + " WHERE CRT = 1015");
+            db.exec(std::string("UPDATE ") + table + " SET DINDATA = '2001-05-05', NR = 1 WHERE CRT = 1002");
+            db.exec(std::string("UPDATE ") + table + " SET REST = 'z' || NR WHERE DINDATA >= ?1 AND DINDATA < ?2",
+                    {from, to});
+        }
+        compareAll("inside the transaction");
+        db.exec("ROLLBACK");
+        compareAll("rolled back");
+    }
+    {
+        // Another dBase writer, byte by byte, to both files: a date moved and an act
+        // deleted. The index is rebuilt once, then answers alone again.
+        for (const char* name : {"Acte.dbf", "Simplu.dbf"}) {
+            std::string bytes = readBytes(dir / name);
+            const size_t headerLength = le16(bytes, 8);
+            bytes.replace(headerLength + 10 * kRecordLength + 29, 8, "20010420");
+            bytes[headerLength + 11 * kRecordLength] = '*';
+            writeBytes(dir / name, bytes);
+        }
+        compareAll("after another writer");
+    }
+}
+
 // ------------------------------------------------------------ keeping in step
 
 TEST_F(DiskIndexTest, IndexAgreesWithTheTableAfterEveryKindOfWrite) {

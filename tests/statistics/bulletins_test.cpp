@@ -259,6 +259,36 @@ TEST_F(BulletinsTest, WeeklyPurgeKeepsSixMonths) {
     EXPECT_FALSE(PurgeOldBulletins(today()));
 }
 
+// A page's list is taken once and its rows read later: by then another workstation
+// may have deleted a bulletin and packed the table, so that record numbers name
+// other bulletins. Each row is still the bulletin listed; one gone holds its IDEXT alone.
+TEST_F(BulletinsTest, RowsOfAListStayTheBulletinsListedAfterAPack) {
+    const Period march = MonthView(0, today());
+    for (int i = 1; i <= 6; ++i)
+        insert(QStringLiteral("StatDec"), {{"IDEXT", 10 + i}, {"NREXT", 7 - i}, {"CRT", i}, {"DINDATA", QDate(2025, 3, i)},
+                                           {"NUMEP", QStringLiteral("DECEDAT %1").arg(i)}});
+    insert(QStringLiteral("StatDec"), {{"IDEXT", 30}, {"NREXT", 1}, {"CRT", 30}, {"DINDATA", QDate(2025, 2, 1)}});
+    const std::vector<BulletinRef> list = BulletinListOf(Kind::Death, march);
+    std::vector<qint64> listed;
+    for (const BulletinRef& r : list) listed.push_back(r.idext);
+    EXPECT_EQ(listed, (std::vector<qint64>{16, 15, 14, 13, 12, 11}));  // by number
+    const QStringList columns{QStringLiteral("IDEXT"), QStringLiteral("NUMEP")};
+    auto names = [&] {
+        QStringList out;
+        for (const Row& r : BulletinRowsOf(Kind::Death, list, columns))
+            out << QStringLiteral("%1:%2").arg(r.number(QStringLiteral("IDEXT"))).arg(r.text(QStringLiteral("NUMEP")));
+        return out;
+    };
+    const QStringList before = names();
+    EXPECT_EQ(before.front(), QStringLiteral("16:DECEDAT 6"));
+    EXPECT_EQ(before.size(), 6);
+    db().exec("DELETE FROM StatDec WHERE IDEXT IN (30, 13)");
+    PackTable(dataPath(QStringLiteral("StatDec.dbf")));
+    QStringList after = before;
+    after[3] = QStringLiteral("13:");
+    EXPECT_EQ(names(), after);
+}
+
 TEST_F(BulletinsTest, OldBulletinsAreLinkedToTheirActsByNumberAndDate) {
     const QDate recent = today().addDays(-10), old = today().addDays(-90);
     birthAct(41, recent, 3, QStringLiteral("5250308080011"));

@@ -13,6 +13,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/workspace.h"
+#include "dbase/sql.h"
 #include "documents/template_store.h"
 
 #include <QComboBox>
@@ -94,6 +95,55 @@ TEST_F(StatWindowTest, TheMonthListAndTheButtonsFollowThePage) {
     });
     // The month chosen stays while the program runs.
     inWindow([&] { EXPECT_EQ(w_->LunaX->currentIndex(), 2); });
+}
+
+// A month of more bulletins than the grid reads at once: its first rows shown, the
+// rest read as the grid scrolls to them, a bulletin past them found by IDEXT, and the
+// count the month's own.
+TEST_F(StatWindowTest, ALongMonthIsReadAsTheGridScrolls) {
+    const int n = 2 * BulletinPageModel::kFetchRows + 37;
+    {
+        dbase::Transaction tx(db());
+        for (int i = 1; i <= n; ++i)  // numbered the other way round from their IDEXT
+            insert(QStringLiteral("StatNasV"), {{"IDEXT", i}, {"NREXT", n + 1 - i}, {"CRT", i},
+                                                {"DINDATA", QDate(2025, 3, 1 + i % 28)},
+                                                {"CNUMEP", QStringLiteral("COPIL %1").arg(i, 3, 10, QLatin1Char('0'))}});
+        insert(QStringLiteral("StatNasV"), {{"IDEXT", 900}, {"NREXT", 1}, {"CRT", 900}, {"DINDATA", QDate(2025, 2, 27)}});
+        tx.commit();
+    }
+    db().exec("DELETE FROM StatNasV WHERE IDEXT = 5");
+    inWindow([&] {
+        w_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w_.get()));
+        BulletinPageModel* m = w_->page(Kind::LiveBirth);
+        EXPECT_EQ(m->total(), n - 1);
+        EXPECT_EQ(m->rowCount(), BulletinPageModel::kFetchRows);
+        EXPECT_EQ(w_->NrRec->text(), QStringLiteral("Nr.buletine : %1").arg(n - 1));
+        EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("1"));
+        EXPECT_EQ(m->index(0, 5).data().toString(), QStringLiteral("COPIL %1").arg(n));
+        EXPECT_EQ(w_->currentBulletin(), n);
+        // Scrolled to the end, the grid reads the rest.
+        for (int tries = 0; tries < 10 && m->canFetchMore({}); ++tries) {
+            w_->Grid1->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(m->rowCount(), n - 1);
+        EXPECT_EQ(m->index(n - 2, 0).data().toString(), QString::number(n));
+        EXPECT_EQ(m->index(n - 2, 5).data().toString(), QStringLiteral("COPIL 001"));
+        EXPECT_EQ(w_->NrRec->text(), QStringLiteral("Nr.buletine : %1").arg(n - 1));
+        // Read again (another month and back), the page finds a bulletin past its
+        // first rows; a sort keeps it.
+        w_->LunaX->setCurrentIndex(1);
+        w_->LunaX->setCurrentIndex(0);
+        EXPECT_EQ(m->rowCount(), BulletinPageModel::kFetchRows);
+        w_->showBulletin(Kind::LiveBirth, 7);  // NREXT n - 6, near the end
+        EXPECT_EQ(w_->currentBulletin(), 7);
+        EXPECT_EQ(w_->Grid1->currentIndex().row(), n - 7);
+        w_->Grid1->horizontalHeader()->sectionClicked(5);  // by name: COPIL 007 is the sixth
+        EXPECT_EQ(w_->currentBulletin(), 7);
+        EXPECT_EQ(w_->Grid1->currentIndex().row(), 5);
+        EXPECT_EQ(m->total(), n - 1);
+    });
 }
 
 TEST_F(StatWindowTest, ABulletinIsAddedForARecentActAndCompletedInItsEditor) {

@@ -70,24 +70,47 @@ int offsetOf(const QDate& date, const QDate& today) {
 // ---------------------------------------------------------------- a page
 
 BulletinPageModel::BulletinPageModel(Kind kind, QObject* parent)
-    : QAbstractTableModel(parent), kind_(kind), order_(QLatin1String(kPageOrder)) {}
+    : QAbstractTableModel(parent), kind_(kind), order_(QLatin1String(kPageOrder)) {
+    // The fields the page shows, and its bulletins' identifiers.
+    columns_ << QStringLiteral("IDEXT");
+    for (const PageColumn& c : pageColumns(kind_)) {
+        QString f = QLatin1String(c.field);
+        if (f == QLatin1String("LUNAEXT")) f = QStringLiteral("DINDATA");
+        if (f == QLatin1String("TRANSCRISS")) f = QStringLiteral("TRANSCRIS");
+        if (!columns_.contains(f)) columns_ << f;
+    }
+}
 
 void BulletinPageModel::load(const Period& period) {
     beginResetModel();
-    if (!period.from.isValid()) {
-        rows_.clear();
-    } else {
-        // The fields the page shows, and its bulletins' identifiers.
-        QStringList columns{QStringLiteral("IDEXT")};
-        for (const PageColumn& c : pageColumns(kind_)) {
-            QString f = QLatin1String(c.field);
-            if (f == QLatin1String("LUNAEXT")) f = QStringLiteral("DINDATA");
-            if (f == QLatin1String("TRANSCRISS")) f = QStringLiteral("TRANSCRIS");
-            if (!columns.contains(f)) columns << f;
-        }
-        rows_ = BulletinsOf(kind_, period, order_, columns);
+    rows_.clear();
+    list_.clear();
+    if (period.from.isValid()) {
+        list_ = BulletinListOf(kind_, period, order_);
+        const size_t first = std::min(list_.size(), size_t(kFetchRows));
+        rows_ = BulletinRowsOf(kind_, std::vector<BulletinRef>(list_.begin(), list_.begin() + qsizetype(first)), columns_);
     }
     endResetModel();
+}
+
+bool BulletinPageModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && rows_.size() < list_.size();
+}
+
+void BulletinPageModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent)) fetchTo(int(rows_.size()));
+}
+
+void BulletinPageModel::fetchTo(int row) {
+    if (row < int(rows_.size()) || row >= int(list_.size())) return;
+    // Whole batches, so that the grid's next scroll finds its rows read.
+    const size_t from = rows_.size();
+    const size_t to = std::min(list_.size(), (size_t(row) / kFetchRows + 1) * kFetchRows);
+    std::vector<Row> more =
+        BulletinRowsOf(kind_, std::vector<BulletinRef>(list_.begin() + qsizetype(from), list_.begin() + qsizetype(to)), columns_);
+    beginInsertRows({}, int(from), int(to) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    endInsertRows();
 }
 
 QString BulletinPageModel::sortField(int column) const {
@@ -99,9 +122,12 @@ QString BulletinPageModel::sortField(int column) const {
     return f;
 }
 
-int BulletinPageModel::rowOf(qint64 idext) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].number(QStringLiteral("IDEXT")) == idext) return int(i);
+int BulletinPageModel::rowOf(qint64 idext) {
+    for (size_t i = 0; i < list_.size(); ++i) {
+        if (list_[i].idext != idext) continue;
+        fetchTo(int(i));
+        return int(i);
+    }
     return -1;
 }
 
@@ -177,7 +203,7 @@ TStatF::TStatF(QWidget* parent) : QDialog(parent) {
         });
         connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, kind](int column) {
             BulletinPageModel* m = page(kind);
-            if (m->rowCount() < 2) return;
+            if (m->total() < 2) return;
             const std::optional<qint64> keep = currentBulletin();
             m->setOrder(m->sortField(column));
             m->load(MonthView(LunaX->currentIndex(), Today()));
@@ -255,7 +281,7 @@ void TStatF::pageShown() {
 }
 
 void TStatF::updateButtons() {
-    const int count = page(activeKind())->rowCount();
+    const int count = page(activeKind())->total();
     for (QPushButton* b : {EditActB, DelActB, RapB, ExportB}) b->setEnabled(count > 0);
     NrRec->setText(QStringLiteral("Nr.buletine : %1").arg(count));
 }
@@ -387,7 +413,8 @@ void TStatF::DelActBClick() {
         Mesaj(QStringLiteral("Eroare"), QString::fromUtf8(e.what()), mbOK, mkError);
     }
     page(kind)->load(MonthView(LunaX->currentIndex(), Today()));
-    const int last = page(kind)->rowCount() - 1;
+    const int last = page(kind)->total() - 1;
+    page(kind)->fetchTo(last);
     if (last >= 0) grid(kind)->setCurrentIndex(page(kind)->index(last, 0));
     updateButtons();
 }

@@ -4,6 +4,7 @@
 // them. The register windows use it, without showing it, to open an act's bulletin.
 #pragma once
 
+#include "statistics/bulletins.h"
 #include "statistics/export.h"
 #include "statistics/kinds.h"
 #include "statistics/row.h"
@@ -32,24 +33,37 @@ class TSelectNasF;
 class TSelStatF;
 
 // One page's bulletins as the grid shows them; read when the page is first shown.
+// The page's list (record numbers and IDEXT) is taken whole, from the month's index
+// in the default order; the bulletins' fields are read kFetchRows at a time, as the
+// grid scrolls to them (rowCount() is the rows read so far, total() the page's).
 class BulletinPageModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    static constexpr int kFetchRows = 100;
+
     explicit BulletinPageModel(Kind kind, QObject* parent = nullptr);
 
     Kind kind() const { return kind_; }
-    // Reads the page's bulletins of `period` in `order` (the page's sort).
+    // Takes the page's bulletins of `period` in `order` (the page's sort) and reads
+    // the first of them.
     void load(const Period& period);
+    // The bulletins on the page, read or not.
+    int total() const { return int(list_.size()); }
+    // Reads the rows up to `row` (of total()) when they are not read yet.
+    void fetchTo(int row);
     // The page's order: "NREXT, DINDATA" or the field of the column clicked.
     QString order() const { return order_; }
     void setOrder(const QString& order) { order_ = order; }
     // The field a column sorts by (LUNAEXT by DINDATA, TRANSCRISS by TRANSCRIS).
     QString sortField(int column) const;
 
+    // The rows read so far.
     const std::vector<Row>& rows() const { return rows_; }
-    // The row of bulletin `idext`, -1 when it is not on the page.
-    int rowOf(qint64 idext) const;
+    // The row of bulletin `idext` (read up to it), -1 when it is not on the page.
+    int rowOf(qint64 idext);
 
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -58,6 +72,8 @@ public:
 private:
     Kind kind_;
     QString order_;
+    QStringList columns_;  // the fields read of each bulletin
+    std::vector<BulletinRef> list_;
     std::vector<Row> rows_;
 };
 
