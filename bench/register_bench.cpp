@@ -648,9 +648,40 @@ dbase::Database& appendHistoryDb() {
         orvelin::CreateHistoryTable(dir / "Istoric.dbf");
         auto db = std::make_unique<dbase::Database>(dir);
         db->setAuthor({"ION", "POST-1"});
+        // An office's history has its index: a first act and a first look at the history.
+        db->exec(actInsertSql(), withCrt(actPool()[0], g_nextCrt++));
+        db->select("SELECT count(*) FROM Istoric WHERE CRT = -1");
         return db;
     }();
     return *db;
+}
+
+// One act added with the history and one without, in turns, so that both sides see
+// the same moments of the machine (the disk's flushes vary with what else runs).
+// The time with the history is the benchmark's; the time without, over the same
+// repetition, is kept for the table (median of the repetitions, like the others).
+std::vector<double> g_withoutHistory;
+
+void appendHistoryPaired(benchmark::State& state) {
+    dbase::Database& with = appendHistoryDb();
+    dbase::Database& without = appendEmptyDb();
+    std::size_t i = 0;
+    double spentWithout = 0;
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        const auto& act = actPool()[i++ % actPool().size()];
+        const bool withFirst = (i % 2) == 0;
+        double tWith = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool history = (side == 0) == withFirst;
+            const auto t0 = std::chrono::steady_clock::now();
+            (history ? with : without).exec(actInsertSql(), withCrt(act, g_nextCrt++));
+            (history ? tWith : spentWithout) += SecondsSince(t0);
+        }
+        state.SetIterationTime(tWith);
+        ++n;
+    }
+    if (n > 0) g_withoutHistory.push_back(spentWithout / double(n));
 }
 
 // A year of 100,000 changes in the history, spread over its days, as the recorder
@@ -822,8 +853,12 @@ void registerBenchmarks() {
            [](benchmark::State& s) { appendOrvelin(s, appendFullDb(), "append_full_written/orvelin"); });
     append("append_full/native", [](benchmark::State& s) { appendNative(s, appendFullNative()); });
     // Beside its time without the history, measured again in the same run.
-    append("append_history/orvelin", [](benchmark::State& s) { appendOrvelin(s, appendHistoryDb(), nullptr); });
-    append("append_history/native", [](benchmark::State& s) { appendOrvelin(s, appendEmptyDb(), nullptr); });
+    benchmark::RegisterBenchmark("append_history/orvelin", Guarded(appendHistoryPaired))
+        ->Unit(kMicrosecond)
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime();
     auto* history = benchmark::RegisterBenchmark("history_window/orvelin", Guarded(historyWindowOpen));
     heavy(history);
     history->UseManualTime();
@@ -984,6 +1019,11 @@ std::string printTable(const MedianCollector& c) {
         {"  (info) act list held whole by select()", "peak_act_list_held", Unit::Megabytes, 0, 0},
         {"  (info) build the two CRT indexes", "build_index", Unit::Seconds, 0, 0},
     };
+    if (!g_withoutHistory.empty()) {
+        std::vector<double> v = g_withoutHistory;
+        std::sort(v.begin(), v.end());
+        g_extra["append_history/native"] = v[v.size() / 2];
+    }
     auto lookup = [&](const std::string& key) {
         if (auto it = c.medians.find(key); it != c.medians.end()) return it->second;
         if (auto it = g_extra.find(key); it != g_extra.end()) return it->second;

@@ -608,6 +608,9 @@ struct DbfFile::Transaction {
     uint64_t changes = 0;
     bool appended = false;
     bool synced = false;
+    bool appendOnly = false;              // no journal: the start is cut back to
+    std::string tail0;                    // (appendOnly) the bytes after the last record
+    std::unique_ptr<Companion> companion;  // kept by this table's journal
     struct Frame {
         int level;
         uint32_t count;
@@ -750,6 +753,18 @@ bool DbfFile::acquire(short type, bool upgrading) {
             recoverJournal(path_);
             continue;
         }
+        if (!upgrading && companionOfJournals_) {
+            // Tables whose killed transactions wrote this one too: put back first,
+            // each with this table (each takes this lock after its own).
+            const auto naming = tablesNaming(path_.parent_path().empty() ? fs::path(".") : path_.parent_path(),
+                                             path_.filename().string());
+            if (!naming.empty()) {
+                unlock(fd_);
+                if (attempt > 100) throw Error("Tabela " + label_ + " nu poate fi refacuta dupa o tranzactie intrerupta.");
+                for (const auto& table : naming) recoverJournal(table);
+                continue;
+            }
+        }
         bool replaced = false;
         try {
             replaced = reload(remember);
@@ -851,11 +866,19 @@ void DbfFile::writeRecord(uint32_t recno0, const char* rec) {
         return;
     }
     Transaction& tx = *tx_;
+    if (tx.appendOnly) {
+        if (recno0 < tx.count0) throw Error("Tabela " + label_ + " poate doar primi inregistrari noi.");
+        ++tx.changes;
+        tx.synced = false;
+        if (!pwriteAll(fd_, rec, rl, off)) systemError(path_, "scrie");
+        return;
+    }
     if (!tx.journal) {
         const uint64_t dataEnd = uint64_t(layout_.headerLength) + uint64_t(tx.count0) * layout_.recordLength;
         std::string tail(tx.length0 > dataEnd ? size_t(tx.length0 - dataEnd) : 0, '\0');
         if (!preadAll(fd_, tail.data(), tail.size(), off_t(dataEnd))) systemError(path_, "citi");
-        tx.journal = std::make_unique<Journal>(path_, tx.commitName, tx.length0, tx.header0, tail, layout_.recordLength);
+        tx.journal = std::make_unique<Journal>(path_, tx.commitName, tx.length0, tx.header0, tail, layout_.recordLength,
+                                               tx.companion.get());
         tx.saved.assign(tx.count0, false);
     }
     ++tx.changes;
@@ -933,6 +956,27 @@ uint32_t DbfFile::append(const char* rec) {
     return n;
 }
 
+uint32_t DbfFile::appendAll(const char* recs, uint32_t n) {
+    const uint32_t first = layout_.count;
+    if (!tx_ || !tx_->appendOnly) {
+        for (uint32_t i = 0; i < n; ++i) append(recs + size_t(i) * layout_.recordLength);
+        return first;
+    }
+    if (n == 0) return first;
+    // An append-only transaction has no journal to keep ahead of the file: one write.
+    ++generation_;
+    if (!dirty_) bumpChangeCounter();
+    dirty_ = true;
+    const size_t rl = layout_.recordLength;
+    if (!pwriteAll(fd_, recs, rl * n, off_t(layout_.headerLength) + off_t(first) * off_t(rl))) systemError(path_, "scrie");
+    tx_->changes += n;
+    tx_->synced = false;
+    tx_->appended = true;
+    layout_.count = first + n;
+    appended_ = true;
+    return first;
+}
+
 void DbfFile::beginTransaction(const std::string& commitName) {
     if (!exclusive_) throw Error("Tabela " + label_ + " nu este deschisa pentru scriere.");
     if (tx_) rollbackTransaction();
@@ -948,25 +992,53 @@ void DbfFile::beginTransaction(const std::string& commitName) {
     dirty_ = appended_ = false;
 }
 
+void DbfFile::beginAppendOnly(const std::string& commitName) {
+    beginTransaction(commitName);
+    Transaction& tx = *tx_;
+    tx.appendOnly = true;
+    const uint64_t dataEnd = uint64_t(layout_.headerLength) + uint64_t(tx.count0) * layout_.recordLength;
+    tx.tail0.assign(tx.length0 > dataEnd ? size_t(tx.length0 - dataEnd) : 0, '\0');
+    if (!preadAll(fd_, tx.tail0.data(), tx.tail0.size(), off_t(dataEnd))) systemError(path_, "citi");
+}
+
+Companion DbfFile::companion() const {
+    if (!tx_ || !tx_->appendOnly) throw Error("Tabela " + label_ + " nu este scrisa ca tabela insotitoare.");
+    return {path_.filename().string(), tx_->length0, tx_->header0, tx_->tail0};
+}
+
+void DbfFile::setCompanion(const Companion& companion) {
+    if (!tx_) throw Error("Tabela " + label_ + " nu este deschisa pentru scriere.");
+    if (tx_->companion) return;
+    // A journal made without it would let the companion keep a killed transaction's rows.
+    if (tx_->journal) throw Error("Tabela " + label_ + " a fost schimbata inainte de inceputul istoricului.");
+    tx_->companion = std::make_unique<Companion>(companion);
+}
+
+bool DbfFile::hasCompanion() const { return tx_ && tx_->companion; }
+
 bool DbfFile::journaled() const { return tx_ && tx_->journal; }
 
 fs::path DbfFile::journalFile() const { return journalPath(path_); }
 
-void DbfFile::syncTransaction() {
-    if (!tx_ || tx_->synced) return;
+void DbfFile::syncTransaction() { writeTransaction()(); }
+
+std::function<void()> DbfFile::writeTransaction() {
+    if (!tx_ || tx_->synced) return [] {};
     Transaction& tx = *tx_;
-    if (tx.journal) {
-        spill();
-        finishWrites();
-        if (tx.appended) {
-            // Records added and then taken back by a savepoint leave nothing past the end mark.
-            const off_t end = off_t(layout_.headerLength) + off_t(layout_.count) * layout_.recordLength + 1;
-            struct stat st{};
-            if (::fstat(fd_, &st) == 0 && st.st_size > end && ::ftruncate(fd_, end) != 0) systemError(path_, "scurta");
-        }
-        syncFd(fd_, path_);
+    if (!tx.journal && !(tx.appendOnly && tx.changes > 0)) {
+        tx.synced = true;
+        return [] {};
+    }
+    spill();
+    finishWrites();
+    if (tx.appended) {
+        // Records added and then taken back by a savepoint leave nothing past the end mark.
+        const off_t end = off_t(layout_.headerLength) + off_t(layout_.count) * layout_.recordLength + 1;
+        struct stat st{};
+        if (::fstat(fd_, &st) == 0 && st.st_size > end && ::ftruncate(fd_, end) != 0) systemError(path_, "scurta");
     }
     tx.synced = true;
+    return [fd = fd_, path = path_] { syncFd(fd, path); };
 }
 
 void DbfFile::commitTransaction() {
@@ -979,6 +1051,7 @@ void DbfFile::commitTransaction() {
 
 // Puts the table back as it was at the start of the transaction, from its journal.
 void DbfFile::revertToStart(Transaction& tx) {
+    const bool wrote = tx.changes > 0;
     dirty_ = appended_ = false;
     ++generation_;
     tx.changed.clear();
@@ -987,6 +1060,18 @@ void DbfFile::revertToStart(Transaction& tx) {
     tx.appended = false;
     tx.synced = false;
     ++tx.changes;
+    if (tx.appendOnly) {
+        if (!wrote) return;
+        // Cut back to the start: its records, end mark and header as they were.
+        if (!pwriteAll(fd_, tx.tail0.data(), tx.tail0.size(), off_t(tx.length0 - tx.tail0.size())) ||
+            !pwriteAll(fd_, tx.header0.data(), tx.header0.size(), 0))
+            systemError(path_, "scrie");
+        if (::ftruncate(fd_, off_t(tx.length0)) != 0) systemError(path_, "scurta");
+        syncFd(fd_, path_);
+        layout_.count = tx.count0;
+        layout_.header = tx.header0;
+        return;
+    }
     if (!tx.journal) return;  // nothing was changed
     tx.journal->drop();       // images still in memory: their records never reached the file
     tx.journal.reset();       // the next change makes a new one

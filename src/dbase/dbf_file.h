@@ -16,6 +16,7 @@
 namespace dbase {
 
 class Journal;
+struct Companion;
 
 // Names of fields and tables compared without regard to case (ASCII letters only:
 // dBase names are ASCII).
@@ -109,6 +110,9 @@ public:
     void unlockExclusive();
     bool exclusive() const { return exclusive_; }
     int sharedLocks() const { return shared_; }
+    // A companion table (see beginAppendOnly): each lock call first puts back the
+    // tables whose killed transactions left journals naming it, and itself with them.
+    void watchCompanionJournals() { companionOfJournals_ = true; }
 
     // Identity of the file's content: changes whenever any process writes it.
     // A writer that puts the size and the modification time back (utime, a repair
@@ -135,6 +139,8 @@ public:
     // Writing, only while holding the exclusive lock.
     void write(uint32_t recno0, const char* rec);   // 0-based record number
     uint32_t append(const char* rec);                // returns the 0-based number
+    // Appends `n` records laid end to end; returns the first one's number.
+    uint32_t appendAll(const char* recs, uint32_t n);
     void finishWrites();                             // header count, date, end-of-file mark
 
     // Transactions, while holding the exclusive lock. Before the first change the
@@ -144,10 +150,21 @@ public:
     // their saved images are on disk. `commitName` names the commit record that a
     // transaction over several tables writes (see journal.h).
     void beginTransaction(const std::string& commitName);
+    // A transaction that only appends (the history of changes): no journal of its
+    // own; the journal of a table written in the same transaction keeps its state
+    // at the start (companion()). Changing a record it had before is refused.
+    void beginAppendOnly(const std::string& commitName);
+    Companion companion() const;
+    // The companion whose state this table's journal keeps, from the journal's making on.
+    void setCompanion(const Companion& companion);
+    bool hasCompanion() const;
     bool inTransaction() const { return tx_ != nullptr; }
     bool journaled() const;                  // changed in this transaction
     fs::path journalFile() const;
     void syncTransaction();                  // every change in the file, forced to disk
+    // Every change in the file; the returned call forces it to disk (it may run on
+    // another thread, while this file is left alone until it returns).
+    std::function<void()> writeTransaction();
     void commitTransaction();                // removes the journal: the changes stay
     void rollbackTransaction();              // the table as it was at beginTransaction
     // Savepoints (statements inside a transaction), numbered as SQLite numbers them.
@@ -178,6 +195,7 @@ private:
     bool exclusive_ = false;
     bool dirty_ = false;
     bool appended_ = false;
+    bool companionOfJournals_ = false;
     std::unique_ptr<Transaction> tx_;
 };
 

@@ -26,6 +26,7 @@
 #include "dbase/romanian.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +36,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <mutex>
 
 namespace dbase {
@@ -544,10 +548,15 @@ std::string DiskIndex::tableSignature(const DbfFile& table) const { return signa
 
 bool DiskIndex::trusted(const DbfFile& table) {
     if (inStep_) return true;  // our own write, entered as it goes
+    const std::string sealed = sealedSignature();
+    return !sealed.empty() && sealed == tableSignature(table);
+}
+
+std::string DiskIndex::sealedSignature() {
     std::error_code ec;
     // A change interrupted half-way: its journal is rolled back under the exclusive lock.
-    if (fs::file_size(file_.string() + "-journal", ec) > 0 && !ec) return false;
-    if (!openFile()) return false;
+    if (fs::file_size(file_.string() + "-journal", ec) > 0 && !ec) return {};
+    if (!openFile()) return {};
     try {
         // Statements stay compiled while the file is open: a fresh connection's first
         // lookup is what a clerk waits for.
@@ -569,12 +578,12 @@ bool DiskIndex::trusted(const DbfFile& table) {
                 counted = count_ >= 0;
             }
         }
-        if (specs != specsText(specs_) || !counted) return false;
+        if (specs != specsText(specs_) || !counted) return {};
         delta_ = 0;
-        return !table_.empty() && table_ == tableSignature(table);
+        return table_;
     } catch (const Error&) {
         closeFile();
-        return false;
+        return {};
     }
 }
 
@@ -583,11 +592,11 @@ namespace {
 // Every record not marked deleted, read a megabyte at a time: fn(record number
 // from 0, record bytes).
 template <class Fn>
-void forEachLiveRecord(DbfFile& table, Fn&& fn) {
+void forEachLiveRecord(DbfFile& table, Fn&& fn, uint32_t from = 0) {
     const Layout& L = table.layout();
     const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / L.recordLength);
     std::vector<char> buf(size_t(perBlock) * L.recordLength);
-    for (uint32_t first = 0; first < L.count; first += perBlock) {
+    for (uint32_t first = from; first < L.count; first += perBlock) {
         const uint32_t n = std::min(perBlock, L.count - first);
         table.read(first, n, buf.data());
         for (uint32_t i = 0; i < n; ++i) {
@@ -755,6 +764,118 @@ void DiskIndex::rebuild(DbfFile& table) {
     IndexBuilder builder(table.path(), specs_, table.layout());
     forEachLiveRecord(table, [&](uint32_t recno0, const char* rec) { builder.add(recno0, rec); });
     builder.seal(table.signature(), table.layout());
+    removeTail();
+}
+
+// ------------------------------------------------------------ appends vouched for
+
+// The tail file: what the writers of an append-only table vouch for since the index
+// was sealed. Lines: a mark, the sealed signature the chain starts from, the number
+// of records then, the table's signature after the last vouched commit, a checksum
+// of the lines before it. It is written without forcing it to disk: a tail lost or
+// torn (a power cut) only makes the next user build the index anew.
+namespace {
+constexpr const char* kTailMark = "ORVTAIL1";
+
+struct Tail {
+    std::string from;
+    uint64_t records = 0;
+    std::string to;
+};
+
+std::string tailText(const Tail& t) {
+    const std::string body = std::string(kTailMark) + "\n" + t.from + "\n" + std::to_string(t.records) + "\n" + t.to + "\n";
+    return body + std::to_string(fnv1a(body)) + "\n";
+}
+
+std::optional<Tail> parseTail(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) return std::nullopt;
+        lines.push_back(text.substr(at, nl - at));
+        at = nl + 1;
+    }
+    if (lines.size() != 5 || lines[0] != kTailMark) return std::nullopt;
+    const size_t bodyEnd = text.size() - lines[4].size() - 1;
+    if (std::to_string(fnv1a(std::string_view(text).substr(0, bodyEnd))) != lines[4]) return std::nullopt;
+    Tail t;
+    t.from = lines[1];
+    t.to = lines[3];
+    char* end = nullptr;
+    t.records = std::strtoull(lines[2].c_str(), &end, 10);
+    if (lines[2].empty() || *end != '\0' || t.from.empty() || t.to.empty()) return std::nullopt;
+    return t;
+}
+}  // namespace
+
+fs::path DiskIndex::tailPath() const { return fs::path(file_.string() + "-tail"); }
+
+void DiskIndex::removeTail() {
+    std::error_code ec;
+    fs::remove(tailPath(), ec);
+}
+
+std::string DiskIndex::appendsFrom(const DbfFile& table) const {
+    return tableSignature(table) + "\n" + std::to_string(table.layout().count);
+}
+
+void DiskIndex::vouchAppends(const DbfFile& table, const std::string& mark) {
+    const int fd = ::open(tailPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return removeTail();
+    bool written = false;
+    try {
+        const size_t nl = mark.find('\n');
+        std::string text(4096, '\0');
+        const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
+        text.resize(got > 0 ? size_t(got) : 0);
+        std::optional<Tail> tail = parseTail(text);
+        const std::string before = nl == std::string::npos ? std::string() : mark.substr(0, nl);
+        if (before.empty()) {
+        } else if (tail && tail->to == before) {
+            // The chain goes on: nobody wrote the table since the last vouched commit.
+        } else if (sealedSignature() == before) {
+            tail = Tail{before, std::stoull(mark.substr(nl + 1)), {}};
+        } else {
+            tail.reset();  // changed by someone else: the next user builds the index
+        }
+        if (tail) {
+            tail->to = tableSignature(table);
+            // Written in place (no new directory entry at each commit): a write torn by
+            // a kill fails the checksum.
+            text = tailText(*tail);
+            written = ::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()) &&
+                      ::ftruncate(fd, off_t(text.size())) == 0;
+        }
+    } catch (const std::exception&) {
+    }
+    ::close(fd);
+    if (!written) removeTail();
+}
+
+bool DiskIndex::catchUp(DbfFile& table) {
+    std::optional<Tail> tail;
+    {
+        std::ifstream in(tailPath(), std::ios::binary);
+        if (!in) return false;
+        tail = parseTail(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    if (!tail || tail->to != tableSignature(table) || tail->records > table.layout().count ||
+        sealedSignature() != tail->from)
+        return false;
+    try {
+        startEntries(table);
+        if (!inStep_) return false;
+        forEachLiveRecord(table, [&](uint32_t recno0, const char* rec) { note(recno0, rec); }, uint32_t(tail->records));
+        noted_ = true;  // sealed against the table as it is now, even with nothing to enter
+        commit(table);
+    } catch (const std::exception&) {
+        rollback();
+        return false;
+    }
+    removeTail();
+    return trusted(table);
 }
 
 DiskIndex::Ready DiskIndex::prepare(DbfFile& table) {
@@ -763,7 +884,7 @@ DiskIndex::Ready DiskIndex::prepare(DbfFile& table) {
     // lock we hold (a nested reader of the same table reads it whole instead).
     if (table.exclusive()) {
         try {
-            rebuild(table);
+            if (!catchUp(table)) rebuild(table);
         } catch (const std::exception&) {
             return Ready::No;
         }
@@ -776,7 +897,7 @@ DiskIndex::Ready DiskIndex::prepare(DbfFile& table) {
         changed = table.lockExclusive();
         if (!changed) {
             try {
-                if (!trusted(table)) rebuild(table);
+                if (!trusted(table) && !catchUp(table)) rebuild(table);
             } catch (const std::exception&) {
             }
         }
@@ -1261,10 +1382,19 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
 void DiskIndex::beginWrite(DbfFile& table) {
     inStep_ = false;
     try {
-        if (!trusted(table)) {
+        if (!trusted(table) && !catchUp(table)) {
             rebuild(table);
             if (!trusted(table)) return;
         }
+        startEntries(table);
+    } catch (const std::exception&) {
+        inStep_ = false;  // left stale: the next user rebuilds it
+    }
+}
+
+void DiskIndex::startEntries(const DbfFile& table) {
+    inStep_ = false;
+    try {
         // The layout cannot change while the exclusive lock is held.
         const Layout& L = table.layout();
         putLayout_ = L.fields;
@@ -1365,7 +1495,7 @@ bool isIndexFile(const fs::path& file) {
     const auto endsWith = [&](std::string_view tail) {
         return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
-    if (endsWith(".orx") || endsWith(".orx-journal")) return true;
+    if (endsWith(".orx") || endsWith(".orx-journal") || endsWith(".orx-tail")) return true;
     // A rebuild's new file, "<index>.orx.<process number>.new", left by a rebuild killed half-way.
     if (!endsWith(".new")) return false;
     const size_t at = name.rfind(".orx.", name.size() - 4);

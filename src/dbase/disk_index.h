@@ -190,6 +190,17 @@ public:
     // exclusive lock held).
     bool trusted(const DbfFile& table);
 
+    // A table that only grows by this program's appends (the history of changes):
+    // its writer does not enter each append into the index at the commit; it
+    // vouches for them in a small file beside the index ("<index>-tail"), and the
+    // next user of the index enters the records appended since it was sealed
+    // instead of building it anew. A write by anyone else between two vouched
+    // commits breaks the chain, and the index is built again. Both calls with the
+    // table's exclusive lock held: appendsFrom() before the transaction's first
+    // append, vouchAppends() after its commit, with what appendsFrom() gave.
+    std::string appendsFrom(const DbfFile& table) const;
+    void vouchAppends(const DbfFile& table, const std::string& mark);
+
     // Builds the index from the table, replacing the file (exclusive lock held).
     void rebuild(DbfFile& table);
 
@@ -210,6 +221,15 @@ private:
     bool openFile();
     void closeFile();
     std::string tableSignature(const DbfFile& table) const;
+    // The table's signature the index was sealed against; "" when it cannot be read.
+    std::string sealedSignature();
+    // Enters the records appended since the index was sealed, as the tail vouches
+    // (exclusive lock held); false when it does not vouch for the table as it is.
+    bool catchUp(DbfFile& table);
+    // Begins the index's own transaction for entering records (the index in step).
+    void startEntries(const DbfFile& table);
+    fs::path tailPath() const;
+    void removeTail();
     std::vector<std::string> indexedFields() const;
     static void sortWhole(DbfFile& table, const IndexSpec& spec, bool desc, std::vector<uint32_t>& candidates);
 

@@ -135,7 +135,8 @@ HistoryRecorder::HistoryRecorder(fs::path dataDir) : dataDir_(std::move(dataDir)
 
 HistoryRecorder::~HistoryRecorder() {
     try {
-        finish(false);
+        rollback();
+        end();
     } catch (...) {
     }
 }
@@ -143,6 +144,10 @@ HistoryRecorder::~HistoryRecorder() {
 bool HistoryRecorder::isHistoryFile(const fs::path& file) const {
     return upperAscii(file.stem().string()) == upperAscii(kHistoryStem) && upperAscii(file.extension().string()) == ".DBF" &&
            sameFolder(file.parent_path().empty() ? fs::path(".") : file.parent_path(), dataDir_);
+}
+
+bool HistoryRecorder::inDataFolder(const fs::path& file) const {
+    return sameFolder(file.parent_path().empty() ? fs::path(".") : file.parent_path(), dataDir_);
 }
 
 std::optional<HistorySpec> HistoryRecorder::specFor(const fs::path& file, const std::string& name) const {
@@ -173,44 +178,60 @@ bool HistoryRecorder::open() {
     }
     if (file_.empty()) return false;
     history_ = std::make_unique<DbfFile>(file_);
+    history_->watchCompanionJournals();
     return true;
 }
 
-void HistoryRecorder::append(const HistoryChange& c, const std::string& date, const std::string& time) {
+// The record every row of a change shares: when, who, which table and record, the
+// action; its field and value pieces are put by appendField().
+std::string HistoryRecorder::changeRecord(const HistoryChange& c, const std::string& date, const std::string& time) const {
     const Layout& L = history_->layout();
     std::string rec(L.recordLength, ' ');
     blankRecord(L, rec.data());
-    const std::string label = history_->label();
-    auto put = [&](const char* name, const Value& v) {
-        const int at = L.find(name);
-        if (at < 0) throw Error("Tabela " + label + " nu are campul " + name + ".");
-        encodeField(L.fields[size_t(at)], v, rec.data(), label);
-    };
-    // Text the code page lacks cannot reach a table; fit each text to its field.
-    auto fitted = [&](const char* name, const std::string& text) {
-        const int at = L.find(name);
-        if (at < 0) return std::string();
-        const auto p = pieces(text, size_t(L.fields[size_t(at)].width));
-        return p.empty() ? std::string() : p.front();
-    };
-    put("DATA", date);
-    put("ORA", time);
-    put("STATIE", fitted("STATIE", author.workstation));
-    put("UTZ", fitted("UTZ", author.user));
-    put("ACTIUNE", c.action);
-    put("TABELA", fitted("TABELA", c.table));
-    put("CHEIE", fitted("CHEIE", c.key));
-    if (c.act != 0) put("CRT", c.act);
-    put("CAMP", fitted("CAMP", c.field));
-    const auto before = pieces(c.before, kHistoryValueWidth);
-    const auto after = pieces(c.after, kHistoryValueWidth);
-    const size_t n = std::max<size_t>(1, std::max(before.size(), after.size()));
+    put(rec, "DATA", date);
+    put(rec, "ORA", time);
+    put(rec, "STATIE", fitted("STATIE", author.workstation));
+    put(rec, "UTZ", fitted("UTZ", author.user));
+    put(rec, "ACTIUNE", c.action);
+    put(rec, "TABELA", fitted("TABELA", c.table));
+    put(rec, "CHEIE", fitted("CHEIE", c.key));
+    if (c.act != 0) put(rec, "CRT", c.act);
+    return rec;
+}
+
+// The rows of one field of a change: its value in as many pieces as it needs.
+void HistoryRecorder::appendField(std::string rec, const std::string& field, const std::string& before,
+                                  const std::string& after) {
+    put(rec, "CAMP", fitted("CAMP", field));
+    const auto old = pieces(before, kHistoryValueWidth);
+    const auto now = pieces(after, kHistoryValueWidth);
+    const size_t n = std::max<size_t>(1, std::max(old.size(), now.size()));
     for (size_t i = 0; i < n; ++i) {
-        put("PARTE", std::int64_t(i + 1));
-        put("VECHI", i < before.size() ? before[i] : std::string());
-        put("NOU", i < after.size() ? after[i] : std::string());
+        put(rec, "PARTE", std::int64_t(i + 1));
+        put(rec, "VECHI", i < old.size() ? old[i] : std::string());
+        put(rec, "NOU", i < now.size() ? now[i] : std::string());
         rows_ += rec;
     }
+}
+
+void HistoryRecorder::put(std::string& rec, const char* name, const Value& v) const {
+    const Layout& L = history_->layout();
+    const int at = L.find(name);
+    if (at < 0) throw Error("Tabela " + history_->label() + " nu are campul " + name + ".");
+    encodeField(L.fields[size_t(at)], v, rec.data(), history_->label());
+}
+
+// Text the code page lacks cannot reach a table; each text is fitted to its field.
+std::string HistoryRecorder::fitted(const char* name, const std::string& text) const {
+    const Layout& L = history_->layout();
+    const int at = L.find(name);
+    if (at < 0) return std::string();
+    const auto p = pieces(text, size_t(L.fields[size_t(at)].width));
+    return p.empty() ? std::string() : p.front();
+}
+
+void HistoryRecorder::append(const HistoryChange& c, const std::string& date, const std::string& time) {
+    appendField(changeRecord(c, date, time), c.field, c.before, c.after);
 }
 
 void HistoryRecorder::note(const DbfFile& table, const HistorySpec& spec, const char* before, const char* after) {
@@ -235,26 +256,26 @@ void HistoryRecorder::note(const DbfFile& table, const HistorySpec& spec, const 
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
 
     const size_t start = rows_.size();
+    const std::string shared = changeRecord(base, date, time);
     for (const Field& f : L.fields) {
         if (f.hidden) continue;
         const bool secret = std::find(spec.secret.begin(), spec.secret.end(), upperAscii(f.name)) != spec.secret.end();
-        HistoryChange c = base;
-        c.field = f.name;
+        std::string old, now;
         if (before && after) {
             if (std::memcmp(before + f.offset, after + f.offset, size_t(f.width)) == 0) continue;
-            c.before = shownValue(f, before, L.foxpro);
-            c.after = shownValue(f, after, L.foxpro);
-            if (secret) c.before = c.after = kHistorySecret;
+            old = shownValue(f, before, L.foxpro);
+            now = shownValue(f, after, L.foxpro);
+            if (secret) old = now = kHistorySecret;
         } else {
-            std::string& value = before ? c.before : c.after;
+            std::string& value = before ? old : now;
             value = shownValue(f, rec, L.foxpro);
             if (value.empty()) continue;
             if (secret) value = kHistorySecret;
         }
-        append(c, date, time);
+        appendField(shared, f.name, old, now);
     }
     // An addition or deletion of a record without values is still a change.
-    if (rows_.size() == start && (!before || !after)) append(base, date, time);
+    if (rows_.size() == start && (!before || !after)) appendField(shared, "", "", "");
 }
 
 void HistoryRecorder::savepoint(int level) {
@@ -276,56 +297,89 @@ void HistoryRecorder::rollbackTo(int level) {
     while (!marks_.empty() && marks_.back().first > level) marks_.pop_back();
 }
 
-DbfFile* HistoryRecorder::flush(const std::string& commitName) {
-    if (rows_.empty() || !history_) return nullptr;
-    try {
-        // The rows were made in the layout read before the lock: another layout
+void HistoryRecorder::join(DbfFile& table, const std::string& commitName) {
+    if (!enter(commitName)) return;
+    table.setCompanion(history_->companion());
+}
+
+bool HistoryRecorder::enter(const std::string& commitName) {
+    if (!open()) return false;
+    if (!joined_) {
+        // The rows are made in the layout read before the lock: another layout
         // since (the table rewritten elsewhere) fails the transaction.
         if (history_->lockExclusive()) {
             history_->unlockExclusive();
             throw Error("Tabela " + history_->label() + " si-a schimbat structura; reluati operatia.");
         }
+        try {
+            history_->beginAppendOnly(commitName);
+            appendsFrom();
+        } catch (...) {
+            history_->unlockExclusive();
+            throw;
+        }
         joined_ = true;
-        history_->beginTransaction(commitName);
-        if (!disk_) {
-            try {
-                disk_ = DiskIndex::forTable(*history_);
-            } catch (const std::exception&) {
-                disk_.reset();
-            }
-        }
-        if (disk_) disk_->beginWrite(*history_);
-        const size_t rl = history_->layout().recordLength;
-        for (size_t at = 0; at < rows_.size(); at += rl) {
-            const uint32_t recno0 = history_->append(rows_.data() + at);
-            if (disk_) disk_->note(recno0, rows_.data() + at);
-        }
-        history_->syncTransaction();
-    } catch (...) {
-        finish(false);
-        throw;
     }
-    return history_.get();
+    return true;
 }
 
-void HistoryRecorder::finish(bool keep) {
+// The history's index is not entered at each commit (a second table's index to
+// make durable would double the time of a clerk's save): the recorder vouches for
+// its appends after the commit, and the history's next reader enters them.
+void HistoryRecorder::appendsFrom() {
+    indexMark_.clear();
+    if (!disk_) {
+        try {
+            disk_ = DiskIndex::forTable(*history_);
+        } catch (const std::exception&) {
+            disk_.reset();
+        }
+    }
+    if (disk_) indexMark_ = disk_->appendsFrom(*history_);
+}
+
+void HistoryRecorder::vouchAppends() {
+    if (disk_ && !indexMark_.empty()) disk_->vouchAppends(*history_, indexMark_);
+    indexMark_.clear();
+}
+
+void HistoryRecorder::flush() {
+    if (rows_.empty() || !joined_) return;
+    history_->appendAll(rows_.data(), uint32_t(rows_.size() / history_->layout().recordLength));
+    rows_.clear();
+    syncing_ = std::async(std::launch::async, history_->writeTransaction());
+}
+
+void HistoryRecorder::durable() {
+    if (syncing_.valid()) syncing_.get();
+}
+
+void HistoryRecorder::rollback() {
+    rows_.clear();
+    marks_.clear();
+    if (syncing_.valid()) syncing_.wait();
+    syncing_ = {};
+    if (!joined_) return;
+    history_->rollbackTransaction();
+}
+
+void HistoryRecorder::end() {
     rows_.clear();
     marks_.clear();
     checked_ = false;
+    if (syncing_.valid()) syncing_.wait();
+    syncing_ = {};
     if (!joined_) return;
     joined_ = false;
-    if (keep) {
+    try {
         history_->commitTransaction();
-        if (disk_) disk_->commit(*history_);
-    } else {
-        if (disk_) disk_->rollback();
-        history_->rollbackTransaction();
+        vouchAppends();  // committed, or cut back (which breaks the chain)
+    } catch (...) {
+        history_->unlockExclusive();
+        throw;
     }
     history_->unlockExclusive();
 }
-
-void HistoryRecorder::commit() { finish(true); }
-void HistoryRecorder::rollback() { finish(false); }
 
 void HistoryRecorder::recordNow(const std::vector<HistoryChange>& changes) {
     if (joined_ || !rows_.empty()) throw Error("Istoricul nu poate primi schimbari din afara tabelelor in timpul unei tranzactii.");
@@ -336,15 +390,26 @@ void HistoryRecorder::recordNow(const std::vector<HistoryChange>& changes) {
     char date[16], time[16];
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
+    // The history alone: a transaction of its own, whose journal's removal is the commit.
+    if (history_->lockExclusive()) {
+        history_->unlockExclusive();
+        throw Error("Tabela " + history_->label() + " si-a schimbat structura; reluati operatia.");
+    }
     try {
+        history_->beginTransaction(newCommitName());
+        appendsFrom();
         for (const HistoryChange& c : changes) append(c, date, time);
+        history_->appendAll(rows_.data(), uint32_t(rows_.size() / history_->layout().recordLength));
+        rows_.clear();
+        history_->commitTransaction();
+        vouchAppends();
     } catch (...) {
-        finish(false);
+        rows_.clear();
+        history_->unlockExclusive();
         throw;
     }
-    // One table only: its journal's removal is the commit.
-    flush(newCommitName());
-    commit();
+    history_->unlockExclusive();
+    checked_ = false;
 }
 
 }  // namespace dbase

@@ -13,6 +13,7 @@
 
 #include "dbase/dbase.h"
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,8 @@ public:
     std::optional<HistorySpec> specFor(const fs::path& file, const std::string& name) const;
     // Whether `file` is the history table of this data folder.
     bool isHistoryFile(const fs::path& file) const;
+    // Whether `file` stands in this data folder (where the history would be).
+    bool inDataFolder(const fs::path& file) const;
 
     // A record of `table` changed: `before` null for an addition, `after` null for a
     // deletion (both in the table's layout).
@@ -94,15 +97,27 @@ public:
     void release(int level);
     void rollbackTo(int level);
 
-    // Writes the rows kept so far into the history table, in a transaction of the
-    // history table named `commitName`, made durable. Returns the history's file
-    // when it now belongs to the transaction (the caller counts it among the
-    // transaction's tables), or null when there was nothing to write.
-    DbfFile* flush(const std::string& commitName);
-    // The end of the transaction: the history's part is kept or undone, the lock
-    // released, the rows forgotten.
-    void commit();
+    // Before the first change of a recorded table in a transaction: the history
+    // joins it (locked until the transaction ends, only appended to) and `table`'s
+    // journal keeps the history's state at the start, so that a rollback, or the
+    // next opener after a killed writer, cuts the history back with the table.
+    // enter() takes the history's lock alone, before the recorded table's own lock:
+    // every writer takes the history first, so two transactions never wait for each
+    // other's tables and history in opposite order.
+    void join(DbfFile& table, const std::string& commitName);
+    bool enter(const std::string& commitName);
+    bool joined() const { return joined_; }
+
+    // Writes the rows kept so far into the history table. Forcing them to disk goes
+    // on beside the tables' own (one flush of the device serves both); durable()
+    // waits for it, before the transaction's commit point.
+    void flush();
+    void durable();
+    // The end of the transaction: rollback() cuts the history back (before the
+    // tables' journals go), end() keeps what is written (committed, or cut back
+    // already) and releases the lock once no journal names the history.
     void rollback();
+    void end();
 
     // Changes made outside the tables (settings files): written at once, in a
     // transaction of their own.
@@ -111,7 +126,12 @@ public:
 private:
     bool open();
     void append(const HistoryChange& change, const std::string& date, const std::string& time);
-    void finish(bool keep);
+    std::string changeRecord(const HistoryChange& change, const std::string& date, const std::string& time) const;
+    void appendField(std::string rec, const std::string& field, const std::string& before, const std::string& after);
+    void put(std::string& rec, const char* name, const Value& v) const;
+    std::string fitted(const char* name, const std::string& text) const;
+    void appendsFrom();
+    void vouchAppends();
 
     fs::path dataDir_;
     fs::path file_;
@@ -120,6 +140,8 @@ private:
     bool checked_ = false;   // whether the history table was looked for in this transaction
     bool joined_ = false;    // the history table is part of the transaction under way
     std::string rows_;       // encoded history records waiting for the flush
+    std::future<void> syncing_;  // the flush to disk of the rows written
+    std::string indexMark_;  // the history as the transaction found it, for its index
     std::vector<std::pair<int, size_t>> marks_;  // savepoint level -> rows_ size at it
 };
 

@@ -21,15 +21,20 @@ namespace dbase {
 namespace {
 
 // Layout of a journal file:
-//   "ORVJRNL1", nonce (8), table length (8), record length (4), header length (4),
-//   commit record name length (2), tail length (4), the name, the header bytes,
-//   the tail (the bytes after the last record: the end mark, or what another
-//   writer left there, which an append overwrites), checksum (4);
+//   "ORVJRNL2", nonce (8), table length (8), record length (4), header length (4),
+//   commit record name length (2), tail length (4), companion name length (2),
+//   companion length (8), companion header length (4), companion tail length (4),
+//   the name, the header bytes, the tail (the bytes after the last record: the end
+//   mark, or what another writer left there, which an append overwrites), the
+//   companion's name, header and tail, checksum (4);
 //   then entries: record number (4, 0-based), the record's bytes, checksum (4).
+// "ORVJRNL1" journals (written before companions) lack the companion's four sizes
+// and three parts.
 // Checksums are seeded with the journal's nonce, so bytes of an older journal
 // never pass for this one's; a torn last entry (a kill while it was written)
 // fails its checksum and is ignored: its record was not yet overwritten.
-constexpr char kMagic[8] = {'O', 'R', 'V', 'J', 'R', 'N', 'L', '1'};
+constexpr char kMagic[8] = {'O', 'R', 'V', 'J', 'R', 'N', 'L', '2'};
+constexpr char kMagicV1[8] = {'O', 'R', 'V', 'J', 'R', 'N', 'L', '1'};
 
 uint32_t checksum(uint64_t nonce, const char* p, size_t n) {
     uint64_t h = 1469598103934665603ULL ^ nonce;
@@ -90,40 +95,89 @@ struct JournalHead {
     std::string commitName;
     std::string header;
     std::string tail;
+    Companion companion;  // file "" when none
     off_t entries = 0;  // where the entries begin
 };
 
 // Reads a journal's head; false when it is missing or incomplete (its writer died
 // before it was on disk, so the table was not touched).
 bool readHead(int jfd, JournalHead& h) {
-    char fixed[38];
-    if (!readAt(jfd, fixed, sizeof fixed, 0) || std::memcmp(fixed, kMagic, 8) != 0) return false;
+    char fixed[60];
+    if (!readAt(jfd, fixed, 38, 0)) return false;
+    const bool v2 = std::memcmp(fixed, kMagic, 8) == 0;
+    if (!v2 && std::memcmp(fixed, kMagicV1, 8) != 0) return false;
+    const size_t fixedSize = v2 ? 56 : 38;
+    if (v2 && !readAt(jfd, fixed + 38, 18, 38)) return false;
     h.nonce = getLe(fixed + 8, 8);
     h.length = getLe(fixed + 16, 8);
     h.recordLength = uint32_t(getLe(fixed + 24, 4));
     const uint32_t headerLength = uint32_t(getLe(fixed + 28, 4));
     const uint32_t nameLength = uint32_t(getLe(fixed + 32, 2));
     const uint32_t tailLength = uint32_t(getLe(fixed + 34, 4));
+    uint32_t cNameLength = 0, cHeaderLength = 0, cTailLength = 0;
+    if (v2) {
+        cNameLength = uint32_t(getLe(fixed + 38, 2));
+        h.companion.length = getLe(fixed + 40, 8);
+        cHeaderLength = uint32_t(getLe(fixed + 48, 4));
+        cTailLength = uint32_t(getLe(fixed + 52, 4));
+    }
     if (h.recordLength == 0 || headerLength < 32 || headerLength > 65535 || tailLength > h.length) return false;
-    std::string rest(size_t(nameLength) + headerLength + tailLength + 4, '\0');
-    if (!readAt(jfd, rest.data(), rest.size(), off_t(sizeof fixed))) return false;
-    std::string all(fixed, sizeof fixed);
+    if (cHeaderLength > 65535 || cTailLength > 65535 || (cNameLength > 0 && cHeaderLength < 32)) return false;
+    const size_t parts = size_t(nameLength) + headerLength + tailLength + cNameLength + cHeaderLength + cTailLength;
+    std::string rest(parts + 4, '\0');
+    if (!readAt(jfd, rest.data(), rest.size(), off_t(fixedSize))) return false;
+    std::string all(fixed, fixedSize);
     all += rest.substr(0, rest.size() - 4);
     if (checksum(h.nonce, all.data(), all.size()) != uint32_t(getLe(rest.data() + rest.size() - 4, 4))) return false;
-    h.commitName = rest.substr(0, nameLength);
-    h.header = rest.substr(nameLength, headerLength);
-    h.tail = rest.substr(nameLength + headerLength, tailLength);
-    h.entries = off_t(sizeof fixed + rest.size());
+    size_t at = 0;
+    auto take = [&](size_t n) {
+        std::string part = rest.substr(at, n);
+        at += n;
+        return part;
+    };
+    h.commitName = take(nameLength);
+    h.header = take(headerLength);
+    h.tail = take(tailLength);
+    h.companion.file = take(cNameLength);
+    h.companion.header = take(cHeaderLength);
+    h.companion.tail = take(cTailLength);
+    h.entries = off_t(fixedSize + rest.size());
     return true;
 }
 
-std::string commitNameOf(const fs::path& journal) {
+bool readHeadOf(const fs::path& journal, JournalHead& h) {
     const int jfd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
-    if (jfd < 0) return {};
-    JournalHead h;
+    if (jfd < 0) return false;
     const bool ok = readHead(jfd, h);
     ::close(jfd);
-    return ok ? h.commitName : std::string();
+    return ok;
+}
+
+// Puts a companion back as the journal keeps it: its records added since cut off,
+// its header (count, last update) and end mark as they were, forced to disk. A
+// companion shorter than that, or of another layout, was replaced some other way.
+void restoreCompanion(int cfd, const fs::path& file, const Companion& c) {
+    struct stat st{};
+    if (::fstat(cfd, &st) != 0 || uint64_t(st.st_size) < c.length) return;
+    std::string now(c.header.size(), '\0');
+    if (!readAt(cfd, now.data(), now.size(), 0) || now.compare(8, 4, c.header, 8, 4) != 0 ||
+        now.compare(32, std::string::npos, c.header, 32, std::string::npos) != 0)
+        return;
+    writeAt(cfd, c.tail.data(), c.tail.size(), off_t(c.length - c.tail.size()), file);
+    writeAt(cfd, c.header.data(), c.header.size(), 0, file);
+    if (::ftruncate(cfd, off_t(c.length)) != 0) systemError(file, "scurta");
+    syncFd(cfd, file);
+}
+
+std::string commitNameOf(const fs::path& journal) {
+    JournalHead h;
+    return readHeadOf(journal, h) ? h.commitName : std::string();
+}
+
+bool committed(const fs::path& folder, const JournalHead& h) {
+    if (h.commitName.empty()) return false;
+    struct stat st{};
+    return ::stat((folder / h.commitName).c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -136,6 +190,26 @@ void forgetCommitRecord(const fs::path& record) {
         if (commitNameOf(folderOf(record) / line) == name) return;
     }
     ::unlink(record.c_str());
+}
+
+std::string pendingCompanion(const fs::path& table) {
+    JournalHead h;
+    if (!readHeadOf(journalPath(table), h) || committed(folderOf(table), h)) return {};
+    return h.companion.file;
+}
+
+std::vector<fs::path> tablesNaming(const fs::path& folder, const std::string& companion) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    const std::string wanted = upperAscii(companion);
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= 12 || upperAscii(name.substr(name.size() - 12)) != ".DBF-JOURNAL") continue;
+        JournalHead h;
+        if (!readHeadOf(entry.path(), h) || upperAscii(h.companion.file) != wanted) continue;
+        out.push_back(folder / name.substr(0, name.size() - 8));
+    }
+    return out;
 }
 
 fs::path journalPath(const fs::path& table) { return fs::path(table.string() + "-journal"); }
@@ -178,7 +252,7 @@ std::string newCommitName() {
     return buf;
 }
 
-bool applyJournal(int fd, const fs::path& table, bool ignoreCommit) {
+bool applyJournal(int fd, const fs::path& table, bool ignoreCommit, int companionFd) {
     const fs::path jpath = journalPath(table);
     const int jfd = ::open(jpath.c_str(), O_RDONLY | O_CLOEXEC);
     if (jfd < 0) {
@@ -247,6 +321,9 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit) {
         writeAt(fd, h.header.data(), h.header.size(), 0, table);
         if (::ftruncate(fd, off_t(h.length)) != 0) systemError(table, "scurta");
         syncFd(fd, table);
+        // The companion goes back before the journal that keeps its state does.
+        if (!ignoreCommit && companionFd >= 0 && !h.companion.file.empty())
+            restoreCompanion(companionFd, folderOf(table) / h.companion.file, h.companion);
     } catch (...) {
         ::close(jfd);
         throw;
@@ -258,7 +335,7 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit) {
 }
 
 Journal::Journal(const fs::path& table, const std::string& commitName, uint64_t length, const std::string& header,
-                 const std::string& tail, uint32_t recordLength)
+                 const std::string& tail, uint32_t recordLength, const Companion* companion)
     : path_(journalPath(table)), recordLength_(recordLength) {
     std::random_device rd;
     nonce_ = (uint64_t(rd()) << 32) ^ rd() ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -269,9 +346,18 @@ Journal::Journal(const fs::path& table, const std::string& commitName, uint64_t 
     putLe(head, header.size(), 4);
     putLe(head, commitName.size(), 2);
     putLe(head, tail.size(), 4);
+    const Companion none;
+    const Companion& c = companion ? *companion : none;
+    putLe(head, c.file.size(), 2);
+    putLe(head, c.length, 8);
+    putLe(head, c.header.size(), 4);
+    putLe(head, c.tail.size(), 4);
     head += commitName;
     head += header;
     head += tail;
+    head += c.file;
+    head += c.header;
+    head += c.tail;
     putLe(head, checksum(nonce_, head.data(), head.size()), 4);
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) systemError(path_, "crea");

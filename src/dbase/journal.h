@@ -29,12 +29,31 @@ void removeKilledRewrite(const fs::path& table);
 void syncFd(int fd, const fs::path& file);
 void syncFolder(const fs::path& folder);
 
+// A table that only grows (the history of changes) and is written in the same
+// transaction as another table: its rollback needs only its state at the start,
+// which the other table's journal keeps, so it has no journal of its own.
+struct Companion {
+    std::string file;    // its file name, in the journal's folder
+    uint64_t length = 0;
+    std::string header;
+    std::string tail;    // the bytes after its last record (the end mark)
+};
+
 // Puts a table back from its journal, if it has one. The caller holds the table's
 // exclusive lock through `fd`, so the journal's writer is gone (or is the caller).
 // A journal whose transaction had reached its commit record is only removed.
-// `ignoreCommit`: the caller's own transaction is being rolled back.
+// `ignoreCommit`: the caller's own transaction is being rolled back (its companion
+// is then put back by the caller). `companionFd`: the companion the journal names,
+// held under its exclusive lock, put back with the table (-1: not held, left as is).
 // Returns true when the table's bytes were put back.
-bool applyJournal(int fd, const fs::path& table, bool ignoreCommit = false);
+bool applyJournal(int fd, const fs::path& table, bool ignoreCommit = false, int companionFd = -1);
+
+// The companion a table's journal names when its transaction has to be rolled back
+// (no commit record), or "" (no journal, none named, or committed).
+std::string pendingCompanion(const fs::path& table);
+
+// The tables of `folder` whose journals name `companion` (a file name) for rollback.
+std::vector<fs::path> tablesNaming(const fs::path& folder, const std::string& companion);
 
 // The journal a writer keeps for one table during one transaction. Record images
 // are buffered and reach the disk (forced) in flush(), always before the records
@@ -45,7 +64,7 @@ public:
     // the start: its length, header and the bytes after its last record (`tail`).
     // `commitName` names the commit record that would mark the transaction as committed.
     Journal(const fs::path& table, const std::string& commitName, uint64_t length, const std::string& header,
-            const std::string& tail, uint32_t recordLength);
+            const std::string& tail, uint32_t recordLength, const Companion* companion = nullptr);
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;

@@ -69,6 +69,7 @@ struct Table : sqlite3_vtab {
     // How its changes are recorded in the history; the history table itself is only read.
     std::optional<HistorySpec> recorded;
     bool isHistory = false;
+    bool inDataFolder = false;  // a table of the data folder the history stands in
     std::vector<char> previous;  // a record as it was, for the history
 };
 
@@ -163,6 +164,8 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     t->state = state;
     t->recorded = state->history->specFor(t->file->path(), t->name);
     t->isHistory = state->history->isHistoryFile(t->file->path());
+    t->inDataFolder = state->history->inDataFolder(t->file->path());
+    if (t->isHistory) t->file->watchCompanionJournals();
     try {
         t->disk = DiskIndex::forTable(*t->file);
     } catch (const std::exception&) {
@@ -353,7 +356,9 @@ int filter(sqlite3_vtab_cursor* cur, int idxNum, const char* idxStr, int argc, s
     c->stream.reset();
     c->carried = Carried{};
     try {
-        if (!c->locked) {
+        // The history is read as it stands while this connection's transaction holds
+        // it (its rows of the transaction are not written yet).
+        if (!c->locked && !(t->isHistory && t->state->history->joined())) {
             if (t->file->lockShared()) {
                 t->file->unlockShared();
                 setError(t, kLayoutChanged + t->file->label() + kLayoutChangedTail);
@@ -519,14 +524,29 @@ Value toValue(sqlite3_value* v) {
 
 int begin(sqlite3_vtab* vtab) {
     auto* t = static_cast<Table*>(vtab);
+    Shared& tx = t->state->tx;
+    // The history is taken before the table (see HistoryRecorder::enter); when no
+    // other table is in the transaction yet, a failure here lets it go again.
+    const auto leaveHistory = [&] {
+        if (tx.begun > 0) return;
+        try {
+            t->state->history->rollback();
+            t->state->history->end();
+        } catch (...) {
+        }
+    };
     try {
+        if (tx.begun == 0) tx = Shared{0, 0, 0, newCommitName(), {}, {}};
+        // Every table of the data folder, recorded or not: a transaction that locked an
+        // unrecorded table first and then waited for the history would wait in the
+        // opposite order of one holding the history and waiting for that table.
+        if (t->recorded || (t->inDataFolder && !t->isHistory)) t->state->history->enter(tx.commitName);
         if (t->file->lockExclusive()) {
             t->file->unlockExclusive();
+            leaveHistory();
             setError(t, kLayoutChanged + t->file->label() + kLayoutChangedTail);
             return SQLITE_ERROR;
         }
-        Shared& tx = t->state->tx;
-        if (tx.begun == 0) tx = Shared{0, 0, 0, newCommitName(), {}, {}};
         try {
             t->file->beginTransaction(tx.commitName);
         } catch (...) {
@@ -540,6 +560,7 @@ int begin(sqlite3_vtab* vtab) {
         t->changes.clear();
         return SQLITE_OK;
     } catch (const std::exception& e) {
+        leaveHistory();
         setError(t, e.what());
         return SQLITE_ERROR;
     }
@@ -557,6 +578,10 @@ void ended(Table* t) {
     if (++tx.ended >= tx.begun) {
         for (const auto& record : tx.commitRecords) removeCommitRecord(record);
         tx = Shared{};
+        try {
+            t->state->history->end();  // no journal names it any more: its lock goes
+        } catch (...) {
+        }
     }
 }
 
@@ -568,13 +593,14 @@ int sync(sqlite3_vtab* vtab) {
     if (!t->writing) return SQLITE_OK;
     Shared& tx = t->state->tx;
     try {
-        // The history's rows join the transaction as one more table, before the
-        // first table is made durable, so the commit record covers it too.
-        if (tx.synced == 0)
-            if (DbfFile* history = t->state->history->flush(tx.commitName)) tx.changed.push_back(history);
+        // The history's rows go to its file first; they are forced to disk beside the
+        // tables, and are durable before the commit point (the commit record, or the
+        // removal of the one journal, which keeps the history's state too).
+        if (tx.synced == 0) t->state->history->flush();
         t->file->syncTransaction();
         if (t->file->journaled()) tx.changed.push_back(t->file.get());
-        if (++tx.synced == tx.begun && tx.changed.size() > 1) {
+        if (++tx.synced == tx.begun) t->state->history->durable();
+        if (tx.synced == tx.begun && tx.changed.size() > 1) {
             // One record in each folder the transaction wrote (the data folder, and the
             // temporary folder of attached work tables); journals look beside themselves.
             std::map<fs::path, std::vector<fs::path>> byFolder;
@@ -597,7 +623,6 @@ int commit(sqlite3_vtab* vtab) {
     if (!t->writing) return SQLITE_OK;
     int rc = SQLITE_OK;
     try {
-        t->state->history->commit();  // once, at the first table: its commit record stands until the last
         t->file->commitTransaction();
         if (t->disk) t->disk->commit(*t->file);
         if (t->anyIndexed) noteWrites(*t->file, t->before, t->file->signature(), t->changes);
@@ -618,9 +643,10 @@ int rollback(sqlite3_vtab* vtab) {
     for (const auto& record : tx.commitRecords) removeCommitRecord(record);
     tx.commitRecords.clear();
     try {
-        t->state->history->rollback();
+        t->state->history->rollback();  // cut back before the journals keeping its state go
     } catch (const std::exception&) {
-        // Its journal stays: the next opener of the history puts it back.
+        // A history that cannot be cut back (a failing disk) keeps the rows; the
+        // tables still go back, so the transaction is not left half-done.
     }
     if (t->disk) t->disk->rollback();
     int rc = SQLITE_OK;
@@ -679,7 +705,10 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
             recno0 = uint32_t(r - 1);
             t->file->read(recno0, 1, rec);
         }
-        if (t->recorded) t->previous.assign(rec, rec + L.recordLength);
+        if (t->recorded) {
+            t->state->history->join(*t->file, t->state->tx.commitName);
+            t->previous.assign(rec, rec + L.recordLength);
+        }
         if (argc == 1) {  // DELETE marks the record; the pack removes it
             if (t->recorded) t->state->history->note(*t->file, *t->recorded, t->previous.data(), nullptr);
             rec[0] = '*';

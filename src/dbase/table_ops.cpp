@@ -25,13 +25,46 @@ namespace {
 constexpr int kExclusiveWaitMs = 3000;
 constexpr int kRecoveryWaitMs = 30000;  // as long as a reader waits for a writer
 
+fs::path folderOf(const fs::path& file) { return file.parent_path().empty() ? fs::path(".") : file.parent_path(); }
+
+// Opens a companion table and takes its exclusive lock; -1 when it is gone.
+int lockCompanion(const fs::path& file, int waitMs) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const auto start = std::chrono::steady_clock::now();
+    while (!tryLock(fd, F_WRLCK)) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(waitMs)) {
+            ::close(fd);
+            throw Error("Tabela " + fileLabel(file) + " este folosita de alt utilizator si nu poate fi refacuta.");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return fd;
+}
+
 // An open descriptor holding the table's lock exclusively. Taking it puts back a
 // table that a killed transaction left half-changed and removes the new content (and
 // index) a killed rewrite left beside it: holding the lock, nobody else is writing either.
 class Held {
 public:
     explicit Held(const fs::path& file, int waitMs = kExclusiveWaitMs) : file_(file) {
+        // The companion a killed transaction's journal names (the history of
+        // changes) is locked before the table, as its own lock calls do.
+        int companionFd = -1;
+        std::string companion;
+        struct CloseCompanion {
+            int& fd;
+            ~CloseCompanion() {
+                if (fd >= 0) ::close(fd);
+            }
+        } closeCompanion{companionFd};
         for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string named = pendingCompanion(file);
+            if (!named.empty() && named != companion) {
+                if (companionFd >= 0) ::close(companionFd);
+                companion = named;
+                companionFd = lockCompanion(folderOf(file) / named, waitMs);
+            }
             fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
             if (fd_ < 0) systemError(file, "deschide");
             const auto start = std::chrono::steady_clock::now();
@@ -54,8 +87,23 @@ public:
             struct stat byPath{}, byFd{};
             if (::stat(file.c_str(), &byPath) == 0 && ::fstat(fd_, &byFd) == 0 && byPath.st_ino == byFd.st_ino &&
                 byPath.st_dev == byFd.st_dev) {
+                const std::string now = pendingCompanion(file);
+                if (!now.empty() && now != companion) {
+                    // Named by a journal made since it was looked at: taken first, then this.
+                    ::close(fd_);
+                    fd_ = -1;
+                    continue;
+                }
+                const auto naming = tablesNaming(folderOf(file), file.filename().string());
+                if (!naming.empty()) {
+                    // Tables whose killed transactions wrote this one as their companion.
+                    ::close(fd_);
+                    fd_ = -1;
+                    for (const auto& table : naming) recoverJournal(table);
+                    continue;
+                }
                 try {
-                    applyJournal(fd_, file);
+                    applyJournal(fd_, file, false, companionFd);
                     removeKilledRewrite(file);
                     removeKilledIndexBuilds(file);
                 } catch (...) {
@@ -567,6 +615,12 @@ SharedTable::SharedTable(const fs::path& file, int waitMs) {
             // The table is put back (under the exclusive lock) before it is read.
             ::close(fd);
             recoverJournal(file);
+            continue;
+        }
+        if (const auto naming = tablesNaming(folderOf(file), file.filename().string()); !naming.empty()) {
+            // A killed transaction wrote this table beside others: put back with them.
+            ::close(fd);
+            for (const auto& table : naming) recoverJournal(table);
             continue;
         }
         struct stat byPath{}, byFd{};

@@ -3,10 +3,20 @@
 #include "dbase/engine_support.h"
 
 #include "dbase/dbase.h"
+#include "dbase/dbf_file.h"
+#include "dbase/disk_index.h"
 #include "dbase/history.h"
 #include "dbase/sql.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +181,117 @@ TEST(History, ChangesOutsideTheTablesAreRecordedAtOnce) {
               std::vector<std::string>{"ADMIN|MODIFICARE|SETARI|CONSTANTE/COMUNA|NULL||1|CLUJ|NAPOCA"});
     dbase::Transaction tx(db);
     EXPECT_THROW(db.recordOutside({{"SETARI", "K", dbase::kHistoryChanged, "", "a", "b"}}), dbase::Error);
+}
+
+// The history's index is not entered at each commit: the recorder vouches for its
+// appends beside the index and the next reader enters them into it. A write to the
+// history by anything else, or a tail file torn by a power cut, makes the index
+// built anew: what it answers is always what the table holds.
+TEST(History, IndexEntersTheRecordersAppendsAndIsBuiltAgainAfterAnyOtherWrite) {
+    TempDir dir;
+    makeFolder(dir.path());
+    dbase::declareIndexes(dbase::kHistoryStem,
+                          {{dbase::IndexSpec::Order, {"DATA", "ORA"}}, {dbase::IndexSpec::Equal, {"CRT"}}});
+    const fs::path history = dir / "Istoric.dbf", index = dir / "Istoric.orx", tail = dir / "Istoric.orx-tail";
+    dbase::Database db(dir.path());
+    db.setAuthor({"ION", "POST-3"});
+    auto add = [&](int64_t crt) { db.exec("INSERT INTO acte (CRT, NR, CNUME) VALUES (?1, 1, 'POP')", {crt}); };
+    // Rows of one act, through the index (CRT) and in the index's order (DATA, ORA).
+    auto rowsOf = [&](int64_t crt) { return show(db.scalar("SELECT count(*) FROM Istoric WHERE CRT = ?1", {crt})); };
+    auto ordered = [&] { return show(db.scalar("SELECT count(*) FROM (SELECT CRT FROM Istoric ORDER BY DATA, ORA)")); };
+    auto inode = [](const fs::path& f) {
+        struct stat st{};
+        return ::stat(f.c_str(), &st) == 0 ? uint64_t(st.st_ino) : 0;
+    };
+
+    add(1);
+    EXPECT_EQ(rowsOf(1), "3");  // CRT, NR, CNUME
+    const uint64_t built = inode(index);
+    ASSERT_NE(built, 0u);
+    add(2);
+    add(3);
+    EXPECT_TRUE(fs::exists(tail));
+    EXPECT_EQ(rowsOf(3), "3");
+    EXPECT_EQ(rowsOf(2), "3");
+    EXPECT_EQ(ordered(), "9");
+    EXPECT_EQ(inode(index), built) << "the appends were entered, not the index built anew";
+    EXPECT_FALSE(fs::exists(tail));
+
+    // Another program changes the first row's act, with the history's appends going on.
+    add(4);
+    {
+        dbase::DbfFile file(history);
+        const dbase::Layout& L = file.layout();
+        const dbase::Field& crt = L.fields[size_t(L.find("CRT"))];
+        const int fd = ::open(history.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "        99", 10, off_t(L.headerLength + crt.offset)), 10);
+        ::close(fd);
+    }
+    add(5);
+    EXPECT_EQ(rowsOf(99), "1");
+    EXPECT_EQ(rowsOf(1), "2");
+    EXPECT_EQ(rowsOf(5), "3");
+    EXPECT_NE(inode(index), built);
+
+    // A tail torn by a power cut vouches for nothing.
+    add(6);
+    ASSERT_TRUE(fs::exists(tail));
+    std::string torn = readBytes(tail);
+    torn.resize(torn.size() / 2);
+    writeBytes(tail, torn);
+    const uint64_t before = inode(index);
+    EXPECT_EQ(rowsOf(6), "3");
+    EXPECT_EQ(ordered(), "18");
+    EXPECT_NE(inode(index), before);
+}
+
+// Two workstations writing an unrecorded and a recorded table of the data folder in
+// opposite orders: each takes the history before any table, so one waits for the
+// other and both transactions go through (neither waits on a lock the other holds
+// while holding one it wants).
+TEST(History, WritersOfTablesInOppositeOrdersBothCommit) {
+    TempDir dir;
+    makeFolder(dir.path());
+    int ready[2], go[2], wrote[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(wrote), 0);
+    const int child = startChild([&] {
+        dbase::Database db(dir.path());
+        db.setAuthor({"MARIA", "POST-2"});
+        char c = 0;
+        if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) return 2;  // the parent holds lucru
+        dbase::Transaction tx(db);
+        db.exec("INSERT INTO acte (CRT, NR) VALUES (2, 2)");
+        if (::write(wrote[1], "w", 1) != 1) return 2;
+        db.exec("INSERT INTO lucru (CRT) VALUES (2)");
+        tx.commit();
+        return 0;
+    });
+    {
+        dbase::Database db(dir.path());
+        db.setAuthor({"ION", "POST-1"});
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        dbase::Transaction tx(db);
+        db.exec("INSERT INTO lucru (CRT) VALUES (1)");
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        // The child writes acte now, or waits for this transaction: a second at most.
+        pollfd p{wrote[0], POLLIN, 0};
+        ::poll(&p, 1, 1000);
+        db.exec("INSERT INTO acte (CRT, NR) VALUES (1, 1)");
+        tx.commit();
+    }
+    EXPECT_EQ(waitChild(child), "");
+    for (int* p : {ready, go, wrote}) {
+        ::close(p[0]);
+        ::close(p[1]);
+    }
+    dbase::Database db(dir.path());
+    EXPECT_EQ(show(db.scalar("SELECT count(*) FROM lucru")), "2");
+    EXPECT_EQ(showRows(db.select("SELECT UTZ, CRT FROM Istoric WHERE CAMP = 'CRT' ORDER BY rowid")),
+              (std::vector<std::string>{"ION|1", "MARIA|2"}));
 }
 
 }  // namespace

@@ -416,6 +416,89 @@ TEST(Transactions, KilledWriterLeavesTheHistoryInStepWithTheTables) {
     EXPECT_GT(progressed, 0) << "the writer never finished a step before it was killed";
 }
 
+// An act added with its history, the writer killed at each step of the commit: the
+// act's journal keeps the history's state at the start, so whichever is opened
+// first after the kill, the history and the act are both there or both gone.
+TEST(Transactions, KilledAtEachStepOfAHistoryRecordingCommitLeavesBothInStep) {
+    dbase::declareHistory("acteist", {"CRT", "CRT", {}});
+    enum Step { kJournalMade, kHistoryWritten, kBothOnDisk, kJournalRemoved };
+    struct Case {
+        const char* point;
+        Step stopAfter;
+        bool committed;
+    };
+    const std::vector<Case> cases = {{"act's journal made", kJournalMade, false},
+                                     {"history rows written, not forced", kHistoryWritten, false},
+                                     {"act and history on disk", kBothOnDisk, false},
+                                     {"act's journal removed", kJournalRemoved, true}};
+    for (const auto& c : cases) {
+        for (const bool historyFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.point) + (historyFirst ? ", history opened first" : ", act opened first"));
+            TempDir dir;
+            dbase::createTable(dir / "acteist.dbf", {dbase::Decimal("CRT", 8), dbase::Char("NUME", 20)});
+            dbase::createTable(dir / "Istoric.dbf", dbase::historyFields());
+            {
+                dbase::Database db(dir.path());
+                db.exec("INSERT INTO acteist (CRT, NUME) VALUES (1, 'Inainte')");
+            }
+            const std::string actsBefore = readBytes(dir / "acteist.dbf"), historyBefore = readBytes(dir / "Istoric.dbf");
+            const std::string outcome = inChild([&] {
+                dbase::DbfFile acts(dir / "acteist.dbf"), history(dir / "Istoric.dbf");
+                acts.lockExclusive();
+                history.lockExclusive();
+                const std::string name = dbase::newCommitName();
+                history.beginAppendOnly(name);
+                acts.beginTransaction(name);
+                acts.setCompanion(history.companion());
+                std::vector<char> rec(acts.layout().recordLength);
+                dbase::blankRecord(acts.layout(), rec.data());
+                dbase::encodeField(acts.layout().fields[0], std::int64_t{2}, rec.data(), acts.label());
+                acts.append(rec.data());
+                if (c.stopAfter == kJournalMade) ::kill(::getpid(), SIGKILL);
+                std::vector<char> row(history.layout().recordLength);
+                dbase::blankRecord(history.layout(), row.data());
+                dbase::encodeField(history.layout().fields[size_t(history.layout().find("TABELA"))],
+                                   std::string("acteist"), row.data(), history.label());
+                history.append(row.data());
+                history.append(row.data());
+                if (c.stopAfter == kHistoryWritten) {
+                    history.writeTransaction();  // in the file, not forced
+                    ::kill(::getpid(), SIGKILL);
+                }
+                history.syncTransaction();
+                acts.syncTransaction();
+                if (c.stopAfter == kBothOnDisk) ::kill(::getpid(), SIGKILL);
+                acts.commitTransaction();
+                if (c.stopAfter == kJournalRemoved) ::kill(::getpid(), SIGKILL);
+                return std::string("not killed");
+            });
+            ASSERT_NE(outcome.find("killed by signal"), std::string::npos) << outcome;
+
+            dbase::Database db(dir.path());
+            const auto historyRows = [&] { return show(db.scalar("SELECT count(*) FROM Istoric")); };
+            const auto acts = [&] { return show(db.scalar("SELECT count(*) FROM acteist")); };
+            std::string rows, added;
+            if (historyFirst) {
+                rows = historyRows();
+                added = acts();
+            } else {
+                added = acts();
+                rows = historyRows();
+            }
+            EXPECT_EQ(rows, c.committed ? "4" : "2");  // the first act's two rows, then these two
+            EXPECT_EQ(added, c.committed ? "2" : "1");
+            if (!c.committed) {
+                EXPECT_EQ(readBytes(dir / "acteist.dbf"), actsBefore);
+                EXPECT_EQ(readBytes(dir / "Istoric.dbf"), historyBefore);
+            }
+            EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+            // A later change is recorded after what the history kept, and kept.
+            db.exec("INSERT INTO acteist (CRT, NUME) VALUES (3, 'Dupa')");
+            EXPECT_EQ(show(db.scalar("SELECT count(*) FROM Istoric WHERE CHEIE = '3'")), "2");
+        }
+    }
+}
+
 TEST(Transactions, ReaderWaitsForAKilledWriterThenReadsTheTablesAsBefore) {
     TempDir dir;
     makeRegister(dir.path());
