@@ -80,9 +80,12 @@ const QStringList& CertificateKinds() {
 Filter TranscriptionFilter::build() const {
     Filter f;
     if (!tip.isEmpty() && tip != kIndiferent) f.add(QStringLiteral("(TIP = ?)"), {TextValue(tip)});
-    if (!nume.trimmed().isEmpty())
-        f.add(withoutDiacritics ? QStringLiteral("(fold(NUME_P) = fold(?))") : QStringLiteral("(NUME_P = ?)"),
-              {TextValue(nume.trimmed())});
+    if (!nume.trimmed().isEmpty()) {
+        if (withoutDiacritics)
+            f.add(QStringLiteral("(fold(NUME_P) = fold(?))"), {TextValue(nume.trimmed())});
+        else
+            f.add(QStringLiteral("(NUME_P = ?)"), {TextValue(registers::AsStored(nume.trimmed()))});
+    }
     if (!elibDe.isEmpty() && elibDe != kIndiferent) f.add(QStringLiteral("(ELIBDE = ?)"), {TextValue(elibDe)});
     registers::AddPrefixTerm(f, QStringLiteral("ADRNR"), adrNr.trimmed());
     if (adrData) f.add(QStringLiteral("(ADRDATA = ?)"), {DateValue(*adrData)});

@@ -245,6 +245,7 @@ TEST_F(TranscriptionsTest, NameFiltersWithoutDiacritics) {
         {"stefanescu ticuta", true, {4}, 1},
         {"STEFANESCU TICU", false, {2}, 2},
         {"ŞTEFĂNESCU", false, {}, 2},  // both stored with the cedilla letters
+        {"ȘTEFĂNESCU ȚICU", false, {0, 1}, 2},  // typed with the comma below, found as stored
         {"ŞT%", true, {}, 0},          // a typed % matches itself
     };
     for (const auto& c : cases) {

@@ -9,19 +9,12 @@
 
 namespace orvelin::registers {
 
-namespace {
-
-// The text as the tables keep it, in their code page: Ș, ș, Ț, ț typed with the
-// comma below (a Romanian keyboard's letters) become the cedilla letters stored,
-// so that a name typed so still matches. A text the code page cannot hold stays.
 QString AsStored(const QString& text) {
     std::string bytes;
     char32_t bad = 0;
     if (!dbase::toCp1250(text.toStdString(), bytes, bad)) return text;
     return QString::fromStdString(dbase::fromCp1250(bytes));
 }
-
-}  // namespace
 
 void AddPrefixTerm(Filter& filter, const QString& field, const QString& prefix, bool withoutDiacritics) {
     if (prefix.isEmpty()) return;

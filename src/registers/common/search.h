@@ -14,6 +14,11 @@ struct SearchOutcome {
     Filter filter;
 };
 
+// The text as the tables keep it, in their code page: Ș, ș, Ț, ț typed with the
+// comma below (a Romanian keyboard's letters) become the cedilla letters stored,
+// so that a name typed so still matches. A text the code page cannot hold stays.
+QString AsStored(const QString& text);
+
 // Adds "(FIELD LIKE ?)" matching the texts that begin with `prefix`, when `prefix`
 // is not empty. A "%" or "_" the clerk typed is matched as that character.
 // `withoutDiacritics` ("Fara diacritice"): the letters' diacritics and case do not
