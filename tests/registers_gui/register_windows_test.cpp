@@ -580,4 +580,27 @@ TEST_F(RegisterWindowsTest, AnExtractWhoseTemplateCannotBeUsedIsToldTheSameWayIn
     EXPECT_EQ(PeekIndex("NREXTRAS"), "17");
 }
 
+// The panels of the act under the grid show every line of the act at the window's
+// size, whatever the act (their room does not follow the text as it is laid out).
+TEST_F(RegisterWindowsTest, TheActsPanelsShowEveryLine) {
+    qint64 number = 40;
+    for (const Register& r : registersOfTheOffice()) {
+        SCOPED_TRACE(r.name);
+        ActRecord a = r.act(++number, QDate(thisYear(), 2, 3));
+        a.set(r.surname, QStringLiteral("POPESCU-ŞTEFĂNESCU"));
+        const qint64 crt = seed(r, a);
+        auto w = r.open();
+        w->resize(800, 600);
+        w->show();
+        ASSERT_TRUE(w->selectCrt(crt));
+        QCoreApplication::processEvents();
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            const int lines = int(l->text().count(QLatin1String("<br>"))) + 1;
+            if (lines < 2 || !l->isVisible()) continue;
+            SCOPED_TRACE(l->objectName().toStdString());
+            EXPECT_GE(l->contentsRect().height(), lines * l->fontMetrics().lineSpacing());
+        }
+    }
+}
+
 }  // namespace

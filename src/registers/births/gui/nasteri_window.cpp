@@ -169,10 +169,10 @@ TFNasteri::TFNasteri(QWidget* parent)
     BorderouItem =
         PopupMenu1->addAction(QStringLiteral("Borderou Certificate constatatoare"), this, &TFNasteri::BorderouClick);
 
-    ActL = DetailsLabel(this, "ActL");
-    CopilL = DetailsLabel(this, "CopilL");
-    TataL = DetailsLabel(this, "TataL");
-    MamaL = DetailsLabel(this, "MamaL");
+    ActL = DetailsLine(this, "ActL", 2);
+    CopilL = DetailsPanel(this, "CopilL");
+    TataL = DetailsPanel(this, "TataL");
+    MamaL = DetailsPanel(this, "MamaL");
 
     auto* top = new QHBoxLayout;
     top->addWidget(AnCurentR);

@@ -110,12 +110,50 @@ QPushButton* CommandButton(QWidget* parent, const char* name, const char* captio
     return b;
 }
 
-QLabel* DetailsLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
+namespace {
+
+QLabel* SetUpDetails(QLabel* l, const char* name) {
     l->setObjectName(QLatin1String(name));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     l->setWordWrap(true);
+    return l;
+}
+
+// A label whose room comes from its lines, never from laying its text out: the text
+// changes at every move in the grid, and a wrapped text asked for its sizes at each
+// change made the whole window lay its text out again (most of a move's time). The
+// room is as many lines as its text has ever had ("<br>" apart; at least `lines`), so
+// the window does not jump from act to act; only painting lays the text out.
+class RoomLabel : public QLabel {
+public:
+    RoomLabel(QWidget* parent, int lines) : QLabel(parent), lines_(lines) {}
+    QSize sizeHint() const override {
+        lines_ = std::max<int>(lines_, int(text().count(QLatin1String("<br>"))) + 1);
+        const QMargins m = contentsMargins();
+        return {0, lines_ * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    bool hasHeightForWidth() const override { return false; }
+    int heightForWidth(int) const override { return -1; }
+
+private:
+    mutable int lines_;
+};
+
+}  // namespace
+
+QLabel* DetailsLabel(QWidget* parent, const char* name) { return SetUpDetails(new QLabel(parent), name); }
+
+QLabel* DetailsPanel(QWidget* parent, const char* name) {
+    QLabel* l = SetUpDetails(new RoomLabel(parent, 1), name);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return l;
+}
+
+QLabel* DetailsLine(QWidget* parent, const char* name, int lines) {
+    QLabel* l = SetUpDetails(new RoomLabel(parent, lines), name);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return l;
 }
 

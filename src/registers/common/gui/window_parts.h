@@ -78,6 +78,10 @@ QPushButton* CommandButton(QWidget* parent, const char* name, const char* captio
 
 // A read-only, selectable, wrapping label of the detail panels.
 QLabel* DetailsLabel(QWidget* parent, const char* name);
+// The same, filling the room the window's layout gives it (a register window's panel
+// of the current act), or `lines` lines high across the window.
+QLabel* DetailsPanel(QWidget* parent, const char* name);
+QLabel* DetailsLine(QWidget* parent, const char* name, int lines);
 
 // A group box titled `title` holding `content`.
 QGroupBox* TitledBox(QWidget* parent, const QString& title, QWidget* content);

@@ -200,9 +200,9 @@ TCasatorieF::TCasatorieF(QWidget* parent)
     Individuala1 = annex->addAction(QStringLiteral("Individuala"), this, &TCasatorieF::Anexa55IndividualaClick);
     Centralizator1 = annex->addAction(QStringLiteral("Centralizator"), this, &TCasatorieF::Anexa55CentralizatorClick);
 
-    ActL = DetailsLabel(this, "ActL");
-    SotulL = DetailsLabel(this, "SotulL");
-    SotiaL = DetailsLabel(this, "SotiaL");
+    ActL = DetailsLine(this, "ActL", 2);
+    SotulL = DetailsPanel(this, "SotulL");
+    SotiaL = DetailsPanel(this, "SotiaL");
 
     auto* top = new QHBoxLayout;
     top->addWidget(Header, 1);
