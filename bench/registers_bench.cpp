@@ -711,7 +711,7 @@ std::string printTable(const MedianCollector& c) {
         }
         char ratio[32] = "-";
         if (!std::isnan(mine) && !std::isnan(other) && other > 0) std::snprintf(ratio, sizeof ratio, "%.2f", mine / other);
-        const std::string target = f.limit > 0 ? "<= " + FormatFigure(f.limit, false) : "";
+        const std::string target = f.limit > 0 ? "<= " + FormatFigure(f.limit, kb) : "";
         std::snprintf(line, sizeof line, "%-44s %11s %11s %7s  %-9s %s\n", f.title.c_str(),
                       FormatFigure(mine, kb).c_str(), FormatFigure(other, kb).c_str(), ratio, target.c_str(),
                       verdict.c_str());

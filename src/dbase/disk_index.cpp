@@ -822,17 +822,22 @@ std::string DiskIndex::appendsFrom(const DbfFile& table) const {
 }
 
 void DiskIndex::vouchAppends(const DbfFile& table, const std::string& mark) {
-    const int fd = ::open(tailPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return removeTail();
+    // Opened without creating it: a table whose index is missing or not in step
+    // leaves no tail at all (no new directory entry at each commit).
+    int fd = ::open(tailPath().c_str(), O_RDWR | O_CLOEXEC);
     bool written = false;
     try {
+        std::optional<Tail> tail;
+        if (fd >= 0) {
+            std::string text(4096, '\0');
+            const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
+            text.resize(got > 0 ? size_t(got) : 0);
+            tail = parseTail(text);
+        }
         const size_t nl = mark.find('\n');
-        std::string text(4096, '\0');
-        const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
-        text.resize(got > 0 ? size_t(got) : 0);
-        std::optional<Tail> tail = parseTail(text);
         const std::string before = nl == std::string::npos ? std::string() : mark.substr(0, nl);
         if (before.empty()) {
+            tail.reset();
         } else if (tail && tail->to == before) {
             // The chain goes on: nobody wrote the table since the last vouched commit.
         } else if (sealedSignature() == before) {
@@ -842,16 +847,17 @@ void DiskIndex::vouchAppends(const DbfFile& table, const std::string& mark) {
         }
         if (tail) {
             tail->to = tableSignature(table);
-            // Written in place (no new directory entry at each commit): a write torn by
-            // a kill fails the checksum.
-            text = tailText(*tail);
-            written = ::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()) &&
+            if (fd < 0) fd = ::open(tailPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            // Written in place: a write torn by a kill fails the checksum.
+            const std::string text = tailText(*tail);
+            written = fd >= 0 && ::pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()) &&
                       ::ftruncate(fd, off_t(text.size())) == 0;
         }
     } catch (const std::exception&) {
     }
-    ::close(fd);
-    if (!written) removeTail();
+    const bool existed = fd >= 0;
+    if (fd >= 0) ::close(fd);
+    if (!written && existed) removeTail();
 }
 
 bool DiskIndex::catchUp(DbfFile& table) {
