@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iostream>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -102,6 +104,24 @@ ReadMeter::ReadMeter() : start_(bytesRead()) {}
 double ReadMeter::kilobytesPerIteration() const {
     if (iterations_ == 0) return std::nan("");
     return double(bytesRead() - start_) / (double(iterations_) * 1024.0);
+}
+
+std::string LimitVerdict(double value, double limit) {
+    if (value <= limit) return "ok";
+    char m[64];
+    std::snprintf(m, sizeof m, "MISSED: %.1fx over", value / limit);
+    return m;
+}
+
+bool InitializeBenchmarks(std::vector<char*>& rest) {
+    int count = int(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    return !benchmark::ReportUnrecognizedArguments(count, rest.data());
+}
+
+void PublishTable(const std::string& table, const std::string& file) {
+    std::cout << "\n" << table << std::flush;
+    if (!file.empty()) std::ofstream(file) << table;
 }
 
 std::string FormatFigure(double v, bool kilobytes) {

@@ -58,6 +58,16 @@ private:
 // read as "KB"; "-" when not measured.
 std::string FormatFigure(double v, bool kilobytes);
 
+// The verdict of a figure against its limit: "ok", or how many times over it is.
+std::string LimitVerdict(double value, double limit);
+
+// Hands the arguments left over to Google Benchmark; false when it does not know
+// one of them (the program then ends with 2).
+bool InitializeBenchmarks(std::vector<char*>& rest);
+
+// The closing table on standard output, and in `file` when one is given.
+void PublishTable(const std::string& table, const std::string& file);
+
 // A benchmark body whose exception marks the benchmark as failed, with its message,
 // instead of ending the program.
 template <class Body>

@@ -48,6 +48,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvelin::bench::GeneratedAct;
+using orvelin::bench::InitializeBenchmarks;
+using orvelin::bench::PublishTable;
 using orvelin::bench::Register;
 using dbase::Value;
 using orvelin::bench::Clock;
@@ -1102,9 +1104,7 @@ int main(int argc, char** argv) {
         if (g.acts == 0) throw std::runtime_error("--acts must be positive");
         g.dataRoot = fs::absolute(g.dataRoot);
 
-        int restCount = static_cast<int>(rest.size());
-        benchmark::Initialize(&restCount, rest.data());
-        if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
+        if (!InitializeBenchmarks(rest)) return 2;
 
         ensureRegister();
         orvelin::DeclareTableIndexes();
@@ -1119,8 +1119,7 @@ int main(int argc, char** argv) {
         if (!g.skipPeak) measurePeaks();
 
         const std::string table = printTable(collector);
-        std::cout << "\n" << table << std::flush;
-        if (!g.tableFile.empty()) std::ofstream(g.tableFile) << table;
+        PublishTable(table, g.tableFile.string());
         fs::remove_all(g.work());
         return 0;
     } catch (const std::exception& e) {

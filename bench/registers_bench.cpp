@@ -71,6 +71,9 @@ using dbase::Value;
 using orvelin::bench::Clock;
 using orvelin::bench::Guarded;
 using orvelin::bench::FormatFigure;
+using orvelin::bench::InitializeBenchmarks;
+using orvelin::bench::LimitVerdict;
+using orvelin::bench::PublishTable;
 using orvelin::bench::MedianCollector;
 using orvelin::bench::SecondsSince;
 
@@ -703,12 +706,7 @@ std::string printTable(const MedianCollector& c) {
         std::string verdict = "info";
         if (auto e = c.errors.find(f.key + "/orvelin"); e != c.errors.end()) verdict = "ERROR: " + e->second;
         else if (std::isnan(mine)) verdict = "not measured";
-        else if (f.limit > 0) {
-            char m[64];
-            if (mine <= f.limit) std::snprintf(m, sizeof m, "ok");
-            else std::snprintf(m, sizeof m, "MISSED: %.1fx over", mine / f.limit);
-            verdict = m;
-        }
+        else if (f.limit > 0) verdict = LimitVerdict(mine, f.limit);
         char ratio[32] = "-";
         if (!std::isnan(mine) && !std::isnan(other) && other > 0) std::snprintf(ratio, sizeof ratio, "%.2f", mine / other);
         const std::string target = f.limit > 0 ? "<= " + FormatFigure(f.limit, kb) : "";
@@ -741,9 +739,7 @@ int main(int argc, char** argv) {
         QApplication app(qtArgc, argv);
         ScriptedUi ui;
 
-        int restCount = int(rest.size());
-        benchmark::Initialize(&restCount, rest.data());
-        if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
+        if (!InitializeBenchmarks(rest)) return 2;
 
         ensureData();
         measureFirstUse();
@@ -753,8 +749,7 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
 
         const std::string table = printTable(collector);
-        std::cout << "\n" << table << std::flush;
-        if (!g.tableFile.empty()) std::ofstream(g.tableFile) << table;
+        PublishTable(table, g.tableFile.string());
         if (!ui.shown.isEmpty())
             std::cerr << "the windows asked: " << ui.shown.join(QStringLiteral("; ")).toStdString() << "\n";
         closeDatabase();

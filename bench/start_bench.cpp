@@ -46,6 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvelin::bench::Clock;
+using orvelin::bench::PublishTable;
 using orvelin::bench::SecondsSince;
 
 constexpr int kFolderVersion = 1;
@@ -282,8 +283,7 @@ int main(int argc, char** argv) {
         fs::remove_all(g.run());
 
         const std::string table = printTable(sizes, read, median(start), median(firstUse), indexMb);
-        std::cout << "\n" << table << std::flush;
-        if (!g.tableFile.empty()) std::ofstream(g.tableFile) << table;
+        PublishTable(table, g.tableFile.string());
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "orvelin-start-bench: " << e.what() << "\n";

@@ -47,6 +47,8 @@ namespace fs = std::filesystem;
 using namespace orvelin;
 using namespace orvelin::statistics;
 using orvelin::bench::Guarded;
+using orvelin::bench::InitializeBenchmarks;
+using orvelin::bench::PublishTable;
 using orvelin::bench::MedianCollector;
 
 // The month measured is the current one of a pinned "today".
@@ -313,9 +315,7 @@ int main(int argc, char** argv) {
         QApplication app(qtArgc, argv);
         ScriptedUi ui;
 
-        int restCount = int(rest.size());
-        benchmark::Initialize(&restCount, rest.data());
-        if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
+        if (!InitializeBenchmarks(rest)) return 2;
 
         ensureData();
         registerBenchmarks();
@@ -324,8 +324,7 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
 
         const std::string table = printTable(collector);
-        std::cout << "\n" << table << std::flush;
-        if (!g.tableFile.empty()) std::ofstream(g.tableFile) << table;
+        PublishTable(table, g.tableFile.string());
         closeDatabase();
         return 0;
     } catch (const std::exception& e) {

@@ -69,6 +69,9 @@ namespace fs = std::filesystem;
 using namespace orvelin;
 using dbase::Value;
 using orvelin::bench::FormatFigure;
+using orvelin::bench::InitializeBenchmarks;
+using orvelin::bench::LimitVerdict;
+using orvelin::bench::PublishTable;
 using orvelin::bench::Guarded;
 using orvelin::bench::MedianCollector;
 using orvelin::bench::ReadMeter;
@@ -555,12 +558,7 @@ std::string printTable(const MedianCollector& c) {
         std::string verdict;
         if (auto e = c.errors.find(f.key); e != c.errors.end()) verdict = "ERROR: " + e->second;
         else if (std::isnan(mine)) verdict = "not measured";
-        else if (mine <= f.limit) verdict = "ok";
-        else {
-            char missed[64];
-            std::snprintf(missed, sizeof missed, "MISSED: %.1fx over", mine / f.limit);
-            verdict = missed;
-        }
+        else verdict = LimitVerdict(mine, f.limit);
         std::snprintf(line, sizeof line, "%-56s %11s %11s  %-9s %s\n", f.title.c_str(), FormatFigure(mine, false).c_str(),
                       FormatFigure(read, true).c_str(), ("<= " + FormatFigure(f.limit, false)).c_str(), verdict.c_str());
         out << line;
@@ -590,9 +588,7 @@ int main(int argc, char** argv) {
         ScriptedUi ui;
         g_ui = &ui;
 
-        int restCount = int(rest.size());
-        benchmark::Initialize(&restCount, rest.data());
-        if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 2;
+        if (!InitializeBenchmarks(rest)) return 2;
 
         ensureData();
         // The windows are made once, at start-up, as the program makes them.
@@ -604,8 +600,7 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
 
         const std::string table = printTable(collector);
-        std::cout << "\n" << table << std::flush;
-        if (!g.tableFile.empty()) std::ofstream(g.tableFile) << table;
+        PublishTable(table, g.tableFile.string());
         g_windows = nullptr;
         closeDatabase();
         return 0;

@@ -58,6 +58,8 @@ namespace fs = std::filesystem;
 using namespace orvelin::registers;
 using dbase::Value;
 using orvelin::bench::Clock;
+using orvelin::bench::LimitVerdict;
+using orvelin::bench::PublishTable;
 using orvelin::bench::PeakResidentKb;
 using orvelin::bench::RunSelf;
 using orvelin::bench::SecondsSince;
@@ -549,11 +551,7 @@ std::string printTable(std::map<std::string, double> mine, std::map<std::string,
         const double b = native.count(r.key) ? native[r.key] : std::nan("");
         std::string verdict = r.limit > 0 ? "ok" : "info";
         if (std::isnan(a)) verdict = "not measured";
-        else if (r.limit > 0 && a > r.limit) {
-            char m[64];
-            std::snprintf(m, sizeof m, "MISSED: %.1fx over", a / r.limit);
-            verdict = m;
-        }
+        else if (r.limit > 0) verdict = LimitVerdict(a, r.limit);
         std::snprintf(line, sizeof line, "%-56s %11s %11s  %-12s %s\n", r.title.c_str(), format(a, r.unit).c_str(),
                       format(b, r.unit).c_str(), r.target.c_str(), verdict.c_str());
         out << line;
@@ -595,8 +593,7 @@ int main(int argc, char** argv) {
         std::cerr << "the same on SQLite...\n";
         const auto native = runChild(with("native"));
         const std::string table = printTable(mine, native);
-        std::cout << "\n" << table << std::flush;
-        if (!g.tableFile.empty()) std::ofstream(g.tableFile) << table;
+        PublishTable(table, g.tableFile.string());
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "orvelin-window-bench: " << e.what() << "\n";
