@@ -36,8 +36,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <mutex>
@@ -808,6 +806,14 @@ std::optional<Tail> parseTail(const std::string& text) {
     if (lines[2].empty() || *end != '\0' || t.from.empty() || t.to.empty()) return std::nullopt;
     return t;
 }
+// The tail as `fd` holds it; nothing when it is missing, torn or of another form.
+std::optional<Tail> readTail(int fd) {
+    if (fd < 0) return std::nullopt;
+    std::string text(4096, '\0');
+    const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
+    text.resize(got > 0 ? size_t(got) : 0);
+    return parseTail(text);
+}
 }  // namespace
 
 fs::path DiskIndex::tailPath() const { return fs::path(file_.string() + "-tail"); }
@@ -827,13 +833,7 @@ void DiskIndex::vouchAppends(const DbfFile& table, const std::string& mark) {
     int fd = ::open(tailPath().c_str(), O_RDWR | O_CLOEXEC);
     bool written = false;
     try {
-        std::optional<Tail> tail;
-        if (fd >= 0) {
-            std::string text(4096, '\0');
-            const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
-            text.resize(got > 0 ? size_t(got) : 0);
-            tail = parseTail(text);
-        }
+        std::optional<Tail> tail = readTail(fd);
         const size_t nl = mark.find('\n');
         const std::string before = nl == std::string::npos ? std::string() : mark.substr(0, nl);
         if (before.empty()) {
@@ -861,12 +861,9 @@ void DiskIndex::vouchAppends(const DbfFile& table, const std::string& mark) {
 }
 
 bool DiskIndex::catchUp(DbfFile& table) {
-    std::optional<Tail> tail;
-    {
-        std::ifstream in(tailPath(), std::ios::binary);
-        if (!in) return false;
-        tail = parseTail(std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+    const int fd = ::open(tailPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const std::optional<Tail> tail = readTail(fd);
+    if (fd >= 0) ::close(fd);
     if (!tail || tail->to != tableSignature(table) || tail->records > table.layout().count ||
         sealedSignature() != tail->from)
         return false;
