@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     Application app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral("ro.tarvenic.Orvelin"));
+    InstallQtRomanian();  // Qt's file, print and preview dialogs and standard buttons
 
     // The program's folder (beside the executable, or the user's data folder for an
     // installed copy) is also what one running copy is counted by.

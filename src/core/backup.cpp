@@ -1,6 +1,7 @@
 #include "core/backup.h"
 
 #include "core/backup_archive.h"
+#include "core/services.h"
 #include "core/tables.h"
 #include "dbase/dbase.h"
 #include "dbase/restore_swap.h"
@@ -48,8 +49,6 @@ std::function<void(int)>& writtenHook() {
     static std::function<void(int)> hook;
     return hook;
 }
-
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // The same bytes QFile uses for the name, so the engine meets the files it wrote.
 fs::path fsPath(const QString& s) { return fs::path(QFile::encodeName(s).toStdString()); }
@@ -213,21 +212,33 @@ private:
     std::vector<std::unique_ptr<dbase::SharedTable>> held_;
 };
 
+// A copy of the save that failed: the cause is the temporary folder's (the
+// data file was read already).
+QString copyFailed(const Planned& p, const QString& into, int error) {
+    return "Nu pot copia fisierul " + p.path + " in directorul temporar " + into + ": " +
+           FileFailureReason(FileAction::Write, p.copy, error);
+}
+
+// A folder of the save or restore that could not be made inside `folder`.
+QString cannotWriteIn(const QString& folder, const QString& child, int error) {
+    return "Nu pot scrie in directorul " + folder + ": " + FileFailureReason(FileAction::Create, folder + "/" + child, error);
+}
+
 // Copies every planned file into `into` (tables together, under their locks)
 // and records each copy's size. Files the restore could not take back are left
 // out into `notes`; so are files emptied meanwhile, as empty files always are.
 void takeSnapshot(std::vector<Planned>& files, const QString& into, std::vector<SaveNote>& notes) {
     const auto copyInto = [&](Planned& p, int fd) {
         struct stat st{};
-        if (::fstat(fd, &st) != 0) throw BackupError("Nu pot citi fisierul " + p.path + ": " + errnoText());
+        if (::fstat(fd, &st) != 0) throw BackupError(FileFailure(FileAction::Read, p.path, errno));
         p.copy = into + "/" + p.file;
         p.size = st.st_size;
         const int out = ::open(QFile::encodeName(p.copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (out < 0) throw BackupError("Nu pot scrie copia fisierului " + p.path + " in " + into + ": " + errnoText());
+        if (out < 0) throw BackupError(copyFailed(p, into, errno));
         const bool copied = copyBytes(fd, out, st.st_size);
-        const QString why = errnoText();
+        const int why = errno;
         ::close(out);
-        if (!copied) throw BackupError("Nu pot copia fisierul " + p.path + " in " + into + ": " + why);
+        if (!copied) throw BackupError(copyFailed(p, into, why));
     };
 
     std::vector<size_t> tables;
@@ -245,7 +256,7 @@ void takeSnapshot(std::vector<Planned>& files, const QString& into, std::vector<
     for (size_t i = 0; i < files.size(); ++i) {
         if (isTable(files[i].file)) continue;
         const int fd = ::open(QFile::encodeName(files[i].path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw BackupError("Nu pot citi fisierul " + files[i].path + ": " + errnoText());
+        if (fd < 0) throw BackupError(FileFailure(FileAction::Read, files[i].path, errno));
         try {
             copyInto(files[i], fd);
         } catch (...) {
@@ -282,7 +293,7 @@ void takeSnapshot(std::vector<Planned>& files, const QString& into, std::vector<
 void readBack(int fd, const QString& archivePath, int expectedEntries) {
     QFile in(QStringLiteral("/proc/self/fd/") + QString::number(fd));
     if (!in.open(QIODevice::ReadOnly))
-        throw BackupError("Nu pot citi inapoi salvarea " + archivePath + ": " + in.errorString());
+        throw BackupError(FileFailure(FileAction::Read, archivePath, errno, QStringLiteral("salvarea")));
     const auto refused = [&](const QString& detail) {
         return BackupError("Salvarea " + archivePath + " nu a putut fi verificata: " + detail +
                            ".\rNu am pastrat-o; salvati din nou.");
@@ -436,7 +447,7 @@ SaveResult SaveArchive(const QString& dataDir, const QString& archivePath, const
     QTemporaryDir snapshot(QDir::tempPath() + "/orvelin-salvare-XXXXXX");
     if (!files.empty()) {
         if (!snapshot.isValid())
-            throw BackupError("Nu pot crea directorul temporar " + QDir::tempPath() + ": " + snapshot.errorString());
+            throw BackupError(cannotWriteIn(QDir::tempPath(), QStringLiteral("orvelin-salvare"), errno));
         takeSnapshot(files, snapshot.path(), result.notes);
     }
     for (const SaveNote& n : result.notes)
@@ -449,8 +460,8 @@ SaveResult SaveArchive(const QString& dataDir, const QString& archivePath, const
     // The archive appears under its name only when it is whole and read back;
     // a failed save leaves an earlier file of that name as it was.
     QSaveFile out(archivePath);
-    if (!out.open(QIODevice::WriteOnly)) throw BackupError("Nu pot crea salvarea " + archivePath + ": " + out.errorString());
-    auto writeFailed = [&] { return BackupError("Nu pot scrie salvarea " + archivePath + ": " + out.errorString()); };
+    if (!out.open(QIODevice::WriteOnly)) throw BackupError(FileFailure(FileAction::Create, out, QStringLiteral("salvarea")));
+    auto writeFailed = [&] { return BackupError(FileFailure(FileAction::Write, out, QStringLiteral("salvarea"))); };
 
     struct Source {
         int fd = -1;
@@ -463,7 +474,7 @@ SaveResult SaveArchive(const QString& dataDir, const QString& archivePath, const
     std::vector<archive::ManifestLine> lines;
     for (size_t i = 0; i < files.size(); ++i) {
         open[i].fd = ::open(QFile::encodeName(files[i].copy).constData(), O_RDONLY | O_CLOEXEC);
-        if (open[i].fd < 0) throw BackupError("Nu pot citi copia fisierului " + files[i].path + ": " + errnoText());
+        if (open[i].fd < 0) throw BackupError(FileFailure(FileAction::Read, files[i].copy, errno));
         sources.push_back({files[i].entry, open[i].fd, files[i].size});
         lines.push_back({files[i].entry, files[i].size, {}});
     }
@@ -513,7 +524,7 @@ int RestoreArchive(const QString& archivePath, const QString& dataDir, const Bac
     }
 
     if (!file.open(QIODevice::ReadOnly))
-        throw BackupError("Nu pot citi salvarea " + archivePath + ": " + file.errorString() + unchangedNote());
+        throw BackupError(FileFailure(FileAction::Read, file, QStringLiteral("salvarea")) + unchangedNote());
     auto damaged = [&](const QString& detail) {
         return BackupError("Salvarea " + archivePath + " este deteriorata: " + detail + "." + unchangedNote());
     };
@@ -522,12 +533,12 @@ int RestoreArchive(const QString& archivePath, const QString& dataDir, const Bac
     // putting it in place is a matter of renames.
     QTemporaryDir staging(dataDir + "/" + dbase::kStagingPrefix + "XXXXXX");
     if (!staging.isValid())
-        throw BackupError("Nu pot scrie in directorul " + dataDir + ": " + staging.errorString() + unchangedNote());
+        throw BackupError(cannotWriteIn(dataDir, dbase::kStagingPrefix, errno) + unchangedNote());
 
     QStringList names;
     std::unique_ptr<QFile> current;
     const auto cannotWrite = [&](const QString& name) {
-        return BackupError("Nu pot scrie fisierul " + name + ": " + (current ? current->errorString() : QString()) +
+        return BackupError((current ? FileFailure(FileAction::Write, *current) : FileFailure(FileAction::Write, name, 0)) +
                            unchangedNote());
     };
     const auto openEntry = [&](const QString& name, qint64) -> archive::EntrySink {
@@ -566,7 +577,8 @@ int RestoreArchive(const QString& archivePath, const QString& dataDir, const Bac
         }
     }
     if (!syncFolder(staging.path()))
-        throw BackupError("Nu pot scrie in directorul " + staging.path() + ": " + errnoText() + unchangedNote());
+        throw BackupError(FileFailure(FileAction::Write, staging.path(), errno, QStringLiteral("directorul")) +
+                          unchangedNote());
 
     if (!scan.manifest) {
         const QString doubt = doubtfulRestore(archivePath, names, dataDir);
@@ -588,7 +600,7 @@ int RestoreArchive(const QString& archivePath, const QString& dataDir, const Bac
 
     QTemporaryDir aside(dataDir + "/" + dbase::kAsidePrefix + "XXXXXX");
     if (!aside.isValid())
-        throw BackupError("Nu pot scrie in directorul " + dataDir + ": " + aside.errorString() + unchangedNote());
+        throw BackupError(cannotWriteIn(dataDir, dbase::kAsidePrefix, errno) + unchangedNote());
     dbase::SwapMarker marker;
     marker.staging = QFile::encodeName(QFileInfo(staging.path()).fileName()).toStdString();
     marker.aside = QFile::encodeName(QFileInfo(aside.path()).fileName()).toStdString();

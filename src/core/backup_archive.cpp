@@ -1,5 +1,6 @@
 #include "core/backup_archive.h"
 
+#include "core/services.h"
 #include "dbase/cp1250.h"
 
 #include <openssl/evp.h>
@@ -248,7 +249,7 @@ private:
         s.dictionary = std::min(kDictionary, job.offset);
         s.input.resize(static_cast<size_t>(s.dictionary + job.length));
         if (!preadExact(src.fd, s.input.data(), s.dictionary + job.length, job.offset - s.dictionary)) {
-            s.error = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+            s.error = FileFailureReason(FileAction::Read, QString(), errno ? errno : EIO);
             return;
         }
         const Bytef* block = reinterpret_cast<const Bytef*>(s.input.data() + s.dictionary);
@@ -425,7 +426,7 @@ private:
     bool fill() {
         buf_.resize(kChunk);
         const qint64 got = file_.read(buf_.data(), kChunk);
-        if (got < 0) throw std::runtime_error(("Nu pot citi salvarea: " + file_.errorString()).toStdString());
+        if (got < 0) throw std::runtime_error(FileFailure(FileAction::Read, file_, QStringLiteral("salvarea")).toStdString());
         buf_.resize(got);
         pos_ = 0;
         return got > 0;

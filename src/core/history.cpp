@@ -296,6 +296,7 @@ void ExportHistory(const std::vector<HistoryEntry>& entries, const QString& path
     try {
         workbook::WritePackage(QFile::encodeName(path).toStdString(), list);
     } catch (const workbook::PackageError& e) {
+        if (e.fileError) throw std::runtime_error(e.what());
         throw std::runtime_error("Nu pot scrie " + path.toStdString() + ": " + e.what());
     }
 }

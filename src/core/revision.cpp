@@ -114,8 +114,7 @@ QString joined(const std::vector<FieldDef>& fields) {
 bool installTable(const QString& built, const QString& target, bool replace) {
     const QString staged = target + QStringLiteral(".nou");
     QFile::remove(staged);
-    if (!QFile::copy(built, staged))
-        throw dbase::Error("Nu pot copia tabela " + built.toStdString() + " in " + staged.toStdString() + ".");
+    if (!QFile::copy(built, staged)) throw dbase::Error(FileFailure(FileAction::Copy, staged, errno, QStringLiteral("tabela")).toStdString());
     {
         QFile f(staged);
         if (f.open(QIODevice::ReadWrite)) ::fsync(f.handle());
@@ -137,7 +136,7 @@ bool installTable(const QString& built, const QString& target, bool replace) {
     if (rc != 0) {
         QFile::remove(staged);
         if (!replace && error == EEXIST) return false;
-        throw dbase::Error("Nu pot pune tabela " + target.toStdString() + " la locul ei: " + std::strerror(error) + ".");
+        throw dbase::Error(FileFailure(FileAction::Write, target, error, QStringLiteral("tabela")).toStdString());
     }
     db().refresh();
     return true;
@@ -382,7 +381,7 @@ void SplitSingleMentions() {
                  .arg(into, cols, values, acts));
     }
     const QString file = pathOf(m);
-    if (!QFile::remove(file)) throw dbase::Error("Nu pot sterge tabela " + file.toStdString() + ".");
+    if (!QFile::remove(file)) throw dbase::Error(FileFailure(FileAction::Delete, file, errno, QStringLiteral("tabela")).toStdString());
     db().refresh();
 }
 

@@ -80,25 +80,29 @@ qint64 newScanNumber() {
 
 // Copies `source` onto `target` through a file beside the target that replaces it
 // only once complete, so a failed copy leaves an earlier file of that name whole.
-bool copyOnto(const QString& source, const QString& target) {
+// "" when copied, else why not, in the office's words.
+QString copyOnto(const QString& source, const QString& target) {
     QFile in(source);
-    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) return false;
+    if (!QFileInfo(source).isFile()) return FileFailure(FileAction::Read, source, 0);
+    if (!in.open(QIODevice::ReadOnly)) return FileFailure(FileAction::Read, in);
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly)) return FileFailure(FileAction::Write, out);
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0) {
+            const QString why = FileFailure(FileAction::Read, in);
             out.cancelWriting();
-            return false;
+            return why;
         }
         if (n == 0) break;
         if (out.write(buffer, n) != n) {
+            const QString why = FileFailure(FileAction::Write, out);
             out.cancelWriting();
-            return false;
+            return why;
         }
     }
-    return out.commit();
+    return out.commit() ? QString() : FileFailure(FileAction::Write, out);
 }
 
 void requireOpen(const char* routine) {
@@ -183,11 +187,11 @@ bool StoreScan(const QString& crt, const QString& path, const QDate& actDate, QS
 
     const qint64 year = actDate.isValid() ? actDate.year() : QDate::currentDate().year();
     const QString folder = yearFolder(year);
-    if (!QDir().mkpath(folder)) return fail(QStringLiteral("Dosarul %1 nu poate fi creat.").arg(folder));
+    if (!QDir().mkpath(folder)) return fail(FileFailure(FileAction::Create, folder, errno, QStringLiteral("dosarul")));
     const qint64 codarh = row ? row->codarh : newScanNumber();
     const QString target = folder + QLatin1Char('/') + storedName(codarh, extension);
-    if (!copyOnto(path, target))
-        return fail(QStringLiteral("Actul scanat %1 nu a putut fi copiat in dosarul %2.").arg(path, folder));
+    if (const QString why = copyOnto(path, target); !why.isEmpty())
+        return fail(QStringLiteral("Actul scanat %1 nu a putut fi copiat in dosarul %2.\r").arg(path, folder) + why);
 
     try {
         if (row)

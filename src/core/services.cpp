@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 namespace orvelin {
@@ -121,6 +122,25 @@ QString FreeNumberedFile(const QString& stem, const QString& suffix, int last) {
         if (QFile::remove(path)) return path;
     }
     return QString();
+}
+
+QString FileFailure(FileAction action, const QString& path, int error, const QString& what) {
+    return QString::fromStdString(
+        dbase::fileFailure(action, std::filesystem::path(QFile::encodeName(path).toStdString()), error, what.toStdString()));
+}
+
+QString FileFailure(FileAction action, const QFileDevice& file, const QString& what, int error) {
+    // A full disk is the one cause the file's own error tells for certain; a stale
+    // errno of an earlier call is not believed against it.
+    if (file.error() == QFileDevice::ResourceError && error != ENOSPC && error != EDQUOT && error != EMFILE &&
+        error != ENFILE)
+        error = ENOSPC;
+    return FileFailure(action, file.fileName(), error, what);
+}
+
+QString FileFailureReason(FileAction action, const QString& path, int error) {
+    return QString::fromStdString(
+        dbase::fileFailureReason(action, std::filesystem::path(QFile::encodeName(path).toStdString()), error));
 }
 
 QString FreeTempFileName(const QString& prefix, const QString& suffix) {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include "dbase/dbase.h"
+#include "dbase/file_failure.h"
 
 #include <QDate>
+#include <QFileDevice>
 #include <QString>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,19 @@ QString FreeNumberedFile(const QString& stem, const QString& suffix, int last);
 // FreeNumberedFile in the temporary folder, n = 0 .. 100: FreeTempFileName("tmp",
 // "tmp") gives <TempDir>/tmp0tmp.
 QString FreeTempFileName(const QString& prefix, const QString& suffix);
+
+// The office's sentence for a file that failed (dbase::fileFailure): "Nu pot scrie
+// fisierul <path>: discul este plin. Eliberati spatiu ...". `error` is the errno of
+// the failed call (0 when not known: the path is then looked at). With a Qt file,
+// the file's own error says which call failed; call it right after the failure, so
+// errno is still the one of the failed call. `what` names the thing ("fisierul",
+// "salvarea", "documentul", ...).
+using dbase::FileAction;
+QString FileFailure(FileAction action, const QString& path, int error, const QString& what = QStringLiteral("fisierul"));
+QString FileFailure(FileAction action, const QFileDevice& file, const QString& what = QStringLiteral("fisierul"),
+                    int error = errno);
+// The cause and the advice alone, for a sentence naming the file in its own words.
+QString FileFailureReason(FileAction action, const QString& path, int error);
 
 // ---------------------------------------------------------------- debug log
 

@@ -54,6 +54,8 @@ QString describe(char32_t c) {
         .arg(QString::fromUcs4(&c, 1), QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
 }
 
+const QString kIniWhat = QStringLiteral("fisierul de setari");
+
 // The file's lines as text; an absent file has none. An existing file that cannot be
 // read is an error when `mustRead` (a write would otherwise replace it with one key).
 QStringList loadLines(const QString& path, bool mustRead) {
@@ -61,11 +63,11 @@ QStringList loadLines(const QString& path, bool mustRead) {
     if (!f.exists()) return {};
     if (!f.open(QIODevice::ReadOnly)) {
         if (!mustRead) return {};
-        throw IniError(QStringLiteral("Nu pot citi fisierul de setari %1: %2.").arg(path, f.errorString()).toStdString());
+        throw IniError(FileFailure(FileAction::Read, f, kIniWhat).toStdString());
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError && mustRead)
-        throw IniError(QStringLiteral("Nu pot citi fisierul de setari %1: %2.").arg(path, f.errorString()).toStdString());
+        throw IniError(FileFailure(FileAction::Read, f, kIniWhat).toStdString());
     const QString text = QString::fromStdString(dbase::fromCp1250(std::string_view(bytes.constData(), size_t(bytes.size()))));
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the file's final line end
@@ -163,14 +165,14 @@ void saveLines(const QString& path, const QStringList& lines) {
     }
     QSaveFile out(path);
     auto fail = [&] {
-        const QString why = out.errorString();
+        const QString why = FileFailure(FileAction::Write, out, kIniWhat);
         out.cancelWriting();
-        throw IniError(QStringLiteral("Nu pot scrie fisierul de setari %1: %2.").arg(path, why).toStdString());
+        throw IniError(why.toStdString());
     };
     if (!out.open(QIODevice::WriteOnly)) fail();
     if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) fail();
     if (!out.commit()) {
-        throw IniError(QStringLiteral("Nu pot scrie fisierul de setari %1: %2.").arg(path, out.errorString()).toStdString());
+        throw IniError(FileFailure(FileAction::Write, out, kIniWhat).toStdString());
     }
 }
 
@@ -216,9 +218,7 @@ public:
 
 private:
     static IniError error(const QString& lockPath, int e) {
-        return IniError(QStringLiteral("Nu pot bloca fisierul %1: %2.")
-                            .arg(lockPath, QString::fromLocal8Bit(std::strerror(e)))
-                            .toStdString());
+        return IniError(FileFailure(FileAction::Create, lockPath, e).toStdString());
     }
     int fd_ = -1;
 };

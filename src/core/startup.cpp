@@ -10,13 +10,16 @@
 #include "core/workspace.h"
 #include "dbase/dbase.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <QTranslator>
 
 #include <clocale>
 #include <map>
@@ -30,11 +33,46 @@ void SetProcessFormats() {
     std::setlocale(LC_NUMERIC, "C");
 }
 
-bool FolderIsWritable(const QString& folder) {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
+bool InstallQtRomanian() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    static bool installed = false;
+    if (installed) return true;
+    // The last one installed is asked first: the program's own words win.
+    const std::pair<QString, QString> sources[] = {
+        {QStringLiteral("qtbase_ro"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)},
+        {QStringLiteral("qt_ro"), QStringLiteral(":/orvelin/translations")},
+    };
+    for (const auto& [name, folder] : sources) {
+        auto* translator = new QTranslator(app);
+        if (translator->load(name, folder) && QCoreApplication::installTranslator(translator)) installed = true;
+        else delete translator;
+    }
+    return installed;
+}
+
+bool FolderIsWritable(const QString& folder) { return !folder.isEmpty() && FolderWriteProblem(folder).isEmpty(); }
+
+QString FolderWriteReason(const QString& folder) {
     // A file of its own name, so a clerk's file is never overwritten by the test.
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("Test-XXXXXX.txt")));
-    return probe.open();  // removed again when `probe` goes
+    const QString name = QDir(folder).filePath(QStringLiteral("Test-XXXXXX.txt"));
+    int error = ENOENT;
+    if (QFileInfo(folder).isDir()) {
+        QTemporaryFile probe(name);
+        if (probe.open()) return {};  // removed again when `probe` goes
+        error = errno;
+    }
+    return FileFailureReason(FileAction::Create, name, error);
+}
+
+QString WithFolderReason(const QString& text, const QString& folder) {
+    const QString why = FolderWriteReason(folder);
+    return why.isEmpty() ? text : text + QStringLiteral("\rCauza: ") + why;
+}
+
+QString FolderWriteProblem(const QString& folder) {
+    const QString why = FolderWriteReason(folder);
+    return why.isEmpty() ? why : "Nu pot scrie in directorul " + folder + ": " + why;
 }
 
 QString ChooseAppDir(const QString& executableDir, const QString& userDataDir) {
@@ -346,9 +384,9 @@ QString BackupFolderProblem(const QString& folder) {
     const Workspace& w = workspace();
     const QString place = ArchivePlaceProblem(folder, w.dataDir, {w.tempDir, w.privateDir});
     if (!place.isEmpty()) return place + QStringLiteral("\rDatele de azi nu au fost salvate.");
-    if (!FolderIsWritable(folder))
-        return "Nu pot scrie in directorul salvarilor automate\r" + folder +
-               " !\rDiscul lipseste sau nu este conectat?\rDatele de azi nu au fost salvate.";
+    if (const QString problem = FolderWriteProblem(folder); !problem.isEmpty())
+        return "Directorul salvarilor automate nu poate primi salvarea.\r" + problem +
+               QStringLiteral("\rDatele de azi nu au fost salvate.");
     return {};
 }
 

@@ -30,8 +30,22 @@ inline constexpr bool kDailyMaintenance = true;
 // explicit formats on top of that.
 void SetProcessFormats();
 
+// Qt's own texts (standard buttons, the file, print and preview dialogs) in
+// Romanian: the program's translation of them, and Qt's own Romanian one from its
+// translations folder (QLibraryInfo::TranslationsPath) where the system has one.
+// Called once the application object exists; true when a translation was installed.
+bool InstallQtRomanian();
+
 // Whether a file can be created and deleted in the folder.
 bool FolderIsWritable(const QString& folder);
+// Why no file can be created in the folder ("Nu pot scrie in directorul <folder>:
+// <cause>. <what to do>"), or "" when one can.
+QString FolderWriteProblem(const QString& folder);
+// The same without its beginning: "<cause>. <what to do>", or "".
+QString FolderWriteReason(const QString& folder);
+// `text` ("Nu pot scrie in <folder>!") followed, when the folder cannot be written,
+// by a line with the cause and what to do.
+QString WithFolderReason(const QString& text, const QString& folder);
 
 // The folder as written, without a trailing separator (a bare root stays).
 QString WithoutTrailingSeparator(QString folder);

@@ -2,11 +2,18 @@
 
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/startup.h"
 #include "core/tables.h"
 #include "core/workspace.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <sodium.h>
 
@@ -63,6 +70,34 @@ std::optional<QString> storedPassword(const QString& name) {
 }
 
 }  // namespace
+
+QString ReadOnlyDataText(const QString& dataDir) {
+    QString why = FolderWriteReason(dataDir);
+    if (why.isEmpty()) {
+        // The folder takes new files; its tables and settings must take changes too.
+        QStringList locked;
+        int error = 0;
+        const QFileInfoList files = QDir(dataDir).entryInfoList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF"),
+                                                                 QStringLiteral("Orvelin.ini")},
+                                                                QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QFileInfo& f : files) {
+            if (::access(QFile::encodeName(f.absoluteFilePath()).constData(), W_OK) == 0) continue;
+            if (locked.isEmpty()) error = errno;
+            locked << f.fileName();
+        }
+        if (locked.isEmpty()) return {};
+        const qsizetype shown = std::min<qsizetype>(locked.size(), 5);
+        QString names = locked.mid(0, shown).join(QStringLiteral(", "));
+        if (locked.size() > shown) names += QStringLiteral(" si inca %1").arg(locked.size() - shown);
+        why = (locked.size() == 1 ? "fisierul " + names + " nu poate fi scris: "
+                                  : "fisierele " + names + " nu pot fi scrise: ") +
+              FileFailureReason(FileAction::Write, dataDir + "/" + locked.first(), error);
+    }
+    why[0] = why[0].toUpper();
+    return "Directorul de date " + dataDir + " poate fi doar citit de pe aceasta statie.\r" + why +
+           QStringLiteral("\rPuteti cauta, vedea si lista actele, dar nu puteti adauga, modifica sau sterge nimic "
+                          "pana atunci.");
+}
 
 QString FirstSignInText(const QString& initialPassword) {
     return QStringLiteral("Utilizatorul initial este ADMIN si\rParola este ") + initialPassword +

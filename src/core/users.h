@@ -26,6 +26,13 @@ inline const QString kFirstSignInTitle = QStringLiteral("Autentificare");
 // "Utilizatorul initial este ADMIN si / Parola este <password>. / Le puteti schimba ..."
 QString FirstSignInText(const QString& initialPassword);
 
+// A data folder this workstation may only read: signing in is allowed (searching,
+// viewing and printing need no writing), and the clerk is told at once, before a
+// first save fails. The text names the folder (or its tables), the cause and what
+// to do; "" when the workstation can write the folder, its tables and its settings.
+inline const QString kReadOnlyDataTitle = QStringLiteral("Date doar pentru citire");
+QString ReadOnlyDataText(const QString& dataDir);
+
 // The password given to ADMIN and to every user added later: the shared setting
 // SETARI/PAROLAINITIALA, "123" when it is not set.
 QString InitialPassword();

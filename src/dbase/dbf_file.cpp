@@ -110,8 +110,8 @@ std::string upperAscii(std::string_view s) {
 
 std::string fileLabel(const fs::path& file) { return "\"" + file.filename().string() + "\""; }
 
-[[noreturn]] void systemError(const fs::path& file, const char* what) {
-    throw Error(std::string("Nu pot ") + what + " fisierul " + file.string() + ": " + std::strerror(errno) + ".");
+[[noreturn]] void systemError(const fs::path& file, FileAction action) {
+    throw Error(fileFailure(action, file, errno));
 }
 
 namespace {
@@ -145,7 +145,7 @@ std::vector<FieldDef> Layout::visibleDefs() const {
 Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize) {
     if (fileSize < 32) damaged(file, "antetul lipseste sau este incomplet");
     unsigned char head[32];
-    if (!preadAll(fd, reinterpret_cast<char*>(head), 32, 0)) systemError(file, "citi");
+    if (!preadAll(fd, reinterpret_cast<char*>(head), 32, 0)) systemError(file, FileAction::Read);
     Layout L;
     L.version = head[0];
     if (!knownVersion(L.version)) {
@@ -161,7 +161,7 @@ Layout parseLayout(const fs::path& file, int fd, uint64_t fileSize) {
     if (L.headerLength < 32 + 1 || L.headerLength > fileSize)
         damaged(file, "lungimea antetului nu se potriveste cu fisierul");
     L.header.resize(L.headerLength);
-    if (!preadAll(fd, L.header.data(), L.headerLength, 0)) systemError(file, "citi");
+    if (!preadAll(fd, L.header.data(), L.headerLength, 0)) systemError(file, FileAction::Read);
 
     uint32_t pos = 32;
     uint32_t offset = 1;
@@ -654,12 +654,13 @@ void DbfFile::open() {
     recoverIfJournaled();
     int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     writable_ = fd >= 0;
+    readOnlyWhy_ = writable_ ? 0 : errno;
     if (fd < 0) fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) systemError(path_, "deschide");
+    if (fd < 0) systemError(path_, FileAction::Open);
     struct stat st{};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
-        systemError(path_, "citi");
+        systemError(path_, FileAction::Read);
     }
     bool swapping = false;
     try {
@@ -672,7 +673,7 @@ void DbfFile::open() {
         }
         swapping = swapPending(path_.parent_path());
         if (!swapping) {
-            if (::fstat(fd, &st) != 0) systemError(path_, "citi");
+            if (::fstat(fd, &st) != 0) systemError(path_, FileAction::Read);
             layout_ = parseLayout(path_, fd, uint64_t(st.st_size));
             unlock(fd);
         }
@@ -707,8 +708,8 @@ void DbfFile::waitLock(short type) {
 // changed field layout is taken in place of the old one.
 bool DbfFile::reload(const std::function<void()>& beforeChange) {
     struct stat byPath{}, byFd{};
-    if (::stat(path_.c_str(), &byPath) != 0) systemError(path_, "gasi");
-    if (::fstat(fd_, &byFd) != 0) systemError(path_, "citi");
+    if (::stat(path_.c_str(), &byPath) != 0) systemError(path_, FileAction::Find);
+    if (::fstat(fd_, &byFd) != 0) systemError(path_, FileAction::Read);
     if (byPath.st_ino != byFd.st_ino || byPath.st_dev != byFd.st_dev) return true;  // replaced
     ++generation_;
     // The usual case: only the record count moved. Field descriptors are never
@@ -794,7 +795,7 @@ bool DbfFile::lockShared() {
 
 bool DbfFile::lockExclusive() {
     if (exclusive_) return false;
-    if (!writable_) throw Error("Tabela " + label_ + " nu poate fi scrisa (fisier doar pentru citire).");
+    if (!writable_) throw Error(fileFailure(FileAction::Write, path_, readOnlyWhy_, "tabela"));
     const bool changed = acquire(F_WRLCK, shared_ > 0);  // a shared lock of our own is upgraded in place
     exclusive_ = true;
     dirty_ = appended_ = false;
@@ -862,7 +863,7 @@ void DbfFile::writeRecord(uint32_t recno0, const char* rec) {
     const size_t rl = layout_.recordLength;
     const off_t off = off_t(layout_.headerLength) + off_t(recno0) * off_t(rl);
     if (!tx_) {
-        if (!pwriteAll(fd_, rec, rl, off)) systemError(path_, "scrie");
+        if (!pwriteAll(fd_, rec, rl, off)) systemError(path_, FileAction::Write);
         return;
     }
     Transaction& tx = *tx_;
@@ -870,13 +871,13 @@ void DbfFile::writeRecord(uint32_t recno0, const char* rec) {
         if (recno0 < tx.count0) throw Error("Tabela " + label_ + " poate doar primi inregistrari noi.");
         ++tx.changes;
         tx.synced = false;
-        if (!pwriteAll(fd_, rec, rl, off)) systemError(path_, "scrie");
+        if (!pwriteAll(fd_, rec, rl, off)) systemError(path_, FileAction::Write);
         return;
     }
     if (!tx.journal) {
         const uint64_t dataEnd = uint64_t(layout_.headerLength) + uint64_t(tx.count0) * layout_.recordLength;
         std::string tail(tx.length0 > dataEnd ? size_t(tx.length0 - dataEnd) : 0, '\0');
-        if (!preadAll(fd_, tail.data(), tail.size(), off_t(dataEnd))) systemError(path_, "citi");
+        if (!preadAll(fd_, tail.data(), tail.size(), off_t(dataEnd))) systemError(path_, FileAction::Read);
         tx.journal = std::make_unique<Journal>(path_, tx.commitName, tx.length0, tx.header0, tail, layout_.recordLength,
                                                tx.companion.get());
         tx.saved.assign(tx.count0, false);
@@ -884,12 +885,12 @@ void DbfFile::writeRecord(uint32_t recno0, const char* rec) {
     ++tx.changes;
     tx.synced = false;
     if (recno0 >= tx.count0) {  // a record this transaction added: the journal's length covers it
-        if (!pwriteAll(fd_, rec, rl, off)) systemError(path_, "scrie");
+        if (!pwriteAll(fd_, rec, rl, off)) systemError(path_, FileAction::Write);
         return;
     }
     if (!tx.saved[recno0]) {
         std::string original(rl, '\0');
-        if (!preadAll(fd_, original.data(), rl, off)) systemError(path_, "citi");
+        if (!preadAll(fd_, original.data(), rl, off)) systemError(path_, FileAction::Read);
         tx.journal->add(recno0, original.data());
         tx.saved[recno0] = true;
     }
@@ -909,7 +910,7 @@ void DbfFile::bumpChangeCounter() {
     auto* h = reinterpret_cast<unsigned char*>(layout_.header.data());
     if (layout_.header.size() < 32 || h[0] != 0x03 || h[29] != 0xC8) return;
     put32(&layout_.header[16], le32(h + 16) + 1);
-    if (!pwriteAll(fd_, layout_.header.data() + 16, 4, 16)) systemError(path_, "scrie");
+    if (!pwriteAll(fd_, layout_.header.data() + 16, 4, 16)) systemError(path_, FileAction::Write);
 }
 
 // The saved images to disk first, then the changed records into the file.
@@ -919,7 +920,7 @@ void DbfFile::spill() {
     tx.journal->flush();
     for (const auto& [recno0, rec] : tx.changed) {
         const off_t off = off_t(layout_.headerLength) + off_t(recno0) * layout_.recordLength;
-        if (!pwriteAll(fd_, rec.data(), rec.size(), off)) systemError(path_, "scrie");
+        if (!pwriteAll(fd_, rec.data(), rec.size(), off)) systemError(path_, FileAction::Write);
     }
     tx.changed.clear();
     tx.changedBytes = 0;
@@ -968,7 +969,7 @@ uint32_t DbfFile::appendAll(const char* recs, uint32_t n) {
     if (!dirty_) bumpChangeCounter();
     dirty_ = true;
     const size_t rl = layout_.recordLength;
-    if (!pwriteAll(fd_, recs, rl * n, off_t(layout_.headerLength) + off_t(first) * off_t(rl))) systemError(path_, "scrie");
+    if (!pwriteAll(fd_, recs, rl * n, off_t(layout_.headerLength) + off_t(first) * off_t(rl))) systemError(path_, FileAction::Write);
     tx_->changes += n;
     tx_->synced = false;
     tx_->appended = true;
@@ -984,10 +985,10 @@ void DbfFile::beginTransaction(const std::string& commitName) {
     tx->commitName = commitName;
     tx->count0 = layout_.count;
     struct stat st{};
-    if (::fstat(fd_, &st) != 0) systemError(path_, "citi");
+    if (::fstat(fd_, &st) != 0) systemError(path_, FileAction::Read);
     tx->length0 = uint64_t(st.st_size);
     tx->header0.resize(layout_.headerLength);
-    if (!preadAll(fd_, tx->header0.data(), tx->header0.size(), 0)) systemError(path_, "citi");
+    if (!preadAll(fd_, tx->header0.data(), tx->header0.size(), 0)) systemError(path_, FileAction::Read);
     tx_ = std::move(tx);
     dirty_ = appended_ = false;
 }
@@ -998,7 +999,7 @@ void DbfFile::beginAppendOnly(const std::string& commitName) {
     tx.appendOnly = true;
     const uint64_t dataEnd = uint64_t(layout_.headerLength) + uint64_t(tx.count0) * layout_.recordLength;
     tx.tail0.assign(tx.length0 > dataEnd ? size_t(tx.length0 - dataEnd) : 0, '\0');
-    if (!preadAll(fd_, tx.tail0.data(), tx.tail0.size(), off_t(dataEnd))) systemError(path_, "citi");
+    if (!preadAll(fd_, tx.tail0.data(), tx.tail0.size(), off_t(dataEnd))) systemError(path_, FileAction::Read);
 }
 
 Companion DbfFile::companion() const {
@@ -1035,7 +1036,7 @@ std::function<void()> DbfFile::writeTransaction() {
         // Records added and then taken back by a savepoint leave nothing past the end mark.
         const off_t end = off_t(layout_.headerLength) + off_t(layout_.count) * layout_.recordLength + 1;
         struct stat st{};
-        if (::fstat(fd_, &st) == 0 && st.st_size > end && ::ftruncate(fd_, end) != 0) systemError(path_, "scurta");
+        if (::fstat(fd_, &st) == 0 && st.st_size > end && ::ftruncate(fd_, end) != 0) systemError(path_, FileAction::Write);
     }
     tx.synced = true;
     return [fd = fd_, path = path_] { syncFd(fd, path); };
@@ -1065,8 +1066,8 @@ void DbfFile::revertToStart(Transaction& tx) {
         // Cut back to the start: its records, end mark and header as they were.
         if (!pwriteAll(fd_, tx.tail0.data(), tx.tail0.size(), off_t(tx.length0 - tx.tail0.size())) ||
             !pwriteAll(fd_, tx.header0.data(), tx.header0.size(), 0))
-            systemError(path_, "scrie");
-        if (::ftruncate(fd_, off_t(tx.length0)) != 0) systemError(path_, "scurta");
+            systemError(path_, FileAction::Write);
+        if (::ftruncate(fd_, off_t(tx.length0)) != 0) systemError(path_, FileAction::Write);
         syncFd(fd_, path_);
         layout_.count = tx.count0;
         layout_.header = tx.header0;
@@ -1137,13 +1138,13 @@ void DbfFile::finishWrites() {
     if (appended_) {
         const char eof = 0x1A;
         const off_t end = off_t(layout_.headerLength) + off_t(layout_.count) * layout_.recordLength;
-        if (!pwriteAll(fd_, &eof, 1, end)) systemError(path_, "scrie");
+        if (!pwriteAll(fd_, &eof, 1, end)) systemError(path_, FileAction::Write);
     }
     // The count goes in last: records past it are not part of the table until then.
     std::string head = layout_.header.substr(0, 8);
     stampDate(head);
     put32(&head[4], layout_.count);
-    if (!pwriteAll(fd_, head.data(), 8, 0)) systemError(path_, "scrie");
+    if (!pwriteAll(fd_, head.data(), 8, 0)) systemError(path_, FileAction::Write);
     layout_.header.replace(0, 8, head);
     dirty_ = appended_ = false;
 }
@@ -1155,7 +1156,7 @@ void replaceFile(const fs::path& file, const std::string& header, const std::fun
     // and the next one removes what a killed rewrite left.
     const fs::path tmp = rewritePath(file);
     int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) systemError(tmp, "crea");
+    if (fd < 0) systemError(tmp, FileAction::Create);
     // A second descriptor holds the new file's lock from the start: once renamed,
     // the new table is nobody else's until `inPlace` has run. The writing one is
     // closed before the rename, as a share may set the file's times on its close.
@@ -1163,18 +1164,18 @@ void replaceFile(const fs::path& file, const std::string& header, const std::fun
     try {
         if (inPlace) {
             held = ::open(tmp.c_str(), O_RDWR | O_CLOEXEC);
-            if (held < 0) systemError(tmp, "deschide");
+            if (held < 0) systemError(tmp, FileAction::Open);
             if (!tryLock(held, F_WRLCK)) throw Error("Tabela noua " + fileLabel(tmp) + " este folosita de alt proces.");
         }
-        if (!pwriteAll(fd, header.data(), header.size(), 0)) systemError(tmp, "scrie");
-        if (::lseek(fd, off_t(header.size()), SEEK_SET) < 0) systemError(tmp, "scrie");
+        if (!pwriteAll(fd, header.data(), header.size(), 0)) systemError(tmp, FileAction::Write);
+        if (::lseek(fd, off_t(header.size()), SEEK_SET) < 0) systemError(tmp, FileAction::Write);
         writeRecords(fd);
         syncFd(fd, tmp);
         struct stat st{};
         if (::stat(file.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
         ::close(fd);
         fd = -1;
-        if (::rename(tmp.c_str(), file.c_str()) != 0) systemError(file, "inlocui");
+        if (::rename(tmp.c_str(), file.c_str()) != 0) systemError(file, FileAction::Write);
     } catch (...) {
         if (fd >= 0) ::close(fd);
         if (held >= 0) ::close(held);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dbase/dbase.h"
+#include "dbase/file_failure.h"
 
 #include <sys/types.h>
 
@@ -190,6 +191,7 @@ private:
     uint64_t generation_ = 0;
     int fd_ = -1;
     bool writable_ = false;
+    int readOnlyWhy_ = 0;  // errno of the refused opening for writing
     Layout layout_;
     int shared_ = 0;
     bool exclusive_ = false;
@@ -215,7 +217,8 @@ bool pwriteAll(int fd, const char* buf, size_t n, off_t off);  // counted as tab
 bool tryLock(int fd, short type);
 void unlock(int fd);
 
-// Raises an Error for a failed system call on `file`.
-[[noreturn]] void systemError(const fs::path& file, const char* what);
+// Raises an Error for a failed system call on `file`: the office's sentence for
+// errno (see file_failure.h).
+[[noreturn]] void systemError(const fs::path& file, FileAction action);
 
 }  // namespace dbase

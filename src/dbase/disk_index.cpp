@@ -20,6 +20,7 @@
 #include "dbase/disk_index.h"
 
 #include "dbase/dbase.h"
+#include "dbase/file_failure.h"
 
 #include "dbase/cp1250.h"
 #include "dbase/folding.h"
@@ -753,7 +754,7 @@ void IndexBuilder::seal(const DbfFile::Signature& table, const Layout& layout) {
     std::error_code ec;
     fs::remove(file_.string() + "-journal", ec);
     fs::rename(tmp_, file_, ec);
-    if (ec) throw Error("Indexul " + file_.filename().string() + " nu poate fi inlocuit: " + ec.message() + ".");
+    if (ec) throw Error(fileFailure(FileAction::Write, file_, ec, "indexul"));
     tmp_.clear();
 }
 

@@ -79,7 +79,7 @@ void writeAt(int fd, const char* buf, size_t n, off_t off, const fs::path& file)
     while (n > 0) {
         const ssize_t r = ::pwrite(fd, buf, n, off);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) systemError(file, "scrie");
+        if (r <= 0) systemError(file, FileAction::Write);
         buf += r;
         n -= size_t(r);
         off += r;
@@ -165,7 +165,7 @@ void restoreCompanion(int cfd, const fs::path& file, const Companion& c) {
         return;
     writeAt(cfd, c.tail.data(), c.tail.size(), off_t(c.length - c.tail.size()), file);
     writeAt(cfd, c.header.data(), c.header.size(), 0, file);
-    if (::ftruncate(cfd, off_t(c.length)) != 0) systemError(file, "scurta");
+    if (::ftruncate(cfd, off_t(c.length)) != 0) systemError(file, FileAction::Write);
     syncFd(cfd, file);
 }
 
@@ -231,7 +231,7 @@ bool isEngineScratchFile(const fs::path& file) {
 
 void syncFd(int fd, const fs::path& file) {
     if (!syncWanted()) return;
-    if (::fsync(fd) != 0) systemError(file, "scrie pe disc");
+    if (::fsync(fd) != 0) systemError(file, FileAction::Write);
 }
 
 void syncFolder(const fs::path& folder) {
@@ -257,7 +257,7 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit, int companio
     const int jfd = ::open(jpath.c_str(), O_RDONLY | O_CLOEXEC);
     if (jfd < 0) {
         if (errno == ENOENT) return false;
-        systemError(jpath, "deschide");
+        systemError(jpath, FileAction::Open);
     }
     JournalHead h;
     if (!readHead(jfd, h)) {
@@ -303,7 +303,7 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit, int companio
                 if (got < 0 && errno == EINTR) continue;
                 break;
             }
-            if (got < 0) systemError(jpath, "citi");
+            if (got < 0) systemError(jpath, FileAction::Read);
             const size_t whole = size_t(got) / entry;
             more = whole == perBlock;
             for (size_t i = 0; i < whole; ++i) {
@@ -319,7 +319,7 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit, int companio
         }
         writeAt(fd, h.tail.data(), h.tail.size(), off_t(h.length - h.tail.size()), table);
         writeAt(fd, h.header.data(), h.header.size(), 0, table);
-        if (::ftruncate(fd, off_t(h.length)) != 0) systemError(table, "scurta");
+        if (::ftruncate(fd, off_t(h.length)) != 0) systemError(table, FileAction::Write);
         syncFd(fd, table);
         // The companion goes back before the journal that keeps its state does.
         if (!ignoreCommit && companionFd >= 0 && !h.companion.file.empty())
@@ -329,7 +329,7 @@ bool applyJournal(int fd, const fs::path& table, bool ignoreCommit, int companio
         throw;
     }
     ::close(jfd);
-    if (::unlink(jpath.c_str()) != 0 && errno != ENOENT) systemError(jpath, "sterge");
+    if (::unlink(jpath.c_str()) != 0 && errno != ENOENT) systemError(jpath, FileAction::Delete);
     syncFolder(folderOf(table));
     return true;
 }
@@ -360,7 +360,7 @@ Journal::Journal(const fs::path& table, const std::string& commitName, uint64_t 
     head += c.tail;
     putLe(head, checksum(nonce_, head.data(), head.size()), 4);
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) systemError(path_, "crea");
+    if (fd_ < 0) systemError(path_, FileAction::Create);
     try {
         writeAt(fd_, head.data(), head.size(), 0, path_);
         syncFd(fd_, path_);
@@ -391,7 +391,7 @@ void Journal::original(uint32_t entry, char* out) const {
     if (at >= end_) {
         std::memcpy(out, buffer_.data() + (at - end_), recordLength_);
     } else if (!readAt(fd_, out, recordLength_, off_t(at))) {
-        systemError(path_, "citi");
+        systemError(path_, FileAction::Read);
     }
 }
 
@@ -411,7 +411,7 @@ void Journal::drop() {
 void Journal::remove() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) systemError(path_, "sterge");
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) systemError(path_, FileAction::Delete);
     syncFolder(folderOf(path_));
 }
 
@@ -420,7 +420,7 @@ fs::path writeCommitRecord(const fs::path& folder, const std::string& name, cons
     std::string text;
     for (const auto& j : journals) text += j.filename().string() + "\n";
     const int fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) systemError(record, "crea");
+    if (fd < 0) systemError(record, FileAction::Create);
     try {
         writeAt(fd, text.data(), text.size(), 0, record);
         syncFd(fd, record);

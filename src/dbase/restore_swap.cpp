@@ -1,5 +1,6 @@
 #include "dbase/restore_swap.h"
 
+#include "dbase/file_failure.h"
 #include "dbase/journal.h"
 
 #include <dirent.h>
@@ -22,8 +23,6 @@ constexpr int kOpenerWaitMs = 30000;  // as long as a reader waits for a writer
 
 fs::path folderOf(const fs::path& folder) { return folder.empty() ? fs::path(".") : folder; }
 
-std::string errnoText() { return std::strerror(errno); }
-
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool present(const fs::path& path) {
@@ -41,7 +40,8 @@ void syncDir(const fs::path& dir) {
 
 void moveFile(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
-        throw Error("Nu pot muta fisierul " + from.string() + " in " + to.string() + ": " + errnoText());
+        throw Error("Nu pot muta fisierul " + from.string() + " in " + to.string() + ": " +
+                    fileFailureReason(FileAction::Move, from, errno));
 }
 
 struct Entry {
@@ -77,7 +77,7 @@ std::optional<SwapMarker> readSwapMarker(const fs::path& dataDir) {
     const fs::path path = dataDir / kSwapMarkerName;
     if (!present(path)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("Nu pot citi fisierul " + path.string() + ": " + errnoText());
+    if (!in) throw Error(fileFailure(FileAction::Read, path, errno));
     SwapMarker m;
     bool ended = false;
     for (std::string line; std::getline(in, line);) {
@@ -105,7 +105,7 @@ bool FolderLock::take(const fs::path& dataDir, bool exclusive, int waitMs) {
             fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0 && errno == ENOENT) return true;  // read-only folder: no restore can run in it
         }
-        if (fd < 0) throw Error("Nu pot crea fisierul " + path_.string() + ": " + errnoText());
+        if (fd < 0) throw Error(fileFailure(FileAction::Create, path_, errno));
         struct flock fl{};
         fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
         fl.l_whence = SEEK_SET;
@@ -160,11 +160,11 @@ void writeSwapMarker(const fs::path& dataDir, const SwapMarker& m) {
         if (written) done += size_t(n);
     }
     written = written && ::fsync(fd) == 0;
-    const std::string why = errnoText();
+    const int why = errno;
     if (fd >= 0) ::close(fd);
     if (!written) {
         ::unlink(tmp.c_str());
-        throw Error("Nu pot scrie fisierul " + tmp.string() + ": " + why);
+        throw Error(fileFailure(FileAction::Write, tmp, why));
     }
     moveFile(tmp, dataDir / kSwapMarkerName);
     syncDir(dataDir);
@@ -173,7 +173,7 @@ void writeSwapMarker(const fs::path& dataDir, const SwapMarker& m) {
 void removeSwapMarker(const fs::path& dataDir) {
     const fs::path path = dataDir / kSwapMarkerName;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw Error("Nu pot sterge fisierul " + path.string() + ": " + errnoText());
+        throw Error(fileFailure(FileAction::Delete, path, errno));
     syncDir(dataDir);
 }
 
@@ -192,7 +192,7 @@ void completeSwap(const fs::path& dataDir, const SwapMarker& m, const std::funct
         if (!present(staging / f) && !present(dataDir / f)) throw Error("Fisierul " + f + " al restaurarii lipseste.");
     std::error_code ec;
     fs::create_directories(aside, ec);
-    if (!fs::is_directory(aside)) throw Error("Nu pot crea directorul " + aside.string() + ".");
+    if (!fs::is_directory(aside)) throw Error(fileFailure(FileAction::Create, aside, ec, "directorul"));
     for (const std::string& f : swappableFiles(dataDir)) {
         const bool staged = std::find(m.files.begin(), m.files.end(), f) != m.files.end();
         if (staged && !present(staging / f)) continue;  // already in place

@@ -66,7 +66,7 @@ public:
                 companionFd = lockCompanion(folderOf(file) / named, waitMs);
             }
             fd_ = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-            if (fd_ < 0) systemError(file, "deschide");
+            if (fd_ < 0) systemError(file, FileAction::Open);
             const auto start = std::chrono::steady_clock::now();
             while (!tryLock(fd_, F_WRLCK)) {
                 if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(waitMs)) {
@@ -127,7 +127,7 @@ public:
     int fd() const { return fd_; }
     Layout layout() const {
         struct stat st{};
-        if (::fstat(fd_, &st) != 0) systemError(file_, "citi");
+        if (::fstat(fd_, &st) != 0) systemError(file_, FileAction::Read);
         return parseLayout(file_, fd_, uint64_t(st.st_size));
     }
     int release() {
@@ -154,7 +154,7 @@ public:
         while (done < buf_.size()) {
             const ssize_t r = ::write(fd_, buf_.data() + done, buf_.size() - done);
             if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) systemError(file_, "scrie");
+            if (r <= 0) systemError(file_, FileAction::Write);
             countTableWritten(uint64_t(r));
             done += size_t(r);
         }
@@ -237,7 +237,7 @@ void rewrite(const fs::path& file, const Layout& old, int fd, const std::vector<
             w.flush();
             const char count[4] = {char(kept & 0xFF), char((kept >> 8) & 0xFF), char((kept >> 16) & 0xFF),
                                    char((kept >> 24) & 0xFF)};
-            if (!pwriteAll(outFd, count, 4, 4)) systemError(file, "scrie");
+            if (!pwriteAll(outFd, count, 4, 4)) systemError(file, FileAction::Write);
             if (index) {
                 try {
                     index->complete();
@@ -332,7 +332,7 @@ void createTable(const fs::path& file, const std::vector<FieldDef>& defs) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST) throw Error("Tabela " + fileLabel(file) + " exista deja.");
-        systemError(file, "crea");
+        systemError(file, FileAction::Create);
     }
     std::string bytes = header;
     bytes.push_back(char(0x1A));
@@ -343,7 +343,7 @@ void createTable(const fs::path& file, const std::vector<FieldDef>& defs) {
         if (r <= 0) {
             ::close(fd);
             ::unlink(file.c_str());
-            systemError(file, "scrie");
+            systemError(file, FileAction::Write);
         }
         done += size_t(r);
     }
@@ -494,13 +494,13 @@ namespace {
 // The layout a header describes, read the way a table file's is.
 Layout layoutOfHeader(const std::string& header, const fs::path& label) {
     FILE* scratch = std::tmpfile();
-    if (!scratch) systemError(label, "citi");
+    if (!scratch) systemError(label, FileAction::Read);
     struct Closer {
         FILE* f;
         ~Closer() { std::fclose(f); }
     } closer{scratch};
     if (std::fwrite(header.data(), 1, header.size(), scratch) != header.size() || std::fflush(scratch) != 0)
-        systemError(label, "citi");
+        systemError(label, FileAction::Read);
     Layout L = parseLayout(label, ::fileno(scratch), header.size());
     if (L.count != 0) throw Error("Antetul tabelei " + fileLabel(label) + " numara inregistrari pe care nu le are.");
     return L;
@@ -511,7 +511,7 @@ Layout layoutOfHeader(const std::string& header, const fs::path& label) {
 std::string readHeader(const fs::path& file) {
     SharedTable held(file);
     struct stat st{};
-    if (::fstat(held.fd(), &st) != 0) systemError(file, "citi");
+    if (::fstat(held.fd(), &st) != 0) systemError(file, FileAction::Read);
     std::string header = parseLayout(file, held.fd(), uint64_t(st.st_size)).header;
     std::memset(&header[4], 0, 4);
     return header;
@@ -562,7 +562,7 @@ void writeTable(const fs::path& file, const std::string& header, const std::vect
     for (int i = 0; i < 4; ++i) bytes[4 + size_t(i)] = char((count >> (8 * i)) & 0xFF);
 
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) systemError(file, "crea");
+    if (fd < 0) systemError(file, FileAction::Create);
     try {
         BlockWriter w(fd, file);
         w.put(bytes.data(), bytes.size());
@@ -575,7 +575,7 @@ void writeTable(const fs::path& file, const std::string& header, const std::vect
     }
     if (::close(fd) != 0) {
         ::unlink(file.c_str());
-        systemError(file, "scrie");
+        systemError(file, FileAction::Write);
     }
 }
 
@@ -596,7 +596,7 @@ ExclusiveTable::~ExclusiveTable() {
 SharedTable::SharedTable(const fs::path& file, int waitMs) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) systemError(file, "deschide");
+        if (fd < 0) systemError(file, FileAction::Open);
         const auto start = std::chrono::steady_clock::now();
         while (!tryLock(fd, F_RDLCK)) {
             if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(waitMs)) {

@@ -203,6 +203,7 @@ std::vector<Part> readPackage(const QString& path) {
     try {
         return workbook::ReadPackage(QFile::encodeName(path).toStdString(), kMaxPackage);
     } catch (const workbook::PackageError& e) {
+        if (e.fileError) throw XlsError(e.what());
         if (!e.opened)
             throw XlsError("Fisierul " + path.toStdString() + " nu este un registru de calcul .xlsx (" + e.what() + ").");
         throw XlsError("Registrul de calcul " + path.toStdString() + " nu poate fi citit (" + e.what() + ").");
@@ -213,6 +214,7 @@ void writePackage(const QString& path, const std::vector<const Part*>& parts) {
     try {
         workbook::WritePackage(QFile::encodeName(path).toStdString(), parts);
     } catch (const workbook::PackageError& e) {
+        if (e.fileError) throw XlsError(e.what());
         throw XlsError("Registrul de calcul " + path.toStdString() + " nu poate fi scris (" + e.what() + ").");
     }
 }

@@ -216,19 +216,25 @@ bool TRTFReplace::NextFreeDest(const QString& base) {
 
 bool TRTFReplace::BeginDocument(bool prepare) {
     abandon();
+    failure_.clear();
     originalTemplate_ = RTFSursa;
-    if (RTFSursa.isEmpty() || RTFDest.isEmpty() || !QFileInfo(RTFSursa).isFile()) return false;
+    if (RTFSursa.isEmpty() || RTFDest.isEmpty()) return false;
+    if (!QFileInfo(RTFSursa).isFile()) {
+        failure_ = FileFailure(FileAction::Read, RTFSursa, 0, QStringLiteral("modelul"));
+        return false;
+    }
 
-    auto failed = [this] {
+    auto failed = [this](const QString& why = {}) {
         abandon();
+        failure_ = why;
         return false;
     };
 
-    if (prepare && !NormalizeTemplate()) return failed();
+    if (prepare && !NormalizeTemplate()) return failed(failure_);
     if (sameFile(RTFDest, RTFSursa) || sameFile(RTFDest, originalTemplate_)) return failed();
 
     QByteArray text;
-    if (!readFile(RTFSursa, text)) return failed();
+    if (!readFile(RTFSursa, text)) return failed(FileFailure(FileAction::Read, originalTemplate_, errno, QStringLiteral("modelul")));
 
     // The header is every line before the first one holding "\pard"; text before
     // "\pard" on that line still belongs to it. Without "\pard" there is no body,
@@ -255,18 +261,23 @@ bool TRTFReplace::BeginDocument(bool prepare) {
     const QFileInfo dest(RTFDest);
     QTemporaryFile part(dest.absolutePath() + u'/' + dest.completeBaseName() + QStringLiteral("_XXXXXX.part"));
     part.setAutoRemove(false);
-    if (!part.open()) return failed();
+    if (!part.open()) return failed(FileFailure(FileAction::Create, RTFDest, errno, QStringLiteral("documentul")));
     partial_ = part.fileName();
     const bool written = part.write(header) == header.size() && part.flush();
+    const int error = part.error() == QFileDevice::ResourceError ? ENOSPC : errno;
     part.close();
-    if (!written || part.error() != QFileDevice::NoError) return failed();
+    if (!written || part.error() != QFileDevice::NoError)
+        return failed(FileFailure(FileAction::Write, RTFDest, error, QStringLiteral("documentul")));
     return true;
 }
 
 bool TRTFReplace::NormalizeTemplate() {
     preparedTemplate_ = QFileInfo(RTFDest).absolutePath() + QStringLiteral("/tmp.rtf");
     QByteArray text;
-    if (!readFile(RTFSursa, text)) return false;
+    if (!readFile(RTFSursa, text)) {
+        failure_ = FileFailure(FileAction::Read, RTFSursa, errno, QStringLiteral("modelul"));
+        return false;
+    }
 
     // A marker is dropped, with the formatting between it and its placeholder, when
     // the first blank or line end after it (one not followed by another control
@@ -300,6 +311,7 @@ bool TRTFReplace::NormalizeTemplate() {
 
     QFile f(preparedTemplate_);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size() || !f.flush()) {
+        failure_ = FileFailure(FileAction::Write, f);
         f.close();
         return false;
     }
@@ -369,21 +381,21 @@ QByteArray TRTFReplace::ReplaceLine(QByteArray line) {
 
 void TRTFReplace::appendLines(const std::vector<QByteArray>& lines) {
     // The document was begun by BeginDocument; appending never creates it.
-    const QString failed = QStringLiteral("Documentul %1 nu poate fi scris.").arg(QDir::toNativeSeparators(RTFDest));
-    if (partial_.isEmpty() || !QFileInfo(partial_).isFile()) fail(failed);
+    const auto failed = [this](int error) { return FileFailure(FileAction::Write, RTFDest, error, QStringLiteral("documentul")); };
+    if (partial_.isEmpty() || !QFileInfo(partial_).isFile()) fail(failed(ENOENT));
     QFile f(partial_);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) fail(failed);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) fail(failed(errno));
     QByteArray block;
     for (const QByteArray& line : lines) block += line + kEol;
     const bool ok = f.write(block) == block.size() && f.flush();
+    const int error = f.error() == QFileDevice::ResourceError ? ENOSPC : errno;
     f.close();
-    if (!ok || f.error() != QFileDevice::NoError) fail(failed);
+    if (!ok || f.error() != QFileDevice::NoError) fail(failed(error));
 }
 
 void TRTFReplace::AppendBody(int copies) {
     QByteArray text;
-    if (!readFile(RTFSursa, text))
-        fail(QStringLiteral("Modelul %1 nu poate fi citit.").arg(QDir::toNativeSeparators(originalTemplate_)));
+    if (!readFile(RTFSursa, text)) fail(FileFailure(FileAction::Read, originalTemplate_, errno, QStringLiteral("modelul")));
     const std::vector<QByteArray> lines = splitLines(text);
     qsizetype first = 0;
     while (first < qsizetype(lines.size()) && !lines[first].contains(kPard)) ++first;
@@ -445,8 +457,7 @@ void TRTFReplace::EndDocument() {
     appendLines({QByteArrayLiteral("}")});
     std::error_code error;
     std::filesystem::rename(toPath(partial_), toPath(RTFDest), error);
-    if (error)
-        fail(QStringLiteral("Documentul %1 nu poate fi scris.").arg(QDir::toNativeSeparators(RTFDest)));
+    if (error) fail(FileFailure(FileAction::Write, RTFDest, error.value(), QStringLiteral("documentul")));
     partial_.clear();
     abandon();  // only the cleaned template copy is left to remove
 }

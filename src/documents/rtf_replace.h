@@ -44,6 +44,9 @@ public:
     // left behind, for a missing, unreadable or empty template, a template without
     // "\pard" or a document that cannot be created.
     bool BeginDocument(bool prepare);
+    // Why the last BeginDocument failed, in the office's words (the file and the
+    // cause); "" when it did not, or when there is nothing more to say than that.
+    const QString& FailureText() const { return failure_; }
 
     // Adds one placeholder and its value. A placeholder written in capitals and
     // longer than four characters ("[PRIMARIA]") prints the value in capitals; the
@@ -97,6 +100,7 @@ private:
     QString preparedTemplate_;
     QString originalTemplate_;
     QString partial_;                   // the unfinished document, "" when none
+    QString failure_;                   // see FailureText
 };
 
 // Hands a finished document or workbook to its program through the seam (which

@@ -1,5 +1,6 @@
 #include "documents/template_store.h"
 
+#include "core/services.h"
 #include "core/settings.h"
 #include "core/workspace.h"
 #include "templates/template_resources.h"
@@ -30,8 +31,8 @@ QByteArray TemplateBytes(const QString& type, const QString& name) {
 
 namespace {
 
-[[noreturn]] void cannotWrite(const QString& file) {
-    throw TemplateError(QStringLiteral("Nu pot scrie fisierul %1.").arg(QDir::toNativeSeparators(file)).toStdString());
+[[noreturn]] void cannotWrite(const QString& file, int error) {
+    throw TemplateError(FileFailure(FileAction::Write, QDir::toNativeSeparators(file), error).toStdString());
 }
 
 // The template's bytes written whole to a temporary file beside `file`, then
@@ -41,18 +42,19 @@ namespace {
 bool putInPlace(const QByteArray& bytes, const QString& file, bool replace) {
     const QFileInfo info(file);
     QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("_XXXXXX"));
-    if (!part.open()) cannotWrite(file);
+    if (!part.open()) cannotWrite(file, errno);
     // A temporary file is made readable by its owner alone; a template is read by
     // every workstation of the office, so it takes the rights of any new file.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     const bool written = ::fchmod(part.handle(), 0666 & ~mask) == 0 && part.write(bytes) == bytes.size() &&
                          part.flush() && ::fsync(part.handle()) == 0;
+    const int error = part.error() == QFileDevice::ResourceError ? ENOSPC : errno;
     part.close();
-    if (!written || part.error() != QFileDevice::NoError) cannotWrite(file);
+    if (!written || part.error() != QFileDevice::NoError) cannotWrite(file, error);
     const QByteArray from = QFile::encodeName(part.fileName()), to = QFile::encodeName(info.absoluteFilePath());
     if (replace) {
-        if (::rename(from.constData(), to.constData()) != 0) cannotWrite(file);
+        if (::rename(from.constData(), to.constData()) != 0) cannotWrite(file, errno);
     } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
         int error = errno;
         // Folders that cannot rename without replacing (some network shares) still
@@ -60,7 +62,7 @@ bool putInPlace(const QByteArray& bytes, const QString& file, bool replace) {
         if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
             error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
         if (error == EEXIST && QFileInfo::exists(file)) return false;  // written meanwhile by another workstation
-        if (error != 0) cannotWrite(file);
+        if (error != 0) cannotWrite(file, error);
     }
     return true;  // the temporary name, still there after a link, goes with `part`
 }

@@ -1,7 +1,10 @@
 #include "documents/workbook_package.h"
 
+#include "dbase/file_failure.h"
+
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
 
@@ -46,35 +49,64 @@ std::string XmlText(const pugi::xml_document& doc) {
 
 namespace {
 bool isFolder(const std::string& name) { return !name.empty() && name.back() == '/'; }
+
+// libzip's error as the office tells it: a failed file call names the file and the
+// cause; a fault of the package is said in its own words.
+PackageError packageError(const zip_error_t* e, const std::string& path, bool opened, bool writing) {
+    auto* error = const_cast<zip_error_t*>(e);
+    int sys = 0;
+    if (zip_error_system_type(error) == ZIP_ET_SYS) sys = zip_error_code_system(error);
+    else if (zip_error_code_zip(error) == ZIP_ER_NOENT) sys = ENOENT;
+    else if (zip_error_code_zip(error) == ZIP_ER_EXISTS) sys = EEXIST;
+    if (sys != 0) {
+        const auto action = writing ? dbase::FileAction::Write : dbase::FileAction::Read;
+        return PackageError(dbase::fileFailure(action, path, sys, "registrul de calcul"), opened, sys);
+    }
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP: return PackageError("nu este o arhiva zip", opened);
+    case ZIP_ER_MEMORY: return PackageError("memorie insuficienta", opened);
+    case ZIP_ER_CRC: case ZIP_ER_INCONS: case ZIP_ER_EOF: case ZIP_ER_COMPNOTSUPP: case ZIP_ER_ENCRNOTSUPP:
+        return PackageError("fisierul este deteriorat sau intr-un format necunoscut", opened);
+    default:
+        return PackageError("eroare a arhivei zip nr. " + std::to_string(zip_error_code_zip(error)), opened);
+    }
+}
+
+PackageError packageError(int code, const std::string& path, bool writing) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    PackageError out = packageError(&e, path, false, writing);
+    zip_error_fini(&e);
+    return out;
+}
 }  // namespace
 
 std::vector<Part> ReadPackage(const std::string& path, std::uint64_t maxBytes) {
     int error = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        const std::string why = zip_error_strerror(&e);
-        zip_error_fini(&e);
-        throw PackageError(why, false);
-    }
+    if (!za) throw packageError(error, path, false);
     std::vector<Part> parts;
     std::uint64_t total = 0;
     auto fail = [&](const std::string& why) {
         zip_discard(za);
         throw PackageError(why, true);
     };
+    auto failed = [&] {
+        const PackageError e = packageError(zip_get_error(za), path, true, false);
+        zip_discard(za);
+        throw e;
+    };
     const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) fail(zip_strerror(za));
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) failed();
         Part part{st.name, {}};
         if (isFolder(part.name)) {
             parts.push_back(std::move(part));
             continue;
         }
         zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
-        if (!f) fail(zip_strerror(za));
+        if (!f) failed();
         char buffer[65536];
         zip_int64_t got = 0;
         while ((got = zip_fread(f, buffer, sizeof buffer)) > 0) {
@@ -86,7 +118,7 @@ std::vector<Part> ReadPackage(const std::string& path, std::uint64_t maxBytes) {
             part.data.append(buffer, size_t(got));
         }
         zip_fclose(f);
-        if (got < 0) fail(part.name);
+        if (got < 0) fail("partea " + part.name + " este deteriorata");
         parts.push_back(std::move(part));
     }
     zip_discard(za);
@@ -97,18 +129,12 @@ void WritePackage(const std::string& path, const std::vector<const Part*>& parts
     std::remove(path.c_str());
     int error = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        const std::string why = zip_error_strerror(&e);
-        zip_error_fini(&e);
-        throw PackageError(why, false);
-    }
+    if (!za) throw packageError(error, path, true);
     auto fail = [&] {
-        const std::string why = zip_strerror(za);
+        const PackageError e = packageError(zip_get_error(za), path, true, true);
         zip_discard(za);
         std::remove(path.c_str());
-        throw PackageError(why, true);
+        throw e;
     };
     for (const Part* p : parts) {
         if (isFolder(p->name)) {

@@ -37,11 +37,15 @@ struct Part {
 };
 
 // A package that cannot be read or written. `opened` tells whether the file was a
-// zip package at all; what() is the library's reason.
+// zip package at all. When the file itself failed (`fileError`, its errno), what()
+// is the office's whole sentence naming the file and the cause; otherwise it is the
+// package's fault, said in a few Romanian words.
 class PackageError : public std::runtime_error {
 public:
-    PackageError(const std::string& why, bool opened) : std::runtime_error(why), opened(opened) {}
+    PackageError(const std::string& why, bool opened, int fileError = 0)
+        : std::runtime_error(why), opened(opened), fileError(fileError) {}
     bool opened;
+    int fileError;
 };
 
 // Every part of the package at `path` (a file name in the system's encoding).

@@ -595,7 +595,7 @@ ExportOutcome WriteExport(const ExportRequest& request) {
             QStringList left;
             for (const Job& j : jobs)
                 if (!j.temporary.isEmpty() && j.kind >= job.kind) left << Info(j.kind).exportName;
-            return failed(left, QString::fromStdString(error.message()));
+            return failed(left, FileFailure(FileAction::Write, job.path, error.value()));
         }
         job.temporary.clear();
         out.written << job.path;

@@ -116,8 +116,9 @@ bool AdminSettings::chooseBackupFolder() {
         Mesaj(title, place, mbOK, mkError);
         return false;
     }
-    if (!FolderIsWritable(folder)) {
-        Mesaj(title, "Nu pot scrie in " + folder + " !" + "\r" + "Alegeti alta cale, unde sa pot scrie!", mbOK, mkError);
+    if (const QString why = FolderWriteReason(folder); !why.isEmpty()) {
+        Mesaj(title, "Nu pot scrie in " + folder + " !" + "\rCauza: " + why + "\r" + "Alegeti alta cale, unde sa pot scrie!",
+              mbOK, mkError);
         return false;
     }
     if (!writeLocal(kCaleSalvari, folder, title)) return false;
@@ -157,8 +158,9 @@ bool AdminSettings::chooseServerFolder() {
         return false;
     }
     const QString title = QStringLiteral("Stabilire Cale server");
-    if (!FolderIsWritable(folder)) {
-        Mesaj(title, "Nu pot scrie in " + folder + " !" + "\r" + "Alegeti alta cale, unde sa pot scrie!", mbOK, mkError);
+    if (const QString why = FolderWriteReason(folder); !why.isEmpty()) {
+        Mesaj(title, "Nu pot scrie in " + folder + " !" + "\rCauza: " + why + "\r" + "Alegeti alta cale, unde sa pot scrie!",
+              mbOK, mkError);
         return false;
     }
     if (server.state != ServerFolder::Usable) {

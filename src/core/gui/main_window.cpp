@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/ui_seam.h"
 #include "core/users.h"
+#include "core/workspace.h"
 #include "core/gui/widgets_helpers.h"
 
 #include <QCloseEvent>
@@ -213,6 +214,8 @@ void TForm3::StartButClick() {
         return;
     }
     case SignInState::Step::SignedIn:
+        if (const QString readOnly = ReadOnlyDataText(workspace().dataDir); !readOnly.isEmpty())
+            Mesaj(kReadOnlyDataTitle, readOnly, mbOK, mkWarning);
         showMenu(true);
         return;
     case SignInState::Step::UnknownUser:

@@ -16,6 +16,8 @@
 #include <QPrinterInfo>
 #include <QToolBar>
 
+#include <exception>
+
 namespace orvelin {
 
 namespace {
@@ -175,7 +177,8 @@ void TListare::printMentionsVerso(const QString& list) {
     rtf.RTFDest = FreeTempFileName(QStringLiteral("Ment"), QStringLiteral(".rtf"));
     try {
         if (rtf.RTFDest.isEmpty() || !rtf.BeginDocument(true))
-            throw RtfError("Nu pot scrie documentul cu mentiunile pentru verso.");
+            throw RtfError(rtf.FailureText().isEmpty() ? std::string("Nu pot scrie documentul cu mentiunile pentru verso.")
+                                                       : rtf.FailureText().toStdString());
         rtf.AddValue(QStringLiteral("[MENTIUNI]"), list);  // each line end starts a paragraph
         rtf.AppendBody(1);
         rtf.EndDocument();
@@ -236,7 +239,43 @@ void setUpPrinter(QPrinter& printer, const PrintJob& job) {
 
 bool TListare::output(const PrintJob& job, bool preview) {
     lastJob_ = job;
+    const bool printer = printerInstalled ? printerInstalled() : !QPrinterInfo::availablePrinters().isEmpty();
+    if (printFile.isEmpty() && !printer) {
+        if (!batch_) return offerPdf(job);
+        if (batch_->pages.empty()) batch_->title = job.title;
+        batch_->duplex = batch_->duplex || job.duplex;
+        batch_->pages.insert(batch_->pages.end(), job.pages.begin(), job.pages.end());
+        return true;
+    }
     return preview ? showPreview(job) : printDirect(job);
+}
+
+TListare::Batch::Batch(TListare& listare) : listare_(listare), errors_(std::uncaught_exceptions()) {
+    listare_.batch_ = PrintJob{};
+}
+
+TListare::Batch::~Batch() {
+    if (!listare_.batch_) return;
+    const PrintJob job = std::move(*listare_.batch_);
+    listare_.batch_.reset();
+    if (!job.pages.empty() && std::uncaught_exceptions() == errors_) listare_.offerPdf(job);
+}
+
+// No printer: the pages the preview would show are offered as a PDF document,
+// which the clerk saves and opens (and prints on another workstation).
+bool TListare::offerPdf(const PrintJob& job) {
+    const QString question =
+        QStringLiteral("Nu este instalata nici o imprimanta.\rPuteti salva formularul ca document PDF, ca sa il "
+                       "deschideti sau sa il listati de pe alt calculator.\rSalvati formularul ca PDF?");
+    if (Mesaj(kTitle, question, mbDa | mbNu, mkConfirmation) != mrYes) return false;
+    const auto path = savePdf(job);
+    if (!path) return false;
+    if (Mesaj(QStringLiteral("Salvare PDF"),
+              QStringLiteral("Formularul a fost salvat in ") + QDir::toNativeSeparators(*path) +
+                  QStringLiteral(".\rIl deschidem acum?"),
+              mbDa | mbNu, mkConfirmation) == mrYes)
+        OpenFinishedFile(*path);
+    return true;
 }
 
 bool TListare::printDirect(const PrintJob& job) {
@@ -244,9 +283,6 @@ bool TListare::printDirect(const PrintJob& job) {
     if (!printFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printFile);
-    } else if (QPrinterInfo::availablePrinters().isEmpty()) {
-        Mesaj(kTitle, QStringLiteral("Nu este instalata nici o imprimanta."), mbOK, mkError);
-        return false;
     }
     setUpPrinter(printer, job);
     if (!PaintPages(printer, job.pages)) {
@@ -277,13 +313,15 @@ bool TListare::showPreview(const PrintJob& job) {
     return true;
 }
 
-void TListare::savePdf(const PrintJob& job) {
+std::optional<QString> TListare::savePdf(const PrintJob& job) {
     const auto path = ui().saveFileName(QStringLiteral("Salvare PDF"), QDir::homePath(),
                                         QStringLiteral("Documente PDF (*.pdf)"), QStringLiteral("pdf"));
-    if (!path) return;
-    if (!WritePdf(*path, job))
-        Mesaj(QStringLiteral("Salvare PDF"), QStringLiteral("Nu pot scrie fisierul ") + *path + QStringLiteral(" !"),
-              mbOK, mkError);
+    if (!path) return std::nullopt;
+    if (!WritePdf(*path, job)) {
+        Mesaj(QStringLiteral("Salvare PDF"), FileFailure(FileAction::Write, *path, errno), mbOK, mkError);
+        return std::nullopt;
+    }
+    return path;
 }
 
 }  // namespace orvelin

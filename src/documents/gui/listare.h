@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,25 @@ public:
 
     // When set, direct prints are written to this PDF file instead of the printer.
     QString printFile;
+    // Whether a printer is installed (the system's list of printers; tests set it).
+    // Without one, whatever the preview setting, the clerk is offered the form as a
+    // PDF document to save and open.
+    std::function<bool()> printerInstalled;
+
+    // While a Batch lives (the communications of a period), the pages that find no
+    // printer are gathered; at its end they are offered as one PDF (dropped when an
+    // error ends the batch).
+    class Batch {
+    public:
+        explicit Batch(TListare& listare);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TListare& listare_;
+        int errors_;
+    };
 
     // The last job sent to the preview or the printer.
     const PrintJob& lastJob() const { return lastJob_; }
@@ -82,10 +102,12 @@ private:
     bool output(const PrintJob& job, bool preview);
     bool showPreview(const PrintJob& job);
     bool printDirect(const PrintJob& job);
-    void savePdf(const PrintJob& job);
+    std::optional<QString> savePdf(const PrintJob& job);
+    bool offerPdf(const PrintJob& job);
     void printMentionsVerso(const QString& list);
 
     PrintJob lastJob_;
+    std::optional<PrintJob> batch_;  // pages gathered without a printer
     QFont listFont_;
 };
 

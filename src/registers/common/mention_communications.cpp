@@ -94,7 +94,7 @@ QStringList AddCounty(const QString& county) {
     {
         QFile f(path);
         if (f.exists() && !f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Nu pot citi %1!").arg(path).toStdString());
+            throw std::runtime_error(FileFailure(FileAction::Read, f).toStdString());
         if (f.isOpen()) list = parseCounties(f.readAll());
     }
     // The county as the file keeps it (comma-below letters become cedilla ones).
@@ -118,7 +118,7 @@ QStringList AddCounty(const QString& county) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
         !out.commit())
-        throw std::runtime_error(QStringLiteral("Nu pot scrie lista judetelor in %1!").arg(path).toStdString());
+        throw std::runtime_error(FileFailure(FileAction::Write, out, QStringLiteral("lista judetelor")).toStdString());
     return list;
 }
 

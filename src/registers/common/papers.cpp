@@ -57,8 +57,10 @@ DocumentOutcome WritePages(TRTFReplace& rtf, const QString& templatePath, const 
     rtf.RTFSursa = templatePath;
     try {
         if (!rtf.BeginDocument(true)) {
-            out.error = QStringLiteral("Fisierul model %1 nu poate fi folosit sau documentul %2 nu poate fi scris!")
-                            .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(rtf.RTFDest));
+            out.error = rtf.FailureText();
+            if (out.error.isEmpty())
+                out.error = QStringLiteral("Fisierul model %1 nu poate fi folosit sau documentul %2 nu poate fi scris!")
+                                .arg(QDir::toNativeSeparators(templatePath), QDir::toNativeSeparators(rtf.RTFDest));
             return out;
         }
         for (size_t i = 0; i < pages.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
+#include "core/startup.h"
 #include "core/gui/scan_window.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/office_settings.h"
@@ -466,7 +467,9 @@ void TRectificari::ReferatBClick() {
     }
     TRTFReplace names;
     if (!registers::NextDocumentDest(names, QStringLiteral("RefRectif"))) {
-        Mesaj(title, QStringLiteral("Nu pot scrie in %1 !!").arg(QDir::toNativeSeparators(registers::DocumentFolder())),
+        Mesaj(title,
+              WithFolderReason(QStringLiteral("Nu pot scrie in %1 !!").arg(QDir::toNativeSeparators(registers::DocumentFolder())),
+                               registers::DocumentFolder()),
               mbOK, mkError);
         return;
     }

@@ -8,6 +8,7 @@
 #include "registers/common/search.h"
 
 #include "controls/date_edit.h"
+#include "core/startup.h"
 #include "core/gui/scan_window.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/office_settings.h"
@@ -305,7 +306,7 @@ void TTranscrF::AdresaBClick() {
     if (!values) return;
     const QString dest = FreeTempFileName(QStringLiteral("AdresaT"), QStringLiteral(".rtf"));
     if (dest.isEmpty()) {
-        Mesaj(title, QStringLiteral("Nu pot scrie in %1!").arg(QDir::toNativeSeparators(workspace().tempDir)), mbOK, mkError);
+        Mesaj(title, WithFolderReason(QStringLiteral("Nu pot scrie in %1!").arg(QDir::toNativeSeparators(workspace().tempDir)), workspace().tempDir), mbOK, mkError);
         return;
     }
     registers::ShowLetters(title, model, dest, {*values});

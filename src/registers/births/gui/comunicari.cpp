@@ -142,6 +142,7 @@ void TForm25::SBut2Click() {
 void TForm25::PrintCommunications(const std::vector<int>& order, int pageChoice, ActParity parity, bool preview) {
     const int bookmark = DBGrid1->currentRow();
     {
+        const TListare::Batch batch(listare());  // without a printer, the period's pages become one PDF
         // The list's controls and the progress window come back however the printing ends.
         const DisabledWhile grid(DBGrid1), first(SBut1), second(SBut2), close(InchideB);
         ProgressScope progress(QStringLiteral("Trimit paginile la imprimanta..."), int(order.size()));

@@ -4,6 +4,7 @@
 #include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
+#include "core/startup.h"
 #include "core/gui/contor.h"
 #include "core/gui/widgets_helpers.h"
 #include "core/office_settings.h"
@@ -256,8 +257,10 @@ namespace {
 QString tempDestination(const QString& title, const QString& prefix) {
     const QString path = FreeTempFileName(prefix, QStringLiteral(".rtf"));
     if (path.isEmpty())
-        Mesaj(title, QStringLiteral("Nu pot scrie in %1!").arg(QDir::toNativeSeparators(workspace().tempDir)), mbOK,
-              mkError);
+        Mesaj(title,
+              WithFolderReason(QStringLiteral("Nu pot scrie in %1!").arg(QDir::toNativeSeparators(workspace().tempDir)),
+                               workspace().tempDir),
+              mbOK, mkError);
     return path;
 }
 
@@ -319,7 +322,10 @@ void MarriageBirthCommunication(TComunMentCas& dialog, qint64 crt) {
     if (model.isEmpty()) return;
     TRTFReplace names;
     if (!NextDocumentDest(names, QStringLiteral("Comunic"))) {
-        Mesaj(title, QStringLiteral("Nu pot scrie in %1!").arg(QDir::toNativeSeparators(DocumentFolder())), mbOK, mkError);
+        Mesaj(title,
+              WithFolderReason(QStringLiteral("Nu pot scrie in %1!").arg(QDir::toNativeSeparators(DocumentFolder())),
+                               DocumentFolder()),
+              mbOK, mkError);
         return;
     }
     ShowLetters(title, model, names.RTFDest,

@@ -9,6 +9,7 @@
 #include "registers/common/gui/window_parts.h"
 
 #include "controls/date_edit.h"
+#include "core/startup.h"
 #include "core/gui/contor.h"
 #include "core/gui/scan_window.h"
 #include "core/gui/widgets_helpers.h"
@@ -344,7 +345,7 @@ void TDeceseF::ComunicareNastereClick() {
     }
     const QString dest = FreeTempFileName(QStringLiteral("ComunD"), QStringLiteral(".rtf"));
     if (dest.isEmpty()) {
-        Mesaj(title, QStringLiteral("Nu pot scrie in %1!").arg(workspace().tempDir), mbOK, mkError);
+        Mesaj(title, WithFolderReason(QStringLiteral("Nu pot scrie in %1!").arg(workspace().tempDir), workspace().tempDir), mbOK, mkError);
         return;
     }
     ShowLetters(title, model, dest,
