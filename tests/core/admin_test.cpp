@@ -192,6 +192,9 @@ TEST_F(AdminTest, FontIsStoredAtOnceAndHandedToTheLayouts) {
 TEST_F(AdminTest, BackupFolderChecks) {
     const QString good = folder("salvari");
     const QString missing = root_.path() + "/nu-exista";
+    const QString missingFolder = "directorul " + missing +
+                                  " nu exista. Verificati calea; daca este pe un disc de retea sau pe un stick, "
+                                  "verificati ca este conectat.";
     const QString refusedData =
         "Stabilire cale salvari|Nu puteti salva in baza de date a programului !\rAlegeti alta cale!";
     const struct {
@@ -207,7 +210,8 @@ TEST_F(AdminTest, BackupFolderChecks) {
              " al programului:\rel se goleste la iesirea din program!\rAlegeti alta cale.",
          ""},
         {"cannot write", missing,
-         "Stabilire cale salvari|Nu pot scrie in " + missing + " !\rAlegeti alta cale, unde sa pot scrie!", ""},
+         "Stabilire cale salvari|Nu pot scrie in " + missing + " !\rCauza: " + missingFolder + "\rAlegeti alta cale, unde sa pot scrie!",
+         ""},
         {"accepted", good + "/", "Salvari automate|Calea pentru Salvari Automate este acum\r" + good + ".", good},
     };
     for (const auto& c : cases) {
@@ -251,6 +255,9 @@ TEST_F(AdminTest, ServerFolderChecksAndTheEndOfTheProgram) {
     const QString network = folder("retea");
     QFile(network + "/NASTERE.DBF").open(QIODevice::WriteOnly);
     const QString missing = root_.path() + "/nu-exista";
+    const QString missingFolder = "directorul " + missing +
+                                  " nu exista. Verificati calea; daca este pe un disc de retea sau pe un stick, "
+                                  "verificati ca este conectat.";
     const struct {
         const char* what;
         std::optional<QString> chosen;
@@ -260,7 +267,8 @@ TEST_F(AdminTest, ServerFolderChecksAndTheEndOfTheProgram) {
         {"the local data folder", workspace().localDataDir,
          "Stabilire cale server|Directorul ales este cel local !\rAlegeti alt director Date, din retea!", ""},
         {"cannot write", missing,
-         "Stabilire Cale server|Nu pot scrie in " + missing + " !\rAlegeti alta cale, unde sa pot scrie!", ""},
+         "Stabilire Cale server|Nu pot scrie in " + missing + " !\rCauza: " + missingFolder + "\rAlegeti alta cale, unde sa pot scrie!",
+         ""},
         {"no data there", empty, "Stabilire Cale server|Calea aleasa nu contine date !", ""},
         {"accepted", network, "Lucru in retea|Conectarea a reusit!\rVa rog sa reporniti programul!", network},
     };

@@ -198,8 +198,10 @@ TEST_F(BackupWindowTest, ExitSaysWhyTheBackupFolderCannotTakeTheArchive) {
         QString text;
     } cases[] = {
         {"unplugged disk", away("stick/Salvari"),
-         "Nu pot scrie in directorul salvarilor automate\r" + away("stick/Salvari") +
-             " !\rDiscul lipseste sau nu este conectat?" + unwritten},
+         "Directorul salvarilor automate nu poate primi salvarea.\rNu pot scrie in directorul " + away("stick/Salvari") +
+             ": directorul " + away("stick") +
+             " nu exista. Verificati calea; daca este pe un disc de retea sau pe un stick, verificati ca este "
+             "conectat." + unwritten},
         {"inside TEMP", w.tempDir + "/copii",
          "Nu puteti salva in directorul " + w.tempDir + " al programului:\rel se goleste la iesirea din program!\r"
          "Alegeti alta cale." + unwritten},

@@ -4,6 +4,7 @@
 // where the fields land on paper (a printed PDF read back with pdftotext).
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/startup.h"
 #include "core/tables.h"
 #include "core/gui/scripted_ui.h"
 #include "core/workspace.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -641,6 +643,89 @@ TEST_F(ListareTest, PreviewOffersSavingAsPdf) {
     const QString text = pdfText(pdfWords(saved));
     EXPECT_TRUE(text.contains("VASILE")) << text.toStdString();
     EXPECT_TRUE(text.contains("FEBRUARIE")) << text.toStdString();
+}
+
+// Without a printer, whatever the preview setting, the form the preview would
+// show is offered as a PDF to save and open; "Nu" saves nothing.
+TEST_F(ListareTest, WithoutAPrinterTheFormIsOfferedAsPdf) {
+    listare_.printFile.clear();
+    listare_.printerInstalled = [] { return false; };
+    ui_.onDialog = [](QDialog*) {
+        ADD_FAILURE() << "a preview was shown without a printer";
+        return int(QDialog::Rejected);
+    };
+    const CertificateRow certificate{"D", 1, d(2011, 2, 3)};
+    for (const char* preview : {"DA", "NU"}) {
+        SCOPED_TRACE(preview);
+        setting("LISTPREVIEW", preview);
+        const QString saved = dir_.path() + "/certificat-" + preview + ".pdf";
+        ui_.messages.clear();
+        ui_.opened.clear();
+        ui_.mesajAnswers = {mrYes, mrYes};
+        ui_.pickerAnswers = {saved};
+        ASSERT_TRUE(listare_.PrintDeathCertificate(deathAct(), certificate, {}, false));
+        ASSERT_EQ(ui_.messages.size(), 2u);
+        EXPECT_TRUE(ui_.messages[0].text.startsWith("Nu este instalata nici o imprimanta.\r")) << str(ui_.messages[0].text);
+        EXPECT_EQ(ui_.messages[0].buttons, mbDa | mbNu);
+        EXPECT_TRUE(pdfText(pdfWords(saved)).contains("VASILE"));
+        EXPECT_EQ(ui_.opened, QStringList{saved});
+    }
+
+    // "Nu": nothing saved, nothing opened.
+    ui_.messages.clear();
+    ui_.opened.clear();
+    ui_.mesajAnswers = {mrNo};
+    ui_.pickerAnswers = {dir_.path() + "/nu.pdf"};
+    EXPECT_FALSE(listare_.PrintDeathCertificate(deathAct(), certificate, {}, false));
+    EXPECT_EQ(ui_.messages.size(), 1u);
+    EXPECT_FALSE(QFile::exists(dir_.path() + "/nu.pdf"));
+
+    // A name that is a folder: told why, nothing opened.
+    ui_.messages.clear();
+    ui_.mesajAnswers = {mrYes};
+    ui_.pickerAnswers = {dir_.path()};
+    EXPECT_FALSE(listare_.PrintDeathCertificate(deathAct(), certificate, {}, false));
+    ASSERT_EQ(ui_.messages.size(), 2u);
+    EXPECT_EQ(str(ui_.messages[1].text),
+              str("Nu pot scrie fisierul " + dir_.path() + ": " + dir_.path() + " este un director, nu un fisier. "
+                  "Alegeti un nume de fisier."));
+    EXPECT_TRUE(ui_.opened.isEmpty());
+
+    // The communications of a period: one question and one PDF for all their pages.
+    ui_.messages.clear();
+    ui_.mesajAnswers = {mrYes, mrNo};
+    const QString all = dir_.path() + "/toate.pdf";
+    ui_.pickerAnswers = {all};
+    {
+        const TListare::Batch batch(listare_);
+        ASSERT_TRUE(listare_.PrintDeathCertificate(deathAct(), certificate, {}, false));
+        ASSERT_TRUE(listare_.PrintMarriageCertificate(marriageAct(), CertificateRow{"C", 7, d(2012, 1, 1)}, {}, false));
+        EXPECT_TRUE(ui_.messages.empty());
+    }
+    EXPECT_EQ(ui_.messages.size(), 2u);
+    const std::vector<Word> words = pdfWords(all);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.back().page, words.front().page + 1);
+    EXPECT_TRUE(pdfText(words).contains("VASILE"));
+    EXPECT_TRUE(pdfText(words).contains("ELENA"));
+}
+
+// Qt's preview window speaks Romanian once the program's start installed the translation.
+TEST_F(ListareTest, ThePreviewSpeaksRomanian) {
+    ASSERT_TRUE(InstallQtRomanian());
+    setting("LISTPREVIEW", "DA");
+    QStringList actions;
+    ui_.onDialog = [&](QDialog* dialog) {
+        for (const QAction* a : dialog->findChildren<QAction*>()) actions << a->text();
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(listare_.PrintDeathCertificate(deathAct(), CertificateRow{"D", 1, d(2011, 2, 3)}, {}, false));
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    for (const char* text : {"Pagina urmatoare", "Listeaza", "Asezare in pagina", "Mareste"})
+        EXPECT_TRUE(actions.contains(text)) << text << ": " << actions.join('|').toStdString();
 }
 
 TEST_F(ListareTest, MentionsOnTheBackOfTheForm) {

@@ -3,12 +3,14 @@
 #include "../../tools/orvelin-admin/csv.h"
 
 #include "dbase/dbase.h"
+#include "dbase/ordinary_user.h"
 #include "dbase/sql.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +61,24 @@ protected:
     // Runs the tool with exactly these arguments (no shell in between), `input` on
     // its standard input.
     Outcome admin(const std::vector<std::string>& args, const std::string& input = {}) const {
+        std::vector<std::string> all{ORVELIN_ADMIN};
+        all.insert(all.end(), args.begin(), args.end());
+        return spawn(all, input);
+    }
+
+    // The tool with a small empty disk (a 64 KB tmpfs of a private mount namespace,
+    // root of a user namespace of its own) mounted at `mountPoint`.
+    Outcome adminOnASmallDisk(const fs::path& mountPoint, const std::vector<std::string>& args) const {
+        std::vector<std::string> all{"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
+                                     "mount -t tmpfs -o size=64k tmpfs \"$0\" && exec \"$@\"", mountPoint.string(),
+                                     ORVELIN_ADMIN};
+        all.insert(all.end(), args.begin(), args.end());
+        return spawn(all, {});
+    }
+
+    // Runs all[0] with exactly these arguments (no shell in between), `input` on its
+    // standard input.
+    Outcome spawn(std::vector<std::string> all, const std::string& input) const {
         const fs::path inFile = root_ / "out" / "stdin";
         const fs::path outFile = root_ / "out" / "stdout";
         const fs::path errFile = root_ / "out" / "stderr";
@@ -69,18 +89,16 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-        std::vector<std::string> all{ORVELIN_ADMIN};
-        all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
 
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, ORVELIN_ADMIN, &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         Outcome run;
         if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << ORVELIN_ADMIN;
+            ADD_FAILURE() << "cannot start " << all[0];
             return run;
         }
         int wstatus = 0;
@@ -357,6 +375,74 @@ TEST_F(AdminTool, BackupThenRestorePutsTheSavedDataBack) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_FALSE(refused.err.empty());
     EXPECT_EQ(admin({"sql", data_.string(), "SELECT COUNT(*) AS N FROM Persoane"}).out, "N\r\n1\r\n");
+}
+
+// No English text of the system in what the tool tells.
+void expectRomanianOnly(const std::string& text) {
+    for (const char* english : {"No such", "Not a directory", "denied", "No space", "Unknown error", "Is a directory",
+                                "Read-only"})
+        EXPECT_EQ(text.find(english), std::string::npos) << text;
+}
+
+// Files that cannot be written are named with the cause and what to do: a backup
+// onto a full disk, an export into a file or a folder the user may only read, a
+// change of a table in a data folder the user may only read.
+TEST_F(AdminTool, FileFailuresSayWhichFileWhyAndWhatToDo) {
+    ASSERT_EQ(admin({"init", data_.string()}).status, 0);
+    makePersons();
+    const Outcome filled = admin({"sql", data_.string(),
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                                  "INSERT INTO Persoane (NUME, NR) SELECT hex(randomblob(20)), i FROM n"});
+    ASSERT_EQ(filled.status, 0) << filled.err;
+
+    const fs::path stick = root_ / "stick";
+    fs::create_directories(stick);
+    const std::string archive = (stick / "azi.orv").string();
+    Outcome run = adminOnASmallDisk(stick, {"backup", data_.string(), archive});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Nu pot scrie salvarea " + archive + ": discul este plin. Eliberati spatiu pe disc"),
+              std::string::npos)
+        << run.err;
+    expectRomanianOnly(run.err);
+
+    // "Read error: Not a directory" was all a backup through a file said.
+    std::ofstream(root_ / "nota.txt") << "x";
+    run = admin({"backup", data_.string(), (root_ / "nota.txt" / "azi.orv").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find((root_ / "nota.txt").string() + " este un fisier, nu un director. Alegeti un director existent."),
+              std::string::npos)
+        << run.err;
+    expectRomanianOnly(run.err);
+
+    const fs::path closed = root_ / "inchis";
+    fs::create_directories(closed);
+    // The tool's standard files stay writable for the ordinary user.
+    ::chmod((root_ / "out").c_str(), 0777);
+    for (const char* f : {"stdin", "stdout", "stderr"}) ::chmod((root_ / "out" / f).c_str(), 0666);
+    testing_support::OrdinaryUser::openTo(root_, closed);
+    testing_support::OrdinaryUser::openTo(root_, data_);
+    for (const auto& f : fs::directory_iterator(data_)) ::chmod(f.path().c_str(), 0644);
+    ::chmod(closed.c_str(), 0555);
+    ::chmod(data_.c_str(), 0555);
+    {
+        testing_support::OrdinaryUser clerk;
+        run = admin({"export-stat", data_.string(), "complete", "2025-03", closed.string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("nu aveti dreptul sa scrieti in directorul " + closed.string() +
+                               ". Cereti administratorului retelei dreptul de scriere"),
+                  std::string::npos)
+            << run.err;
+        expectRomanianOnly(run.err);
+
+        run = admin({"sql", data_.string(), "UPDATE Persoane SET NUME = 'POP' WHERE NR = 1"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(data_.string() + ". Cereti administratorului retelei dreptul de scriere"),
+                  std::string::npos)
+            << run.err;
+        expectRomanianOnly(run.err);
+    }
+    ::chmod(data_.c_str(), 0755);
+    ::chmod(closed.c_str(), 0755);
 }
 
 TEST_F(AdminTool, BackupNamesTheFilesItLeavesOut) {
