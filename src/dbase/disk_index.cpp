@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -291,21 +292,39 @@ uint64_t fnv1a(std::string_view bytes) {
     return h;
 }
 
+// Why the index file failed: a failure of the file (a full disk, a folder that
+// cannot be written, a disk error) in the office's words, naming the index;
+// any other fault of the index in SQLite's own.
+std::string indexError(sqlite3* db, const char* text = nullptr) {
+    int error = 0;
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_FULL: error = ENOSPC; break;
+    case SQLITE_IOERR: error = sqlite3_system_errno(db) ? sqlite3_system_errno(db) : EIO; break;
+    case SQLITE_CANTOPEN: error = sqlite3_system_errno(db) ? sqlite3_system_errno(db) : EACCES; break;
+    case SQLITE_READONLY: error = sqlite3_system_errno(db) ? sqlite3_system_errno(db) : EROFS; break;
+    case SQLITE_BUSY: case SQLITE_LOCKED: error = EBUSY; break;
+    default: break;
+    }
+    const char* file = sqlite3_db_filename(db, "main");
+    if (error != 0 && file && *file) return fileFailure(FileAction::Write, file, error, "indexul");
+    return "Indexul: " + std::string(text ? text : sqlite3_errmsg(db));
+}
+
 void exec(sqlite3* db, const std::string& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const std::string msg = err ? err : sqlite3_errmsg(db);
+        const std::string msg = indexError(db, err);
         sqlite3_free(err);
-        throw Error("Indexul: " + msg);
+        throw Error(msg);
     }
 }
 
 sqlite3_stmt* compile(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-        const std::string msg = sqlite3_errmsg(db);
+        const std::string msg = indexError(db);
         sqlite3_finalize(st);
-        throw Error("Indexul: " + msg);
+        throw Error(msg);
     }
     return st;
 }
@@ -641,7 +660,7 @@ bool DiskIndex::largest(const std::string& field, Value& out) {
     // SQLite answers from the index on the field, without reading the entries.
     sqlite3_stmt* st = compile(db_, "SELECT MAX(" + quoted(name) + ") FROM entries");
     Finalizer fin{st};
-    if (sqlite3_step(st) != SQLITE_ROW) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    if (sqlite3_step(st) != SQLITE_ROW) throw Error(indexError(db_));
     switch (sqlite3_column_type(st, 0)) {
     case SQLITE_INTEGER: out = int64_t(sqlite3_column_int64(st, 0)); break;
     case SQLITE_FLOAT: out = sqlite3_column_double(st, 0); break;
@@ -708,7 +727,7 @@ void IndexBuilder::add(uint32_t recno0, const char* record) {
             bindColumn(insert_, int(k) + 2, isFoldedColumn(fields_[k]), layout_.fields[size_t(at_[k])], record,
                        layout_.foxpro, scratch_);
     }
-    if (sqlite3_step(insert_) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    if (sqlite3_step(insert_) != SQLITE_DONE) throw Error(indexError(db_));
     sqlite3_reset(insert_);
     ++written_;
 }
@@ -730,11 +749,11 @@ void IndexBuilder::complete() {
     sqlite3_bind_text(meta, 1, kSpecsKey, -1, SQLITE_STATIC);
     const std::string specs = specsText(specs_);
     sqlite3_bind_text(meta, 2, specs.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    if (sqlite3_step(meta) != SQLITE_DONE) throw Error(indexError(db_));
     sqlite3_reset(meta);
     sqlite3_bind_text(meta, 1, kCountKey, -1, SQLITE_STATIC);
     sqlite3_bind_int64(meta, 2, written_);
-    if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+    if (sqlite3_step(meta) != SQLITE_DONE) throw Error(indexError(db_));
     completed_ = true;
 }
 
@@ -746,7 +765,7 @@ void IndexBuilder::seal(const DbfFile::Signature& table, const Layout& layout) {
         const std::string sig = signatureText(table, layout);
         sqlite3_bind_text(meta, 1, kTableKey, -1, SQLITE_STATIC);
         sqlite3_bind_text(meta, 2, sig.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(meta) != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+        if (sqlite3_step(meta) != SQLITE_DONE) throw Error(indexError(db_));
     }
     exec(db_, "COMMIT");
     if (sqlite3_close(db_) != SQLITE_OK) throw Error("Indexul " + file_.filename().string() + " nu poate fi inchis.");
@@ -1172,7 +1191,7 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
             if (carrying)
                 for (size_t k = 0; k < width; ++k) carried.values.push_back(entryValue(st, int(k) + 1));
         }
-        if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+        if (rc != SQLITE_DONE) throw Error(indexError(db_));
     };
     if (plan[0] == 'E') {
         const std::string field = plan.substr(2);
@@ -1186,7 +1205,7 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) candidates.push_back(uint32_t(sqlite3_column_int64(st, 0) - 1));
         sqlite3_reset(st);
-        if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+        if (rc != SQLITE_DONE) throw Error(indexError(db_));
         return true;
     }
     if (plan[0] == 'P' || plan[0] == 'F') {
@@ -1246,7 +1265,7 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
                 sqlite3_bind_text(seek, 2, bounds[1].data(), int(bounds[1].size()), SQLITE_TRANSIENT);
                 const int rc = sqlite3_step(seek);
                 if (rc != SQLITE_ROW) {
-                    if (rc != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+                    if (rc != SQLITE_DONE) throw Error(indexError(db_));
                     break;
                 }
                 value.assign(reinterpret_cast<const char*>(sqlite3_column_text(seek, 0)),
@@ -1258,7 +1277,7 @@ bool DiskIndex::filter(DbfFile& table, bool usable, const char* idxStr, int argc
                 int r;
                 while ((r = sqlite3_step(recs)) == SQLITE_ROW)
                     candidates.push_back(uint32_t(sqlite3_column_int64(recs, 0) - 1));
-                if (r != SQLITE_DONE) throw Error(std::string("Indexul: ") + sqlite3_errmsg(db_));
+                if (r != SQLITE_DONE) throw Error(indexError(db_));
                 sqlite3_reset(recs);
             }
             std::sort(candidates.begin(), candidates.end());
