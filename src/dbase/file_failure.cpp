@@ -16,7 +16,7 @@ bool writing(FileAction a) {
            a == FileAction::Copy;
 }
 
-bool exists(const fs::path& p) {
+bool present(const fs::path& p) {
     struct stat st{};
     return ::stat(p.c_str(), &st) == 0;
 }
@@ -47,7 +47,7 @@ fs::path fileInPath(const fs::path& path) {
 fs::path missingFolder(const fs::path& path) {
     fs::path missing;
     for (fs::path at = path.parent_path(); !at.empty(); at = at.parent_path()) {
-        if (exists(at)) break;
+        if (present(at)) break;
         missing = at;
         if (at == at.root_path()) break;
     }
@@ -71,9 +71,9 @@ FileCause probe(FileAction action, const fs::path& path, int error) {
     if (onTheFile && isFolder(path)) return FileCause::IsAFolder;
     if (!fileInPath(path).empty()) return FileCause::NotAFolder;
     if (!missingFolder(path).empty()) return FileCause::FolderMissing;
-    const bool present = exists(path);
+    const bool there = present(path);
     if (!writing(action)) {
-        if (!present) return FileCause::FileMissing;
+        if (!there) return FileCause::FileMissing;
         if (::access(path.c_str(), R_OK) != 0) return FileCause::NoRight;
         return error == EIO ? FileCause::DiskError : FileCause::Unknown;
     }
@@ -84,7 +84,7 @@ FileCause probe(FileAction action, const fs::path& path, int error) {
         if (vfs.f_bavail == 0) return FileCause::DiskFull;
     }
     if (::access(folder.c_str(), W_OK) != 0) return errno == EROFS ? FileCause::ReadOnlyDisk : FileCause::NoRight;
-    if (present && !isFolder(path) && ::access(path.c_str(), W_OK) != 0) return FileCause::ReadOnlyFile;
+    if (there && !isFolder(path) && ::access(path.c_str(), W_OK) != 0) return FileCause::ReadOnlyFile;
     return error == EIO ? FileCause::DiskError : FileCause::Unknown;
 }
 
@@ -109,7 +109,7 @@ FileCause fileCause(FileAction action, const fs::path& path, int error) {
     case ENOSPC: case EDQUOT: return FileCause::DiskFull;
     case EROFS: return FileCause::ReadOnlyDisk;
     case EACCES: case EPERM:
-        if (writing(action) && exists(path) && !isFolder(path) && ::access(folderOf(path).c_str(), W_OK) == 0 &&
+        if (writing(action) && present(path) && !isFolder(path) && ::access(folderOf(path).c_str(), W_OK) == 0 &&
             ::access(path.c_str(), W_OK) != 0)
             return FileCause::ReadOnlyFile;
         return FileCause::NoRight;

@@ -16,12 +16,15 @@ using dbase::FileAction;
 using dbase::FileCause;
 using testing_support::OrdinaryUser;
 using testing_support::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
 // No text of the system (strerror, in English) reaches the sentence.
 void expectNoSystemText(const std::string& text, int error) {
-    if (error > 0 && error < 1000) EXPECT_EQ(text.find(std::strerror(error)), std::string::npos) << text;
+    if (error > 0 && error < 1000) {
+        EXPECT_EQ(text.find(std::strerror(error)), std::string::npos) << text;
+    }
     for (const char* english : {"error", "Error", "denied", "such file", "Unknown", "space"})
         EXPECT_EQ(text.find(english), std::string::npos) << text;
 }
@@ -30,7 +33,7 @@ TEST(FileFailure, CauseFileAndAdviceForEachErrorAndPath) {
     TempDir dir;
     const fs::path folder = dir / "folder", plain = dir / "nota.txt";
     fs::create_directories(folder);
-    testing_support::writeBytes(plain, "x");
+    enginetest::writeBytes(plain, "x");
     const std::string root = dir.path().string();
     const struct {
         FileAction action;
