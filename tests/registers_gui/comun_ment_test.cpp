@@ -145,7 +145,9 @@ TEST_F(ComunMentTest, ALetterForAProgramFolderThatCannotBeWrittenGoesToTheUsersF
             ASSERT_EQ(ui_.messages.size(), 1u);
             EXPECT_EQ(ui_.messages[0].title.toStdString(), "Listare Comunicare");
             EXPECT_EQ(ui_.messages[0].text.toStdString(),
-                      QStringLiteral("Nu pot scrie in %1!").arg(QDir::toNativeSeparators(user)).toStdString());
+                      (QStringLiteral("Nu pot scrie in %1!").arg(QDir::toNativeSeparators(user)) + "\rCauza: " + blocker +
+                       " este un fisier, nu un director. Alegeti un director existent.")
+                          .toStdString());
         }
     }
 }
