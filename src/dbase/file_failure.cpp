@@ -105,6 +105,10 @@ const char* verb(FileAction a) {
 }  // namespace
 
 FileCause fileCause(FileAction action, const fs::path& path, int error) {
+    // A folder where a file was wanted, whatever the number says (Qt's file
+    // classes refuse a folder themselves and leave an older errno behind).
+    const bool onTheFile = action != FileAction::Delete && action != FileAction::Move && action != FileAction::Find;
+    if (onTheFile && !path.empty() && isFolder(path)) return FileCause::IsAFolder;
     switch (error) {
     case ENOSPC: case EDQUOT: return FileCause::DiskFull;
     case EROFS: return FileCause::ReadOnlyDisk;
