@@ -77,8 +77,8 @@ QString ReadOnlyDataText(const QString& dataDir) {
         // The folder takes new files; its tables and settings must take changes too.
         QStringList locked;
         int error = 0;
-        const QFileInfoList files = QDir(dataDir).entryInfoList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF"),
-                                                                 QStringLiteral("Orvelin.ini")},
+        // (Name filters ignore the case of letters: NASTERE.DBF is a table too.)
+        const QFileInfoList files = QDir(dataDir).entryInfoList({QStringLiteral("*.dbf"), QStringLiteral("Orvelin.ini")},
                                                                 QDir::Files | QDir::Hidden, QDir::Name);
         for (const QFileInfo& f : files) {
             if (::access(QFile::encodeName(f.absoluteFilePath()).constData(), W_OK) == 0) continue;
