@@ -73,6 +73,7 @@ protected:
     void openCommunications(TFNasteri& w, std::function<void(TForm25&)> inList,
                             std::function<void(TForm35&)> inPrintDialog = {}) {
         const int y = thisYear();
+        w.listare().printerInstalled = [] { return true; };  // the preview shows what would print
         ui_.onDialog = [&, inList, inPrintDialog](QDialog* d) {
             if (d == w.periodDialog()) {
                 w.periodDialog()->DeLa->setDate(QDate(y - 1, 12, 20));
