@@ -352,11 +352,24 @@ Decoded decodeField(const Field& f, const char* rec, bool foxpro, std::string& s
             }
             return d;
         } else {
+            // Most of a name's field is its padding, and most names are plain letters:
+            // both are looked at eight bytes at a time.
+            constexpr uint64_t kBlanks = 0x2020202020202020ULL, kHighBits = 0x8080808080808080ULL;
             int n = f.width;
+            while (n >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p + n - 8, 8);
+                if (w != kBlanks) break;
+                n -= 8;
+            }
             while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
             bool ascii = true;
-            for (int i = 0; i < n; ++i)
-                if (static_cast<unsigned char>(p[i]) >= 0x80) { ascii = false; break; }
+            int i = 0;
+            for (uint64_t w; i + 8 <= n && ascii; i += 8) {
+                std::memcpy(&w, p + i, 8);
+                ascii = (w & kHighBits) == 0;
+            }
+            for (; i < n && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
             if (ascii) {
                 d.text = std::string_view(p, size_t(n));
             } else {

@@ -73,20 +73,20 @@ bool writeRows(dbase::Statement& statement, std::ostream& out, std::string_view 
     std::vector<std::string> names(columns);
     for (int c = 0; c < columns; ++c) names[c] = statement.columnName(c);
     out << csvLine(names);
-    // The rows go out a block at a time, each value read into the same room.
+    // The rows go out a block at a time, each column's values read into the same room.
     std::string block;
     const auto flush = [&] {
         out.write(block.data(), std::streamsize(block.size()));
         block.clear();
     };
-    dbase::Value value;
+    std::vector<dbase::Value> values(columns);  // a column's values are mostly of one kind
     try {
         for (; more; more = statement.next()) {
             const std::size_t start = block.size();
             for (int c = 0; c < columns; ++c) {
                 if (c) block += ',';
-                statement.valueInto(c, value);
-                appendCsvValue(block, value);
+                statement.valueInto(c, values[c]);
+                appendCsvValue(block, values[c]);
             }
             endCsvLine(block, start, columns);
             if (block.size() >= 64 * 1024) flush();
