@@ -926,17 +926,23 @@ int childAppend(const fs::path& dir, std::int64_t crt) {
     return 0;
 }
 
-// Building every disk index of the register from scratch, as after a pack.
+// Building every disk index of the register from scratch, as after a pack: the
+// median of three builds, as the other figures are medians.
 void measureIndexBuild() {
-    const auto t0 = Clock::now();
-    for (const char* t : {"NastereOld.dbf", "CNastereOld.dbf", "MentNOld.dbf"}) {
-        dbase::DbfFile table(g.registerDir() / t);
-        table.lockExclusive();
-        if (auto index = dbase::DiskIndex::forTable(table)) index->rebuild(table);
-        table.unlockExclusive();
+    std::vector<double> seconds;
+    for (int run = 0; run < 3; ++run) {
+        const auto t0 = Clock::now();
+        for (const char* t : {"NastereOld.dbf", "CNastereOld.dbf", "MentNOld.dbf"}) {
+            dbase::DbfFile table(g.registerDir() / t);
+            table.lockExclusive();
+            if (auto index = dbase::DiskIndex::forTable(table)) index->rebuild(table);
+            table.unlockExclusive();
+        }
+        seconds.push_back(SecondsSince(t0));
     }
-    g_extra["build_disk_indexes/orvelin"] = SecondsSince(t0);
-    std::cerr << "every disk index built in " << g_extra["build_disk_indexes/orvelin"] << " s\n";
+    std::sort(seconds.begin(), seconds.end());
+    g_extra["build_disk_indexes/orvelin"] = seconds[1];
+    std::cerr << "every disk index built in " << seconds[1] << " s (median of 3)\n";
 }
 
 // The act list as the IT staff's tool gives it, a whole process from its start to
