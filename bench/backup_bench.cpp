@@ -1,11 +1,14 @@
 // The backup of a data folder that holds a large birth archive (200,000 acts
 // in NastereOld, CNastereOld and MentNOld by default, every other table of the
 // office beside them), timed beside `pigz -9 -p 2` compressing the same files,
-// with the save's peak memory.
+// with the save's peak memory: once on a small town's names and places, once on
+// the varied names, places and dates of a large office (wide lists, which
+// compress less).
 //
 //   orvelin-backup-bench [--data DIR] [--acts N] [--runs R] [--table FILE]
 //
-// The folder is generated once into DIR/backup-acts-N and reused. Each save
+// The folders are generated once into DIR/backup-acts-N and DIR/backup-varied-N
+// and reused. Each save
 // runs in a child process of its own, so its peak memory is its own. The
 // closing table (medians of R runs) is printed and written to FILE.
 #include "bench_support.h"
@@ -18,11 +21,6 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,8 +31,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -58,26 +54,11 @@ double median(std::vector<double> v) {
     return v.empty() ? std::nan("") : v[v.size() / 2];
 }
 
-// Runs a program with its standard output into `out`; throws when it fails.
-void run(const std::vector<std::string>& args, const fs::path& out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = args;
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + all[0] + " (scripts/setup installs it)");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(all[0] + " failed");
-}
-
-fs::path ensureFolder(const Options& o) {
-    const fs::path root = o.data / ("backup-acts-" + std::to_string(o.acts));
+// The data folder of a save: the three archive tables of `o.acts` generated acts
+// and every other table of the office, empty. Generated once and reused.
+fs::path ensureFolder(const Options& o, orvelin::bench::Variety variety) {
+    const std::string kind = variety == orvelin::bench::Variety::Wide ? "backup-varied-" : "backup-acts-";
+    const fs::path root = o.data / (kind + std::to_string(o.acts));
     const fs::path dir = root / "Date";
     const fs::path marker = root / "complete";
     if (fs::exists(marker)) {
@@ -87,7 +68,7 @@ fs::path ensureFolder(const Options& o) {
     std::cerr << "generating " << o.acts << " acts into " << dir << "\n";
     fs::remove_all(root);
     fs::create_directories(dir);
-    const orvelin::bench::Register reg(o.acts);
+    const orvelin::bench::Register reg(o.acts, orvelin::bench::kSeed, variety);
     orvelin::bench::writeDbaseRegister(reg, dir, [](std::size_t done) {
         if (done % 100000 == 0) std::cerr << "  " << done << " acts\n";
     });
@@ -140,60 +121,66 @@ int main(int argc, char** argv) {
         }
         if (o.acts == 0 || o.runs <= 0) throw std::runtime_error("--acts and --runs must be positive");
         o.data = fs::absolute(o.data);
-        const fs::path dir = ensureFolder(o);
         const fs::path work = o.data / "backup-work";
         fs::remove_all(work);
         fs::create_directories(work);
-
-        std::vector<std::string> files;
-        double folderBytes = 0;
-        for (const QString& f : orvelin::CollectDataFiles(QString::fromStdString(dir.string()))) {
-            files.push_back(f.toStdString());
-            folderBytes += static_cast<double>(QFileInfo(f).size());
-        }
-        std::vector<std::string> pigz{"pigz", "-9", "-p", "2", "-c"};
-        pigz.insert(pigz.end(), files.begin(), files.end());
-
-        std::vector<double> mine, theirs;
-        long peakKb = 0;
-        const fs::path archive = work / "salvare.orv", pigzOut = work / "pigz.out", childOut = work / "child.out";
-        // One unmeasured pass of each, so both read the files from memory.
-        run(pigz, pigzOut);
-        orvelin::bench::RunSelf({"--save-child", dir.string(), archive.string()});
-        for (int r = 0; r < o.runs; ++r) {
-            const auto t0 = Clock::now();
-            run(pigz, pigzOut);
-            theirs.push_back(SecondsSince(t0));
-            fs::remove(archive);
-            std::istringstream out(orvelin::bench::RunSelf({"--save-child", dir.string(), archive.string()}));
-            double s = 0;
-            long kb = 0;
-            out >> s >> kb;
-            if (!out) throw std::runtime_error("the save child gave no figure");
-            mine.push_back(s);
-            peakKb = std::max(peakKb, kb);
-            std::cerr << "run " << r + 1 << ": save " << s << " s, pigz " << theirs.back() << " s, peak " << kb / 1024
-                      << " MB\n";
-        }
-        const double save = median(mine), reference = median(theirs), ratio = save / reference;
-        const double peakMb = static_cast<double>(peakKb) / 1024.0;
 
         std::ostringstream table;
         char line[256];
         std::snprintf(line, sizeof line, "%-48s %10s %10s %7s  %-16s %s\n", "figure", "Orvelin", "pigz", "ratio",
                       "target", "verdict");
         table << line;
-        std::snprintf(line, sizeof line, "%-48s %9.2fs %9.2fs %7.2f  %-16s %s\n",
-                      ("save of the folder, " + std::to_string(o.acts) + "-act archive").c_str(), save, reference, ratio,
-                      "<= 1.2x pigz -9", ratio <= kMaxRatio ? "ok" : "MISSED");
-        table << line;
-        std::snprintf(line, sizeof line, "%-48s %8.0fMB %10s %7s  %-16s %s\n", "  peak memory of the save", peakMb, "-", "-",
-                      "<= 200 MB", peakMb <= kMaxPeakMb ? "ok" : "MISSED");
-        table << line;
-        std::snprintf(line, sizeof line, "%-48s %10s %10s %7s  %-16s %s\n", "  (info) folder, archive / pigz output",
-                      mb(static_cast<double>(fs::file_size(archive))).c_str(),
-                      mb(static_cast<double>(fs::file_size(pigzOut))).c_str(), "-", mb(folderBytes).c_str(), "info");
-        table << line;
+        const std::pair<orvelin::bench::Variety, const char*> folders[] = {
+            {orvelin::bench::Variety::Office, "archive"},
+            {orvelin::bench::Variety::Wide, "archive of varied names"},
+        };
+        for (const auto& [variety, what] : folders) {
+            const fs::path dir = ensureFolder(o, variety);
+            std::vector<std::string> files;
+            double folderBytes = 0;
+            for (const QString& f : orvelin::CollectDataFiles(QString::fromStdString(dir.string()))) {
+                files.push_back(f.toStdString());
+                folderBytes += static_cast<double>(QFileInfo(f).size());
+            }
+            std::vector<std::string> pigz{"pigz", "-9", "-p", "2", "-c"};
+            pigz.insert(pigz.end(), files.begin(), files.end());
+
+            std::vector<double> mine, theirs;
+            long peakKb = 0;
+            const fs::path archive = work / "salvare.orv", pigzOut = work / "pigz.out";
+            // One unmeasured pass of each, so both read the files from memory.
+            orvelin::bench::RunProgram(pigz, pigzOut);
+            orvelin::bench::RunSelf({"--save-child", dir.string(), archive.string()});
+            // In turns, so both see the same moments of the machine.
+            for (int r = 0; r < o.runs; ++r) {
+                const auto t0 = Clock::now();
+                orvelin::bench::RunProgram(pigz, pigzOut);
+                theirs.push_back(SecondsSince(t0));
+                fs::remove(archive);
+                std::istringstream out(orvelin::bench::RunSelf({"--save-child", dir.string(), archive.string()}));
+                double s = 0;
+                long kb = 0;
+                out >> s >> kb;
+                if (!out) throw std::runtime_error("the save child gave no figure");
+                mine.push_back(s);
+                peakKb = std::max(peakKb, kb);
+                std::cerr << what << ", run " << r + 1 << ": save " << s << " s, pigz " << theirs.back()
+                          << " s, peak " << kb / 1024 << " MB\n";
+            }
+            const double save = median(mine), reference = median(theirs), ratio = save / reference;
+            const double peakMb = static_cast<double>(peakKb) / 1024.0;
+            std::snprintf(line, sizeof line, "%-48s %9.2fs %9.2fs %7.2f  %-16s %s\n",
+                          ("save of the folder, " + std::to_string(o.acts) + "-act " + what).c_str(), save, reference,
+                          ratio, "<= 1.2x pigz -9", ratio <= kMaxRatio ? "ok" : "MISSED");
+            table << line;
+            std::snprintf(line, sizeof line, "%-48s %8.0fMB %10s %7s  %-16s %s\n", "  peak memory of the save", peakMb,
+                          "-", "-", "<= 200 MB", peakMb <= kMaxPeakMb ? "ok" : "MISSED");
+            table << line;
+            std::snprintf(line, sizeof line, "%-48s %10s %10s %7s  %-16s %s\n", "  (info) folder, archive / pigz output",
+                          mb(static_cast<double>(fs::file_size(archive))).c_str(),
+                          mb(static_cast<double>(fs::file_size(pigzOut))).c_str(), "-", mb(folderBytes).c_str(), "info");
+            table << line;
+        }
         std::cout << "\n" << table.str() << std::flush;
         if (!o.table.empty()) std::ofstream(o.table) << table.str();
         fs::remove_all(work);

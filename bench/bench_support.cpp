@@ -2,6 +2,7 @@
 
 #include "dbase/disk_index.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <fstream>
 #include <stdexcept>
 
@@ -71,6 +73,44 @@ std::string RunSelf(const std::vector<std::string>& args) {
         throw std::runtime_error("the child process" + what + " failed");
     }
     return text;
+}
+
+void LiftTableSizeLimit() { dbase::setLargestTable(std::numeric_limits<std::uint32_t>::max()); }
+
+void RunProgram(const std::vector<std::string>& args, const std::string& out) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all = args;
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + all[0] + " (scripts/setup installs it)");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(all[0] + " failed");
+}
+
+void PublishFigures(const std::map<std::string, double>& figures, const std::string& file) {
+    if (file.empty()) return;
+    std::ofstream out(file);
+    out.precision(9);
+    for (const auto& [name, value] : figures)
+        if (!std::isnan(value)) out << name << ' ' << value << '\n';
+    if (!out) throw std::runtime_error("cannot write " + file);
+}
+
+std::map<std::string, double> ReadFigures(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read " + file);
+    std::map<std::string, double> figures;
+    std::string name;
+    double value = 0;
+    while (in >> name >> value) figures[name] = value;
+    return figures;
 }
 
 void BindValue(sqlite3_stmt* s, int index, const dbase::Value& v) {

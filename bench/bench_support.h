@@ -35,6 +35,20 @@ long PeakResidentKb();
 // it cannot start or does not end well.
 std::string RunSelf(const std::vector<std::string>& args);
 
+// Registers of 2,000,000 acts take 3.4 GB, past the 2 GB the engine keeps a table
+// to for dBase readers: the programs that generate and measure them lift the limit
+// to what the file format itself counts (4 GB).
+void LiftTableSizeLimit();
+
+// Runs a program (found on PATH) with its standard output into `out`; throws when
+// it cannot start or does not end well.
+void RunProgram(const std::vector<std::string>& args, const std::string& out);
+
+// The figures of a run, "name value" a line (seconds, MB or KB as the name's table
+// gives them), for comparing runs on registers of other sizes (orvelin-bench-scale).
+void PublishFigures(const std::map<std::string, double>& figures, const std::string& file);
+std::map<std::string, double> ReadFigures(const std::string& file);
+
 // A value bound to a native statement's parameter, and a native column read as
 // the engine's wrapper gives it.
 void BindValue(sqlite3_stmt* s, int index, const dbase::Value& v);

@@ -2,6 +2,7 @@
 // Writes a synthetic birth register of N acts into DIR (NastereOld.dbf,
 // CNastereOld.dbf, MentNOld.dbf) and, with --native, the same rows into a
 // plain SQLite file.
+#include "bench_support.h"
 #include "generator.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        orvelin::bench::LiftTableSizeLimit();
         const orvelin::bench::Register reg(n);
         auto progress = [n](std::size_t done) { std::fprintf(stderr, "\r%zu / %llu acts", done, n); };
         const double s = orvelin::bench::writeDbaseRegister(reg, argv[1], progress);

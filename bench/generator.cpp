@@ -299,6 +299,169 @@ constexpr std::array<Foreign, 4> kForeign = {{
 }};
 
 // ---------------------------------------------------------------------------
+// Wide lists: the names and places of a large office's archive, thousands of
+// surnames and localities, each drawn with the weight of its rank (a few common,
+// most rare). Built once from stems and endings, the same in every run.
+
+// Indices 0..n-1 weighted by rank: the k-th (in an order of their own) weighs 1/(k+8).
+class Ranks {
+public:
+    explicit Ranks(std::size_t n) {
+        double total = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            total += 1.0 / double(mix(k ^ 0x5EEDULL) % n + 8);
+            cumulative_.push_back(total);
+        }
+    }
+    std::size_t pick(Rng& r) const {
+        const double at = cumulative_.back() * double(r.below(1 << 30)) / double(1 << 30);
+        const auto it = std::upper_bound(cumulative_.begin(), cumulative_.end(), at);
+        return std::min<std::size_t>(std::size_t(it - cumulative_.begin()), cumulative_.size() - 1);
+    }
+
+private:
+    std::vector<double> cumulative_;
+};
+
+// Texts drawn by rank.
+class Ranked {
+public:
+    explicit Ranked(std::vector<std::string> items) : items_(std::move(items)), ranks_(items_.size()) {}
+    const char* pick(Rng& r) const { return items_[ranks_.pick(r)].c_str(); }
+    std::size_t size() const { return items_.size(); }
+    const std::string& operator[](std::size_t i) const { return items_[i]; }
+
+private:
+    std::vector<std::string> items_;
+    Ranks ranks_;
+};
+
+std::vector<std::string> joined(std::initializer_list<const char*> stems, std::initializer_list<const char*> endings) {
+    std::vector<std::string> out;
+    for (const char* s : stems)
+        for (const char* e : endings) out.push_back(std::string(s) + e);
+    return out;
+}
+
+const Ranked& wideSurnames() {
+    static const Ranked w(joined(
+        {"POP", "ION", "DUMITR", "STAN", "STOIC", "GHEORGH", "RUS", "MUNTEAN", "MATE", "CONSTANTIN", "ŞERB",
+         "MOLDOV", "LUP", "MARIN", "TUDOR", "DIN", "NISTOR", "FLORE", "ILI", "NEAG", "COSTACH", "OPR", "SÂRB", "BĂL",
+         "PĂUN", "ŢURC", "MUREŞ", "RĂDUL", "ŞTEFĂN", "ENACH", "BARB", "CRIST", "DRĂGH", "MIHĂIL", "CÂRST", "VLAD",
+         "ANGHEL", "TOM", "NICUL", "PETR", "MOC", "BUCUR", "CIOB", "ŢĂR", "COM", "DOBR", "LAZĂR", "MIH", "ZAHAR",
+         "ROŞ", "NEGR", "CHIRI", "BRAT", "VASIL", "ALB", "MANOL", "BÂRS", "PĂTRAŞC", "SĂVUL", "MĂRGIN", "BÂRLĂD",
+         "HOLB", "URS", "TĂNAS", "PRED", "IORDACH", "GROS", "SIMION", "NEACŞ", "MÎNDR", "CÎMP", "HUŢ", "AVĂD",
+         "AIRIN", "BEJEN", "CIUBOT", "COZM", "HRIŢC", "LUCHI", "MOR", "ROT", "UNGUR", "VORNIC", "ZĂPOD", "ANDRON",
+         "APOSTOL", "ARDELE", "BĂDĂR", "BOGD", "BOTEZ", "BUZ", "CĂLIN", "CHIŢ", "CIOC", "CIORN", "CONDR", "COSM",
+         "CREŢ", "DAMIAN", "DAVID", "DOBRIN", "DRAGOMIR", "FILIP", "FRUNZ", "GAVRIL", "GRIGOR", "HAGI", "IACOB",
+         "IFTIM", "IGNAT", "JITAR", "LEONT", "MACOVE", "MAFTE", "MANE", "MOŢ", "NĂSTAS", "OLAR", "PAVEL", "PINT",
+         "PLEŞ", "RAŢ", "SAV", "SCRIPC", "SPIRIDON", "SURD", "ŞOLDAN", "TEOD", "TIMOFT", "TOFAN", "TRIF", "URSACH",
+         "VÂLC", "VOIC", "ZAMFIR", "AGAPI", "BALAN", "CAZAC", "DASCĂL", "ERHAN", "FĂRCAŞ", "GOLB", "HERGHELEGI"},
+        {"ESCU", "EANU", "A", "U", "UC", "IUC", "AŞ", "OVICI", "UŢ", "ACHE", "ARU", "ARIU", "EI", "ILĂ", "IŢĂ", "AN",
+         "ENCO", "ICĂ", "OIU", "ANU"}));
+    return w;
+}
+
+std::vector<std::string> firstNames(bool male) {
+    std::vector<std::string> base = male
+        ? std::vector<std::string>{
+              "ION", "IONUŢ", "IONEL", "GHEORGHE", "VASILE", "CONSTANTIN", "MIHAI", "ANDREI", "ALEXANDRU", "ŞTEFAN",
+              "NICOLAE", "DUMITRU", "FLORIN", "COSMIN", "RĂZVAN", "BOGDAN", "CĂTĂLIN", "MARIAN", "TUDOR", "DĂNUŢ",
+              "GABRIEL", "ADRIAN", "DANIEL", "IULIAN", "OVIDIU", "SORIN", "PETRU", "PAUL", "LUCIAN", "CRISTIAN",
+              "VALENTIN", "MIRCEA", "RADU", "VLAD", "MATEI", "DAVID", "LUCA", "TEODOR", "CĂLIN", "COSTEL", "AUREL",
+              "TRAIAN", "OCTAVIAN", "DRAGOŞ", "ŞERBAN", "HORAŢIU", "VIOREL", "LIVIU", "EMIL", "EUGEN", "SEBASTIAN",
+              "DARIUS", "ROBERT", "MARIUS", "SILVIU", "NICUŞOR", "GRIGORE", "IACOB", "ILIE", "TOADER", "VIRGIL",
+              "ZAHARIA", "LAURENŢIU", "CORNELIU", "DORIN", "DOREL", "FLORENTIN", "GELU", "HORIA", "IOSIF", "LEONARD",
+              "MIHĂIŢĂ", "NARCIS", "PETRICĂ", "REMUS", "SANDU", "TIBERIU", "VALERIU", "VICTOR", "ARMAND", "ANTONIO",
+              "BENIAMIN", "CEZAR", "DENIS", "EDUARD", "FABIAN", "IANIS", "ERIC", "RARES", "SABIN", "TEOFIL"}
+        : std::vector<std::string>{
+              "MARIA", "ELENA", "IOANA", "ANA", "IONELA", "ANDREEA", "ALEXANDRA", "CRISTINA", "MIHAELA", "GEORGIANA",
+              "ŞTEFANIA", "LĂCRĂMIOARA", "FLORENTINA", "ROXANA", "DANIELA", "GABRIELA", "ALINA", "ANCA", "CARMEN",
+              "RALUCA", "LAURA", "IULIA", "DIANA", "OANA", "IRINA", "BIANCA", "SOFIA", "ANTONIA", "ECATERINA",
+              "VIORICA", "ILEANA", "RODICA", "DOINA", "GEORGETA", "AURELIA", "TEODORA", "MĂDĂLINA", "LUMINIŢA",
+              "FLORICA", "DOMNIŢA", "SMARANDA", "ILINCA", "ZOIŢA", "PARASCHIVA", "VERONICA", "LILIANA", "CORINA",
+              "SIMONA", "ADRIANA", "NICOLETA", "CLAUDIA", "DELIA", "EMILIA", "FELICIA", "GINA", "LORENA", "MIRELA",
+              "NARCISA", "PETRONELA", "SORINA", "TATIANA", "VALENTINA", "ZAMFIRA", "AMALIA", "BEATRICE", "CAMELIA",
+              "DENISA", "EUGENIA", "LARISA", "MELANIA", "OTILIA", "PAULA", "RUXANDRA", "SABINA", "SILVIA", "TEREZA",
+              "VIOLETA", "ADELINA", "ALESIA", "ARIANA", "CASIANA", "DARIA", "ERIKA", "IASMINA", "IZABELA", "NATALIA",
+              "PATRICIA", "REBECA", "SARA", "XENIA"};
+    std::vector<std::string> out = base;
+    // Double first names, as many children get.
+    for (std::size_t i = 0; i < base.size(); i += 3)
+        for (std::size_t j = 1; j < base.size(); j += 7)
+            if (i != j) out.push_back(base[i] + "-" + base[j]);
+    return out;
+}
+
+const Ranked& wideNames(bool male) {
+    static const Ranked m(firstNames(true)), f(firstNames(false));
+    return male ? m : f;
+}
+
+// Localities: a few thousand villages and towns over the counties.
+const std::vector<Place>& widePlaceList() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v = joined(
+            {"BUN", "RĂDĂŞ", "FOR", "HORODNIC", "PREUT", "DOLH", "BOGD", "MĂLIN", "STRO", "ŢIBĂN", "CORL", "DRĂG",
+             "BĂLĂC", "CÂMP", "VLĂD", "ROM", "SLĂT", "POIAN", "LUNC", "VĂLEN", "DOBR", "MĂGUR", "PĂLT", "ULM", "FRASIN",
+             "GOR", "TEI", "CIR", "NUC", "PLOP", "SALC", "BRĂD", "STEJ", "TRESTI", "VIŞIN", "COJOC", "ARM", "CIOC",
+             "GHERM", "MOTOC", "HÂRL", "ŞOLD", "ŢIGĂN", "COŞUL", "BUDE", "RĂDUC", "FĂLC", "TÂRG", "IZVOR", "PIETR"},
+            {"EŞTI", "ENI", "ANI", "IŞTE", "OAIA", "ĂUŢI", "UŞA", "ENII NOI", "EŞTII DE SUS", "EŞTII DE JOS"});
+        for (const char* w : {"VALEA ", "DEALU ", "SATU ", "PÂRÂU "})
+            for (const char* x : {"MARE", "MIC", "NOU", "VECHI", "LUNG", "SEC", "RECE", "ADÂNC", "ARSULUI", "MORII",
+                                  "POPII", "LUPULUI", "URSULUI", "CORBULUI", "SATULUI", "BISERICII"})
+                v.push_back(std::string(w) + x);
+        return v;
+    }();
+    static const std::vector<Place> places = [] {
+        std::vector<Place> v;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            v.push_back({names[i].c_str(), kCounties[mix(i) % kCounties.size()].name});
+        return v;
+    }();
+    return places;
+}
+
+const Place& pickWidePlace(Rng& r) {
+    static const Ranks ranks(widePlaceList().size());
+    return widePlaceList()[ranks.pick(r)];
+}
+
+const Ranked& wideStreets() {
+    static const Ranked w([] {
+        std::vector<std::string> v;
+        const auto& people = wideSurnames();
+        const auto& men = wideNames(true);
+        for (const char* kind : {"STR. ", "ALEEA ", "BD. ", "CALEA ", "INTRAREA "})
+            for (std::size_t i = 0; i < 400; ++i) {
+                std::string street = std::string(kind) + men[mix(i) % men.size()] + " " + people[mix(~i) % people.size()];
+                if (street.size() > 32) street = std::string(kind) + people[mix(~i) % people.size()];  // the field's width
+                v.push_back(std::move(street));
+            }
+        return v;
+    }());
+    return w;
+}
+
+// Where the names and places of an act are drawn from.
+struct Choices {
+    const char* (*surname)(Rng&);
+    const char* (*name)(Rng&, bool male);
+    const Place& (*place)(Rng&);
+    const char* (*street)(Rng&);
+};
+
+const Choices& choicesFor(Variety variety) {
+    static const Choices office{[](Rng& r) { return surnames().pick(r); },
+                                [](Rng& r, bool male) { return (male ? maleNames() : femaleNames()).pick(r); },
+                                pickPlace, [](Rng& r) { return streets().pick(r); }};
+    static const Choices wide{[](Rng& r) { return wideSurnames().pick(r); },
+                              [](Rng& r, bool male) { return wideNames(male).pick(r); }, pickWidePlace,
+                              [](Rng& r) { return wideStreets().pick(r); }};
+    return variety == Variety::Wide ? wide : office;
+}
+
+// ---------------------------------------------------------------------------
 // Dates as day numbers since 1970-01-01 (proleptic Gregorian).
 
 struct Ymd {
@@ -402,21 +565,19 @@ std::string rtrim(std::string s) {
     return s;
 }
 
-const char* pickName(Rng& r, bool male) { return (male ? maleNames() : femaleNames()).pick(r); }
-
 // The text of one mention: 150 to 254 characters, or 255 to 508 for the long
 // ones that run on into the second piece.
-std::string mentionText(Rng& r, int actDay, bool male, const std::string& surname) {
-    const Place& where = pickPlace(r);
+std::string mentionText(Rng& r, const Choices& c, int actDay, bool male, const std::string& surname) {
+    const Place& where = c.place(r);
     const int when = std::min(kLastDay, actDay + r.between(6000, 12000));
     const char* ending = male ? "" : "ă";
     std::string text;
     switch (r.below(6)) {
     case 0:
-        text = std::string("Încheiat căsătorie cu ") + surnames().pick(r) + " " + pickName(r, !male) +
+        text = std::string("Încheiat căsătorie cu ") + c.surname(r) + " " + c.name(r, !male) +
                " conform actului de căsătorie nr. " + std::to_string(r.between(1, 900)) + " din " +
                dottedDate(when) + ", înregistrat la Primăria " + where.locality + ", judeţul " +
-               where.county + ". Numele după căsătorie: " + (male ? surname : surnames().pick(r)) + ".";
+               where.county + ". Numele după căsătorie: " + (male ? surname : c.surname(r)) + ".";
         break;
     case 1:
         text = std::string("Desfăcut căsătoria prin sentinţa civilă nr. ") +
@@ -433,11 +594,11 @@ std::string mentionText(Rng& r, int actDay, bool male, const std::string& surnam
         text = std::string("Prin sentinţa civilă nr. ") + std::to_string(r.between(100, 9000)) + "/" +
                std::to_string(civilFromDays(when).y) +
                " a Judecătoriei Fălticeni s-a stabilit paternitatea copilului faţă de " +
-               surnames().pick(r) + " " + pickName(r, true) + "; copilul va purta numele " + surname + ".";
+               c.surname(r) + " " + c.name(r, true) + "; copilul va purta numele " + surname + ".";
         break;
     case 4:
-        text = std::string("Rectificat la rubrica 'prenumele mamei' din '") + pickName(r, false) +
-               "' în '" + pickName(r, false) + "' conform dispoziţiei primarului nr. " +
+        text = std::string("Rectificat la rubrica 'prenumele mamei' din '") + c.name(r, false) +
+               "' în '" + c.name(r, false) + "' conform dispoziţiei primarului nr. " +
                std::to_string(r.between(1, 400)) + " din " + dottedDate(when) + ".";
         break;
     default:
@@ -451,7 +612,7 @@ std::string mentionText(Rng& r, int actDay, bool male, const std::string& surnam
                                              : static_cast<std::size_t>(r.between(150, 254));
     std::size_t have = codePoints(text);
     while (have < length) {
-        const Place& p = pickPlace(r);
+        const Place& p = c.place(r);
         const std::string n = std::to_string(r.between(1, 9999));
         std::string more;
         switch (r.below(5)) {
@@ -504,8 +665,8 @@ std::string insertSql(std::string_view table, const std::vector<FieldDef>& field
     return "INSERT INTO " + std::string(table) + " (" + cols + ") VALUES (" + params + ")";
 }
 
-Register::Register(std::size_t count, std::uint64_t seed)
-    : count_(count), seed_(seed), perYear_(std::max<std::size_t>(1, (count + kYears - 1) / kYears)) {}
+Register::Register(std::size_t count, std::uint64_t seed, Variety variety)
+    : count_(count), seed_(seed), variety_(variety), perYear_(std::max<std::size_t>(1, (count + kYears - 1) / kYears)) {}
 
 std::int64_t Register::crt(std::size_t index) {
     return 1 + 3 * static_cast<std::int64_t>(index) + static_cast<std::int64_t>(mix(index) % 3);
@@ -513,6 +674,7 @@ std::int64_t Register::crt(std::size_t index) {
 
 void Register::fill(std::size_t index, GeneratedAct& out) const {
     Rng r(seed_ ^ (index * 0xD1B54A32D192ED03ULL));
+    const Choices& c = choicesFor(variety_);
     auto& a = out.act;
     a.assign(kActColumns, Value{std::string()});
 
@@ -541,16 +703,16 @@ void Register::fill(std::size_t index, GeneratedAct& out) const {
     const int birthDay = actDay - r.below(30);
     const Ymd birth = civilFromDays(birthDay);
     const bool localBirth = r.chance(900);
-    const Place birthPlace = localBirth ? Place{kTown, kTownCounty} : pickPlace(r);
+    const Place birthPlace = localBirth ? Place{kTown, kTownCounty} : c.place(r);
 
     // The parents.
     const bool fatherKnown = !r.chance(80);
     const bool married = fatherKnown && !r.chance(120);
-    const std::string fatherSurname = surnames().pick(r);
-    const std::string motherMaiden = surnames().pick(r);
+    const std::string fatherSurname = c.surname(r);
+    const std::string motherMaiden = c.surname(r);
     const std::string childSurname = fatherKnown ? fatherSurname : motherMaiden;
-    const Place home = r.chance(700) ? Place{kTown, kTownCounty} : pickPlace(r);
-    const char* street = streets().pick(r);
+    const Place home = r.chance(700) ? Place{kTown, kTownCounty} : c.place(r);
+    const char* street = c.street(r);
     const std::string streetNr = std::to_string(r.between(1, 180)) + (r.chance(80) ? "A" : "");
     const char* nationality = nationalities().pick(r);
 
@@ -563,12 +725,12 @@ void Register::fill(std::size_t index, GeneratedAct& out) const {
         const int age = isFather ? 20 + r.below(13) + r.below(14) : 17 + r.below(13) + r.below(14);
         const int parentBirth = birthDay - age * 365 - age / 4 - r.below(365);
         const bool foreign = r.chance(15);
-        const Place born = pickPlace(r);
+        const Place born = c.place(r);
         p(P_NUME) = isFather ? fatherSurname : (married ? fatherSurname : motherMaiden);
-        p(P_PRENUME) = std::string(pickName(r, isFather));
+        p(P_PRENUME) = std::string(c.name(r, isFather));
         p(P_DATAN) = isoDate(parentBirth);
-        p(P_TATA) = std::string(pickName(r, true));
-        p(P_MAMA) = std::string(pickName(r, false));
+        p(P_TATA) = std::string(c.name(r, true));
+        p(P_MAMA) = std::string(c.name(r, false));
         p(P_LOC2) = std::string(home.locality);
         p(P_JUD2) = std::string(home.county);
         p(P_STR) = std::string(street);
@@ -592,9 +754,9 @@ void Register::fill(std::size_t index, GeneratedAct& out) const {
     fillParent(MNUME, false);
 
     a[CNUME] = childSurname;
-    std::string first = pickName(r, male);
+    std::string first = c.name(r, male);
     if (r.chance(120)) {
-        const std::string second = pickName(r, male);
+        const std::string second = c.name(r, male);
         if (second != first && codePoints(first) + codePoints(second) < 31) first += " " + second;
     }
     a[CPRENUME] = first;
@@ -611,7 +773,7 @@ void Register::fill(std::size_t index, GeneratedAct& out) const {
     if (r.chance(10)) a[CMENTIUNE] = std::string("ACT TRANSCRIS");
 
     a[NUMEANTM] = married ? motherMaiden : std::string();
-    if (r.chance(20)) a[NUMEANTT] = std::string(surnames().pick(r));
+    if (r.chance(20)) a[NUMEANTT] = std::string(c.surname(r));
     a[BICI] = std::string(county(home.county).idSeries) + " " + std::to_string(r.between(100000, 999999));
     const int caz = !fatherKnown ? 1 : (r.chance(850) ? 0 : (r.chance(500) ? 1 : 2));
     a[CAZ] = std::int64_t{caz};
@@ -630,8 +792,8 @@ void Register::fill(std::size_t index, GeneratedAct& out) const {
         const bool gm = r.chance(500);
         const int gBirth = birthDay - 365 * r.between(25, 60);
         a[DCNP] = makeCnp(r, gm, gBirth, county(kTownCounty).code);
-        a[DNUME] = std::string(surnames().pick(r));
-        a[DPRENUME] = std::string(pickName(r, gm));
+        a[DNUME] = std::string(c.surname(r));
+        a[DPRENUME] = std::string(c.name(r, gm));
     }
     a[CCNR] = std::to_string(k + 1 + r.below(5));
     a[CCDATA] = isoDate(birthDay);
@@ -647,7 +809,7 @@ void Register::fill(std::size_t index, GeneratedAct& out) const {
     out.certificate[C_CERTIFDATA] = isoDate(actDay);
 
     // One mention, of one or two pieces.
-    const std::string text = mentionText(r, actDay, male, childSurname);
+    const std::string text = mentionText(r, c, actDay, male, childSurname);
     const std::size_t cut = offsetOfCodePoint(text, 254);
     out.mention.assign(kMentionColumns, Value{});
     out.mention[M_CRT] = crt;

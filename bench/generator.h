@@ -38,11 +38,16 @@ struct GeneratedAct {
     std::vector<dbase::Value> mention;
 };
 
+// Where names and places come from: the lists of a small town's office (a
+// hundred surnames, a few dozen places), or wide lists as a large office's archive
+// has them (thousands of surnames, localities and streets, weighted by rank).
+enum class Variety { Office, Wide };
+
 // The register of `count` acts, dated from 1 January 1975 to 31 December 2024
 // in act order, numbered from 1 within each year.
 class Register {
 public:
-    explicit Register(std::size_t count, std::uint64_t seed = kSeed);
+    explicit Register(std::size_t count, std::uint64_t seed = kSeed, Variety variety = Variety::Office);
 
     std::size_t count() const { return count_; }
 
@@ -56,6 +61,7 @@ public:
 private:
     std::size_t count_;
     std::uint64_t seed_;
+    Variety variety_;
     std::size_t perYear_;
 };
 

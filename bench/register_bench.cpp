@@ -2,12 +2,15 @@
 // default), each taken on the dBase tables through the engine and on the same
 // rows in a plain SQLite file, with the targets the register must meet.
 //
-//   orvelin-bench [--data DIR] [--acts N] [--table FILE] [--skip-peak] [--benchmark_...]
+//   orvelin-bench [--data DIR] [--acts N] [--table FILE] [--figures FILE] [--admin PATH]
+//                 [--skip-peak] [--benchmark_...]
 //
 // The register is generated once into DIR/acts-N and reused while it is
 // complete. Runs that write (append, pack, first use of the index) work on
 // copies under DIR/acts-N/work. At the end a table of medians against the
-// targets is printed (and written to FILE).
+// targets is printed (and written to FILE; the figures themselves to --figures).
+// With --admin (orvelin-admin), the act list is also timed as that tool's whole
+// process beside the sqlite3 shell's on the SQLite copy.
 #include "bench_support.h"
 #include "generator.h"
 
@@ -34,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +101,8 @@ struct Settings {
     fs::path dataRoot = "bench-data";
     std::size_t acts = 500000;
     fs::path tableFile;
+    fs::path figuresFile;
+    fs::path admin;  // orvelin-admin, for the act list as a whole process
     bool skipPeak = false;
 
     fs::path root() const { return dataRoot / ("acts-" + std::to_string(acts)); }
@@ -920,17 +926,60 @@ int childAppend(const fs::path& dir, std::int64_t crt) {
     return 0;
 }
 
-// Building every disk index of the register from scratch, as after a pack.
+// Building every disk index of the register from scratch, as after a pack: the
+// median of three builds, as the other figures are medians.
 void measureIndexBuild() {
-    const auto t0 = Clock::now();
-    for (const char* t : {"NastereOld.dbf", "CNastereOld.dbf", "MentNOld.dbf"}) {
-        dbase::DbfFile table(g.registerDir() / t);
-        table.lockExclusive();
-        if (auto index = dbase::DiskIndex::forTable(table)) index->rebuild(table);
-        table.unlockExclusive();
+    std::vector<double> seconds;
+    for (int run = 0; run < 3; ++run) {
+        const auto t0 = Clock::now();
+        for (const char* t : {"NastereOld.dbf", "CNastereOld.dbf", "MentNOld.dbf"}) {
+            dbase::DbfFile table(g.registerDir() / t);
+            table.lockExclusive();
+            if (auto index = dbase::DiskIndex::forTable(table)) index->rebuild(table);
+            table.unlockExclusive();
+        }
+        seconds.push_back(SecondsSince(t0));
     }
-    g_extra["build_disk_indexes/orvelin"] = SecondsSince(t0);
-    std::cerr << "every disk index built in " << g_extra["build_disk_indexes/orvelin"] << " s\n";
+    std::sort(seconds.begin(), seconds.end());
+    g_extra["build_disk_indexes/orvelin"] = seconds[1];
+    std::cerr << "every disk index built in " << seconds[1] << " s (median of 3)\n";
+}
+
+// The act list as the IT staff's tool gives it, a whole process from its start to
+// the last CSV line, beside the sqlite3 shell giving the same rows of the SQLite copy
+// as CSV: five of each, in turns, so both see the same moments of the machine.
+void measureActListProcesses() {
+    if (g.admin.empty()) return;
+    const std::vector<std::string> mine = {g.admin.string(), "sql", g.registerDir().string(), kActList};
+    const std::vector<std::string> theirs = {"sqlite3", "-csv", "-header", g.nativeFile().string(), kActList};
+    // Both give the same rows (the check: the shell quotes more fields and ends its
+    // lines in LF alone), and both have read their files once.
+    const fs::path a = g.work() / "act-list-orvelin.csv", b = g.work() / "act-list-native.csv";
+    orvelin::bench::RunProgram(mine, a.string());
+    orvelin::bench::RunProgram(theirs, b.string());
+    const auto rows = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::erase_if(text, [](char c) { return c == '"' || c == '\r'; });
+        return text;
+    };
+    if (rows(a) != rows(b)) throw std::runtime_error("orvelin-admin sql and the sqlite3 shell listed the acts differently");
+    fs::remove(a);
+    fs::remove(b);
+    std::vector<double> ours, native;
+    for (int i = 0; i < 5; ++i) {
+        auto t0 = Clock::now();
+        orvelin::bench::RunProgram(mine, "/dev/null");
+        ours.push_back(SecondsSince(t0));
+        t0 = Clock::now();
+        orvelin::bench::RunProgram(theirs, "/dev/null");
+        native.push_back(SecondsSince(t0));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(native.begin(), native.end());
+    g_extra["act_list_process/orvelin"] = ours[ours.size() / 2];
+    g_extra["act_list_process/native"] = native[native.size() / 2];
+    std::cerr << "act list as a process: orvelin-admin " << ours[2] << " s, sqlite3 " << native[2] << " s\n";
 }
 
 void measurePeaks() {
@@ -997,6 +1046,7 @@ std::string printTable(const MedianCollector& c) {
     const std::vector<Figure> figures = {
         {"generate the register, " + n + " acts", "generate", Unit::Seconds, 60.0, 0},
         {"act list, all rows, ORDER BY DINDATA, NR", "act_list", Unit::Seconds, 1.0, 2.0},
+        {"  the same as CSV, orvelin-admin sql / sqlite3 shell", "act_list_process", Unit::Seconds, 0, 1.3},
         {"name search POP% / ION%", "name_search", Unit::Seconds, 0.3, 3.0},
         {"act + certificates + mentions by CRT", "by_crt", Unit::Seconds, 1e-3, 0},
         {"  bytes read from tables and indexes", "by_crt_read", Unit::Kilobytes, 64, 0},
@@ -1087,6 +1137,7 @@ std::string printTable(const MedianCollector& c) {
 
 int main(int argc, char** argv) {
     try {
+        orvelin::bench::LiftTableSizeLimit();
         // Child processes first: they must not parse the benchmark flags.
         if (argc == 4 && std::string(argv[1]) == "--peak-child") return childPeakActList(argv[2], argv[3]);
         if (argc == 4 && std::string(argv[1]) == "--append-child")
@@ -1096,7 +1147,9 @@ int main(int argc, char** argv) {
         orvelin::bench::ReadOptions(argc, argv,
                                     {{"--data", [](const std::string& v) { g.dataRoot = v; }},
                                      {"--acts", [](const std::string& v) { g.acts = std::stoul(v); }},
-                                     {"--table", [](const std::string& v) { g.tableFile = v; }}},
+                                     {"--table", [](const std::string& v) { g.tableFile = v; }},
+                                     {"--figures", [](const std::string& v) { g.figuresFile = v; }},
+                                     {"--admin", [](const std::string& v) { g.admin = fs::absolute(v); }}},
                                     [&rest](char* a) {
                                         if (std::string(a) == "--skip-peak") g.skipPeak = true;
                                         else rest.push_back(a);
@@ -1117,9 +1170,14 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks(&collector);
         benchmark::Shutdown();
         if (!g.skipPeak) measurePeaks();
+        measureActListProcesses();
 
         const std::string table = printTable(collector);
         PublishTable(table, g.tableFile.string());
+        std::map<std::string, double> figures = g_extra;
+        figures.insert(collector.medians.begin(), collector.medians.end());
+        figures["acts"] = double(g.acts);
+        orvelin::bench::PublishFigures(figures, g.figuresFile.string());
         fs::remove_all(g.work());
         return 0;
     } catch (const std::exception& e) {

@@ -5,7 +5,7 @@
 // each figure, the same queries on the register's plain SQLite copy. Then the
 // window itself, offscreen: the clerk's move to the next act, after a search too.
 //
-//   orvelin-window-bench [--data DIR] [--acts N] [--table FILE]
+//   orvelin-window-bench [--data DIR] [--acts N] [--table FILE] [--figures FILE]
 //
 // The register is the one orvelin-bench generates into DIR/acts-N (run it
 // first). Its tables are linked, not copied, into DIR/acts-N/window beside a
@@ -75,6 +75,7 @@ struct Settings {
     fs::path dataRoot = "bench-data";
     std::size_t acts = 500000;
     fs::path tableFile;
+    fs::path figuresFile;
     fs::path root() const { return dataRoot / ("acts-" + std::to_string(acts)); }
     fs::path registerDir() const { return root() / "register"; }
     fs::path nativeSource() const { return root() / "native.sqlite"; }
@@ -568,6 +569,7 @@ int main(int argc, char** argv) {
                                     {{"--data", [](const std::string& v) { g.dataRoot = v; }},
                                      {"--acts", [](const std::string& v) { g.acts = std::stoul(v); }},
                                      {"--table", [](const std::string& v) { g.tableFile = v; }},
+                                     {"--figures", [](const std::string& v) { g.figuresFile = v; }},
                                      {"--side", [&side](const std::string& v) { side = v; }}},
                                     [](char* a) { throw std::runtime_error("unknown option " + std::string(a)); });
         if (g.acts == 0) throw std::runtime_error("--acts must be positive");
@@ -594,6 +596,9 @@ int main(int argc, char** argv) {
         const auto native = runChild(with("native"));
         const std::string table = printTable(mine, native);
         PublishTable(table, g.tableFile.string());
+        std::map<std::string, double> figures;
+        for (const auto& [key, value] : mine) figures["window/" + key] = value;
+        orvelin::bench::PublishFigures(figures, g.figuresFile.string());
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "orvelin-window-bench: " << e.what() << "\n";

@@ -3,6 +3,7 @@
 #include "core/services.h"
 #include "dbase/cp1250.h"
 
+#include <isa-l/igzip_lib.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -388,53 +390,60 @@ public:
 
     // Inflates one zlib stream, handing its bytes to `sink`, and leaves the
     // reader right after the stream. The stream must inflate to exactly `size`
-    // bytes: one that gives more or fewer belongs to a damaged archive.
+    // bytes: one that gives more or fewer belongs to a damaged archive. ISA-L
+    // checks the stream as zlib does (header, every block, distances within what
+    // was written, the checksum at its end).
     Stream inflateInto(const std::function<void(const char*, qint64)>& sink, qint64 size) {
-        struct Inflater {
-            z_stream z{};
-            bool ok = inflateInit(&z) == Z_OK;
-            ~Inflater() {
-                if (ok) inflateEnd(&z);
-            }
-        } in;
-        if (!in.ok) return Stream::Damaged;
-        z_stream& z = in.z;
+        if (!state_) state_ = std::make_unique<inflate_state>();
+        inflate_state& z = *state_;
+        isal_inflate_init(&z);
+        z.crc_flag = ISAL_ZLIB;
         chunk_.resize(kChunk);
         qint64 produced = 0;
-        int ret = Z_OK;
-        while (ret != Z_STREAM_END) {
+        for (;;) {
             if (pos_ == buf_.size() && !fill()) return Stream::Truncated;
-            z.next_in = reinterpret_cast<Bytef*>(buf_.data() + pos_);
-            z.avail_in = static_cast<uInt>(buf_.size() - pos_);
-            do {
-                z.next_out = reinterpret_cast<Bytef*>(chunk_.data());
-                z.avail_out = static_cast<uInt>(chunk_.size());
-                ret = inflate(&z, Z_NO_FLUSH);
-                if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR)
-                    return Stream::Damaged;
-                const qint64 have = static_cast<qint64>(chunk_.size() - z.avail_out);
-                produced += have;
-                if (produced > size) return Stream::Long;  // stop at once: a hostile stream may be huge
-                if (have > 0) sink(chunk_.data(), have);
-            } while (z.avail_out == 0 && ret != Z_STREAM_END);
-            pos_ = buf_.size() - z.avail_in;
+            z.next_in = reinterpret_cast<uint8_t*>(buf_.data() + pos_);
+            z.avail_in = static_cast<uint32_t>(buf_.size() - pos_);
+            z.next_out = reinterpret_cast<uint8_t*>(chunk_.data());
+            z.avail_out = static_cast<uint32_t>(chunk_.size());
+            const int ret = isal_inflate(&z);
+            const qsizetype used = buf_.size() - pos_ - static_cast<qsizetype>(z.avail_in);
+            pos_ += used;
+            if (ret != ISAL_DECOMP_OK) return Stream::Damaged;  // a dictionary asked for is damage too
+            const qint64 have = static_cast<qint64>(chunk_.size() - z.avail_out);
+            produced += have;
+            if (produced > size) return Stream::Long;  // stop at once: a hostile stream may be huge
+            if (have > 0) sink(chunk_.data(), have);
+            if (z.block_state == ISAL_BLOCK_FINISH) {
+                // The whole bytes left in ISA-L's bit buffer lie after the stream: they go back.
+                const qsizetype back = z.read_in_length / 8;
+                if (back > pos_) return Stream::Damaged;
+                pos_ -= back;
+                break;
+            }
+            if (used == 0 && have == 0) return Stream::Damaged;  // no way forward
         }
         return produced < size ? Stream::Short : Stream::Ok;
     }
 
 private:
+    // The next bytes of the file after the last few read, which a stream's end may give back.
     bool fill() {
-        buf_.resize(kChunk);
-        const qint64 got = file_.read(buf_.data(), kChunk);
+        const qsizetype keep = std::min<qsizetype>(kGivenBack, buf_.size());
+        std::memmove(buf_.data(), buf_.constData() + buf_.size() - keep, static_cast<size_t>(keep));
+        buf_.resize(keep + kChunk);
+        const qint64 got = file_.read(buf_.data() + keep, kChunk);
         if (got < 0) throw std::runtime_error(FileFailure(FileAction::Read, file_, QStringLiteral("salvarea")).toStdString());
-        buf_.resize(got);
-        pos_ = 0;
+        buf_.resize(keep + got);
+        pos_ = keep;
         return got > 0;
     }
 
+    static constexpr qsizetype kGivenBack = 16;  // more than ISA-L's bit buffer holds
     QFile& file_;
     QByteArray buf_;
     std::vector<char> chunk_;
+    std::unique_ptr<inflate_state> state_;
     qsizetype pos_ = 0;
 };
 

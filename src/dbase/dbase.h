@@ -45,6 +45,15 @@ using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 
 inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 
+// The largest table file the engine writes: 2 GB, what dBase readers take (they
+// count a file's bytes in signed 32-bit numbers). An append, a field change or a
+// table written whole that would make a file larger is refused with an Error before
+// any byte of it is written. The benchmarks lift it to measure registers larger than
+// one such table holds; the program keeps it.
+inline constexpr std::uint64_t kLargestTable = (std::uint64_t(1) << 31) - 1;
+std::uint64_t largestTable();
+void setLargestTable(std::uint64_t bytes);
+
 // Creates an empty dBase III table (code page 1250 mark). Refuses an existing file.
 void createTable(const fs::path& file, const std::vector<FieldDef>& fields);
 

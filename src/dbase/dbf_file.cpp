@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -55,7 +57,22 @@ bool validName(std::string_view n) {
     throw Error("Fisierul " + fileLabel(file) + " este deteriorat: " + why + ".");
 }
 
+std::atomic<uint64_t> gLargestTable{kLargestTable};
+
 }  // namespace
+
+uint64_t largestTable() { return gLargestTable.load(std::memory_order_relaxed); }
+
+void setLargestTable(uint64_t bytes) { gLargestTable.store(bytes, std::memory_order_relaxed); }
+
+void checkTableSize(const fs::path& file, uint64_t bytes, const char* refused) {
+    const uint64_t limit = largestTable();
+    if (bytes <= limit) return;
+    char size[32];
+    std::snprintf(size, sizeof size, "%.3g GB", double(limit + 1) / double(uint64_t(1) << 30));
+    throw Error("Tabela " + fileLabel(file) + " ar trece de " + size + ", cat pot citi programele dBase: " + refused +
+                ".");
+}
 
 bool preadAll(int fd, char* buf, size_t n, off_t off) {
     while (n > 0) {
@@ -335,11 +352,24 @@ Decoded decodeField(const Field& f, const char* rec, bool foxpro, std::string& s
             }
             return d;
         } else {
+            // Most of a name's field is its padding, and most names are plain letters:
+            // both are looked at eight bytes at a time.
+            constexpr uint64_t kBlanks = 0x2020202020202020ULL, kHighBits = 0x8080808080808080ULL;
             int n = f.width;
+            while (n >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p + n - 8, 8);
+                if (w != kBlanks) break;
+                n -= 8;
+            }
             while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
             bool ascii = true;
-            for (int i = 0; i < n; ++i)
-                if (static_cast<unsigned char>(p[i]) >= 0x80) { ascii = false; break; }
+            int i = 0;
+            for (uint64_t w; i + 8 <= n && ascii; i += 8) {
+                std::memcpy(&w, p + i, 8);
+                ascii = (w & kHighBits) == 0;
+            }
+            for (; i < n && ascii; ++i) ascii = static_cast<unsigned char>(p[i]) < 0x80;
             if (ascii) {
                 d.text = std::string_view(p, size_t(n));
             } else {
@@ -950,6 +980,8 @@ void DbfFile::write(uint32_t recno0, const char* rec) {
 
 uint32_t DbfFile::append(const char* rec) {
     const uint32_t n = layout_.count;
+    checkTableSize(path_, uint64_t(layout_.headerLength) + (uint64_t(n) + 1) * layout_.recordLength + 1,
+                   "inregistrarea nu a fost adaugata");
     writeRecord(n, rec);
     layout_.count = n + 1;
     appended_ = true;
@@ -964,6 +996,8 @@ uint32_t DbfFile::appendAll(const char* recs, uint32_t n) {
         return first;
     }
     if (n == 0) return first;
+    checkTableSize(path_, uint64_t(layout_.headerLength) + (uint64_t(first) + n) * layout_.recordLength + 1,
+                   "inregistrarile nu au fost adaugate");
     // An append-only transaction has no journal to keep ahead of the file: one write.
     ++generation_;
     if (!dirty_) bumpChangeCounter();

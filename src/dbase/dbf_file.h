@@ -210,6 +210,10 @@ void replaceFile(const fs::path& file, const std::string& header,
                  const std::function<void(int fd)>& writeRecords,
                  const std::function<void(int fd)>& inPlace = {});
 
+// Refuses (throws Error) a table file that would be `bytes` long, past largestTable();
+// `refused` says in the message what was therefore not done.
+void checkTableSize(const fs::path& file, uint64_t bytes, const char* refused);
+
 bool preadAll(int fd, char* buf, size_t n, off_t off);   // counted as table reads
 bool pwriteAll(int fd, const char* buf, size_t n, off_t off);  // counted as table writes
 

@@ -1307,6 +1307,20 @@ Value Statement::value(int column) const {
     }
 }
 
+void Statement::valueInto(int column, Value& out) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: out = std::int64_t(sqlite3_column_int64(stmt_, column)); return;
+    case SQLITE_FLOAT: out = sqlite3_column_double(stmt_, column); return;
+    case SQLITE_NULL: out = std::monostate{}; return;
+    default: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        const size_t size = size_t(sqlite3_column_bytes(stmt_, column));
+        if (auto* s = std::get_if<std::string>(&out)) s->assign(text, size);
+        else out = std::string(text, size);
+    }
+    }
+}
+
 Value Statement::value(std::string_view name) const {
     for (int i = 0; i < columnCount(); ++i)
         if (upperAscii(columnName(i)) == upperAscii(std::string(name))) return value(i);

@@ -41,6 +41,9 @@ public:
     std::string columnName(int column) const;
     Value value(int column) const;
     Value value(std::string_view columnName) const;
+    // The same into `out`, whose text keeps its room: rows read by the hundred
+    // thousand build no new string for each value.
+    void valueInto(int column, Value& out) const;
 
     // Rewinds the statement so it can run again with new bindings.
     void reset();

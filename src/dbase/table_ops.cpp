@@ -294,6 +294,8 @@ void restructure(const fs::path& file, Held& held, const Layout& old, std::vecto
     Layout fresh = old;
     fresh.fields = fields;
     fresh.recordLength = offset;
+    checkTableSize(file, buildHeader(fields, 0, &old).size() + uint64_t(old.count) * offset + 1,
+                   "structura ei nu a fost schimbata");
     const std::string label = fileLabel(file);
     std::string scratch;
     rewrite(file, old, held.fd(), fields, false, [&](const char* rec, char* out) {
@@ -543,6 +545,7 @@ void writeTable(const fs::path& file, const std::string& header, const std::vect
     for (const Field& f : L.fields)
         if (!f.hidden) visible.push_back(&f);
     const std::string label = fileLabel(file);
+    checkTableSize(file, header.size() + uint64_t(records.size()) * L.recordLength + 1, "nu a fost scrisa");
     std::string bytes = header;
     bytes.reserve(header.size() + records.size() * L.recordLength + 1);
     std::vector<char> rec(L.recordLength);

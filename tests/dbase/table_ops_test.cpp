@@ -1,8 +1,9 @@
 // Whole-table operations: restructuring with every record kept, packing, the
-// production-index flag and exclusive use.
+// production-index flag, exclusive use and the largest table dBase readers take.
 #include "test_support.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace dbase;
@@ -122,4 +123,91 @@ TEST(TableOps, ExclusiveUseRefusesOtherUsers) {
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("Transcrieri.dbf"), std::string::npos) << e.what();
     }
+}
+
+namespace {
+
+// Grows a table to within `room` records of the largest table the engine writes:
+// its record count set, its records the holes of a sparse file (no disk is used),
+// the end-of-file mark after them. Returns the record count it gave the table.
+uint64_t growToTheLimit(const fs::path& file, uint32_t room) {
+    std::string header = enginetest::readBytes(file);
+    header.pop_back();  // the end-of-file mark of the empty table
+    const uint64_t headerLength = enginetest::le16(header, 8), recordLength = enginetest::le16(header, 10);
+    const uint64_t count = (kLargestTable - 1 - headerLength) / recordLength - room;
+    enginetest::put32(header, 4, uint32_t(count));
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << header;
+    out.seekp(std::streamoff(headerLength + count * recordLength));
+    out.put('\x1A');
+    return count;
+}
+
+// What a refused change must leave as it was: the size, the header and the last bytes.
+std::string fileState(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(64, '\0'), tail(64, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    in.seekg(-std::streamoff(tail.size()), std::ios::end);
+    in.read(tail.data(), std::streamsize(tail.size()));
+    return std::to_string(fs::file_size(file)) + "|" + head + "|" + tail;
+}
+
+void expectRefusedPastTheLimit(const std::function<void()>& change, const fs::path& file) {
+    try {
+        change();
+        ADD_FAILURE() << "a change carried " << file.filename() << " past 2 GB";
+    } catch (const Error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(file.filename().string()), std::string::npos) << message;
+        EXPECT_NE(message.find("2 GB"), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+
+// dBase readers take tables up to 2 GB: the engine never writes a byte that would
+// carry one past it, whatever the change (an append, several in a transaction, the
+// history's rows of a recorded change, a wider field), and the table stays whole.
+TEST(TableOps, TableIsNeverCarriedPastTwoGigabytes) {
+    TempDir dir;
+    const fs::path file = dir / "Mare.dbf";
+    createTable(file, {Decimal("CRT", 10), Char("NUME", 254), Char("PRENUME", 254)});
+    const uint64_t count = growToTheLimit(file, 1);
+    Database db(dir.path());
+    const std::string insert = "INSERT INTO Mare (CRT, NUME) VALUES (?1, 'POPESCU')";
+
+    // Two in one transaction: the second is refused and the first goes with it.
+    std::string before = fileState(file);
+    expectRefusedPastTheLimit(
+        [&] {
+            Transaction tx(db);
+            db.exec(insert, {I(1)});
+            db.exec(insert, {I(2)});
+            tx.commit();
+        },
+        file);
+    EXPECT_EQ(fileState(file), before);
+
+    // The last record that fits is written; the next one is refused before any byte.
+    db.exec(insert, {I(3)});
+    EXPECT_LE(fs::file_size(file), kLargestTable);
+    EXPECT_EQ(db.scalar("SELECT NUME FROM Mare WHERE rowid = ?1", {I(std::int64_t(count) + 1)}), S("POPESCU"));
+    before = fileState(file);
+    expectRefusedPastTheLimit([&] { db.exec(insert, {I(4)}); }, file);
+    EXPECT_EQ(fileState(file), before);
+    expectRefusedPastTheLimit([&] { alterFieldDesc(file, "CRT", FieldDef{"", '\0', 11, -1}); }, file);
+    EXPECT_EQ(fileState(file), before);
+
+    // A recorded act whose history is full is not added either.
+    declareHistory("acte", {"CRT", "CRT", {}});
+    createTable(dir / "acte.dbf", {Decimal("CRT", 10), Char("CNUME", 32)});
+    createTable(dir / "Istoric.dbf", historyFields());
+    growToTheLimit(dir / "Istoric.dbf", 1);
+    Database recorded(dir.path());
+    const std::string acts = fileState(dir / "acte.dbf"), history = fileState(dir / "Istoric.dbf");
+    expectRefusedPastTheLimit([&] { recorded.exec("INSERT INTO acte (CRT, CNUME) VALUES (7, 'POPA')"); },
+                              dir / "Istoric.dbf");
+    EXPECT_EQ(fileState(dir / "acte.dbf"), acts);
+    EXPECT_EQ(fileState(dir / "Istoric.dbf"), history);
 }

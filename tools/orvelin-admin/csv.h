@@ -22,4 +22,11 @@ std::string csvLine(const std::vector<std::string>& fields);
 // locale's separator ("100.0", "3.25", "1e+20"), text as it is.
 std::string csvValue(const dbase::Value& value);
 
+// The same written at the end of `line`, for rows by the hundred thousand: a
+// field as csvField() gives it, a value as csvField(csvValue()) does, and the
+// end of a line of `fields` fields as csvLine() ends it.
+void appendCsvField(std::string& line, std::string_view text);
+void appendCsvValue(std::string& line, const dbase::Value& value);
+void endCsvLine(std::string& line, std::size_t lineStart, int fields);
+
 }  // namespace orvelin::admin

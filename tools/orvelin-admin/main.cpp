@@ -54,8 +54,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using orvelin::admin::appendCsvValue;
 using orvelin::admin::csvLine;
-using orvelin::admin::csvValue;
+using orvelin::admin::endCsvLine;
 using Args = std::span<const std::string>;
 
 // Steps a statement to its end, writing its rows to `out` as CSV under a line
@@ -69,13 +70,32 @@ bool writeRows(dbase::Statement& statement, std::ostream& out, std::string_view 
     if (columns == 0) return false;
 
     out << before;
-    std::vector<std::string> fields(columns);
-    for (int c = 0; c < columns; ++c) fields[c] = statement.columnName(c);
-    out << csvLine(fields);
-    for (; more; more = statement.next()) {
-        for (int c = 0; c < columns; ++c) fields[c] = csvValue(statement.value(c));
-        out << csvLine(fields);
+    std::vector<std::string> names(columns);
+    for (int c = 0; c < columns; ++c) names[c] = statement.columnName(c);
+    out << csvLine(names);
+    // The rows go out a block at a time, each column's values read into the same room.
+    std::string block;
+    const auto flush = [&] {
+        out.write(block.data(), std::streamsize(block.size()));
+        block.clear();
+    };
+    std::vector<dbase::Value> values(columns);  // a column's values are mostly of one kind
+    try {
+        for (; more; more = statement.next()) {
+            const std::size_t start = block.size();
+            for (int c = 0; c < columns; ++c) {
+                if (c) block += ',';
+                statement.valueInto(c, values[c]);
+                appendCsvValue(block, values[c]);
+            }
+            endCsvLine(block, start, columns);
+            if (block.size() >= 64 * 1024) flush();
+        }
+    } catch (...) {
+        flush();  // the rows read before the failure are out, as each was before it
+        throw;
     }
+    flush();
     return true;
 }
 
